@@ -1,0 +1,219 @@
+#pragma once
+
+#include "Channel.h"
+#include "MediaItem.h"
+#include "MusicMode.h"
+#include "PostResult.h"
+#include "PostType.h"
+#include "Profile.h"
+#include "ProfileFile.h"
+#include "Ratio.h"
+#include "ServiceAddresses.h"
+
+#include <QDateTime>
+#include <QObject>
+#include <QPointF>
+#include <QSet>
+#include <QStringList>
+#include <QUrl>
+
+#include <qcoro/qcorotask.h>
+
+#include <functional>
+#include <optional>
+
+class QNetworkAccessManager;
+
+namespace lumen {
+
+class Desktop;
+
+// The one object that holds the application's state: the customers, the post being composed, the
+// status line, the sheet flags and the last results. It lives on the main thread. Every assignment to
+// a field emits that field's signal and the general changed() signal, also when the value is the same,
+// so views simply redraw from the store. Derived values are computed on every read.
+class PublishStore : public QObject
+{
+    Q_OBJECT
+
+public:
+    enum class StatusKind { info, ok, error };
+    Q_ENUM(StatusKind)
+
+    // The collaborators, made in main; tests pass fakes and local addresses.
+    struct Services
+    {
+        Desktop *desktop = nullptr;
+        QNetworkAccessManager *network = nullptr;
+        ServiceAddresses addresses = ServiceAddresses::defaults();
+        std::function<QDateTime()> clock = &QDateTime::currentDateTimeUtc;
+    };
+
+    explicit PublishStore(Services services, QObject *parent = nullptr);
+    ~PublishStore() override;
+
+    // ---- published fields
+    [[nodiscard]] const QList<Profile> &profiles() const { return m_profiles; }
+    [[nodiscard]] const std::optional<QUuid> &currentID() const { return m_currentID; }
+    [[nodiscard]] const ChannelSet &channels() const { return m_channels; }
+    [[nodiscard]] PostType postType() const { return m_postType; }
+    [[nodiscard]] Ratio ratio() const { return m_ratio; }
+    [[nodiscard]] const QString &caption() const { return m_caption; }
+    [[nodiscard]] const QString &location() const { return m_location; }
+    [[nodiscard]] MusicMode music() const { return m_music; }
+    [[nodiscard]] double musicVolume() const { return m_musicVolume; }
+    [[nodiscard]] double originalVolume() const { return m_originalVolume; }
+    [[nodiscard]] const std::optional<QUrl> &musicURL() const { return m_musicURL; }
+    [[nodiscard]] When when() const { return m_when; }
+    [[nodiscard]] const QDateTime &scheduleDate() const { return m_scheduleDate; }
+    [[nodiscard]] const std::optional<MediaItem> &media() const { return m_media; }
+    [[nodiscard]] QPointF focus() const { return m_focus; }
+    [[nodiscard]] bool busy() const { return m_busy; }
+    [[nodiscard]] const QString &status() const { return m_status; }
+    [[nodiscard]] StatusKind statusKind() const { return m_statusKind; }
+    [[nodiscard]] int burst() const { return m_burst; }
+    [[nodiscard]] const std::optional<QSet<QString>> &connected() const { return m_connected; }
+    [[nodiscard]] bool checkingConnections() const { return m_checkingConnections; }
+    [[nodiscard]] bool showSettings() const { return m_showSettings; }
+    [[nodiscard]] bool showNewProfile() const { return m_showNewProfile; }
+    [[nodiscard]] bool showPreview() const { return m_showPreview; }
+    [[nodiscard]] bool showConfirm() const { return m_showConfirm; }
+    [[nodiscard]] bool showDelete() const { return m_showDelete; }
+    [[nodiscard]] const QList<PostResult> &lastResults() const { return m_lastResults; }
+    [[nodiscard]] bool showResults() const { return m_showResults; }
+
+    void setProfiles(QList<Profile> profiles);
+    void setCurrentID(std::optional<QUuid> id);
+    void setChannels(ChannelSet channels);
+    // Runs the format rule: story and reel are always 9:16.
+    void setPostType(PostType type);
+    void setRatio(Ratio ratio);
+    void setCaption(QString caption);
+    void setLocation(QString location);
+    void setMusic(MusicMode music);
+    void setMusicVolume(double volume);
+    void setOriginalVolume(double volume);
+    void setMusicURL(std::optional<QUrl> url);
+    void setWhen(When when);
+    void setScheduleDate(QDateTime date);
+    void setMedia(std::optional<MediaItem> media);
+    void setFocus(QPointF focus);
+    void setBusy(bool busy);
+    void setStatus(QString status);
+    void setStatusKind(StatusKind kind);
+    void setBurst(int burst);
+    void setConnected(std::optional<QSet<QString>> connected);
+    void setCheckingConnections(bool checking);
+    void setShowSettings(bool show);
+    void setShowNewProfile(bool show);
+    void setShowPreview(bool show);
+    void setShowConfirm(bool show);
+    void setShowDelete(bool show);
+    void setLastResults(QList<PostResult> results);
+    void setShowResults(bool show);
+
+    // Sets the status line's text and kind together.
+    void report(QString status, StatusKind kind);
+    // Tells observers to redraw although no field changed (the secret store is not observable).
+    void notifyChanged();
+
+    // ---- the current customer and customer operations
+    // The customer whose id is currentID; null when there is none.
+    [[nodiscard]] const Profile *currentProfile() const;
+    void select(const QUuid &id);
+    void apply(const Profile &profile);
+    void saveCurrent();
+    void addProfile(const QString &name, const QString &profileKey);
+    void updateProfile(const QString &name, const QString &profileKey);
+    void deleteCurrent();
+    void persistProfiles();
+    void toggle(Channel channel);
+
+    // ---- connection status
+    QCoro::Task<> refreshConnections();
+
+    // ---- derived values, computed on every read
+    [[nodiscard]] bool isVertical() const;
+    [[nodiscard]] QList<Channel> visibleChannels() const;
+    [[nodiscard]] QList<Channel> targets() const;
+    [[nodiscard]] QList<Channel> skipped() const;
+    [[nodiscard]] QStringList notes() const;
+    [[nodiscard]] QString youtubeTitle() const;
+    [[nodiscard]] QString postButtonTitle() const;
+
+    [[nodiscard]] const Services &services() const { return m_services; }
+
+Q_SIGNALS:
+    void changed();
+    void profilesChanged();
+    void currentIDChanged();
+    void channelsChanged();
+    void postTypeChanged();
+    void ratioChanged();
+    void captionChanged();
+    void locationChanged();
+    void musicChanged();
+    void musicVolumeChanged();
+    void originalVolumeChanged();
+    void musicURLChanged();
+    void whenChanged();
+    void scheduleDateChanged();
+    void mediaChanged();
+    void focusChanged();
+    void busyChanged();
+    void statusChanged();
+    void statusKindChanged();
+    void burstChanged();
+    void connectedChanged();
+    void checkingConnectionsChanged();
+    void showSettingsChanged();
+    void showNewProfileChanged();
+    void showPreviewChanged();
+    void showConfirmChanged();
+    void showDeleteChanged();
+    void lastResultsChanged();
+    void showResultsChanged();
+
+private:
+    template<typename T>
+    void assign(T &field, T value, void (PublishStore::*signal)());
+    void applyFormatRule();
+    [[nodiscard]] Profile snapshot(const QString &name, const QUuid &id, const QString &profileKey) const;
+    // Starts refreshConnections() once the calling operation has returned.
+    void scheduleConnectionRefresh();
+    void rememberCurrent(const QUuid &id);
+
+    Services m_services;
+    ProfileFile m_profileFile;
+
+    QList<Profile> m_profiles;
+    std::optional<QUuid> m_currentID;
+    ChannelSet m_channels;
+    PostType m_postType = PostType::post;
+    Ratio m_ratio = Ratio::feed;
+    QString m_caption;
+    QString m_location;
+    MusicMode m_music = MusicMode::original;
+    double m_musicVolume = 80;
+    double m_originalVolume = 20;
+    std::optional<QUrl> m_musicURL;
+    When m_when = When::now;
+    QDateTime m_scheduleDate;
+    std::optional<MediaItem> m_media;
+    QPointF m_focus{0.5, 0.5};
+    bool m_busy = false;
+    QString m_status;
+    StatusKind m_statusKind = StatusKind::info;
+    int m_burst = 0;
+    std::optional<QSet<QString>> m_connected;
+    bool m_checkingConnections = false;
+    bool m_showSettings = false;
+    bool m_showNewProfile = false;
+    bool m_showPreview = false;
+    bool m_showConfirm = false;
+    bool m_showDelete = false;
+    QList<PostResult> m_lastResults;
+    bool m_showResults = false;
+};
+
+} // namespace lumen

@@ -1,0 +1,162 @@
+// The customer operations of the store.
+#include "PublishStore.h"
+
+#include "UserDefaults.h"
+#include "platform/Desktop.h"
+
+#include <QTimer>
+
+using namespace Qt::StringLiterals;
+
+namespace lumen {
+
+namespace {
+
+QString quoted(const QString &name)
+{
+    return u"„"_s + name + u"“"_s;
+}
+
+} // namespace
+
+const Profile *PublishStore::currentProfile() const
+{
+    if (!m_currentID)
+        return nullptr;
+    for (const Profile &p : m_profiles) {
+        if (p.id == *m_currentID)
+            return &p;
+    }
+    return nullptr;
+}
+
+void PublishStore::rememberCurrent(const QUuid &id)
+{
+    UserDefaults::setValue(u"currentProfile"_s, identifierText(id));
+}
+
+void PublishStore::apply(const Profile &profile)
+{
+    setCurrentID(profile.id);
+    rememberCurrent(profile.id);
+    setChannels(ChannelSet(profile.channels.cbegin(), profile.channels.cend()));
+    setCaption(profile.caption);
+    setLocation(profile.location);
+    setPostType(profile.postType); // the format rule runs here with the old format …
+    setRatio(profile.ratio);
+    setMusic(profile.music);
+    setMusicVolume(profile.musicVolume);
+    setOriginalVolume(profile.originalVolume);
+    applyFormatRule(); // … and again with the customer's own
+}
+
+void PublishStore::scheduleConnectionRefresh()
+{
+    QTimer::singleShot(0, this, [this] { refreshConnections(); });
+}
+
+void PublishStore::select(const QUuid &id)
+{
+    const auto it = std::find_if(m_profiles.cbegin(), m_profiles.cend(), [&](const Profile &p) { return p.id == id; });
+    if (it == m_profiles.cend())
+        return;
+    const Profile profile = *it; // apply() may not keep a reference into the list alive
+    apply(profile);
+    scheduleConnectionRefresh();
+    report(u"Kunde "_s + quoted(profile.name) + u" geladen."_s, StatusKind::ok);
+}
+
+Profile PublishStore::snapshot(const QString &name, const QUuid &id, const QString &profileKey) const
+{
+    Profile p;
+    p.id = id;
+    p.name = name;
+    p.channels = ordered(m_channels);
+    p.caption = m_caption;
+    p.location = m_location;
+    p.postType = m_postType;
+    p.ratio = m_ratio;
+    p.music = m_music;
+    p.musicVolume = m_musicVolume;
+    p.originalVolume = m_originalVolume;
+    p.profileKey = profileKey;
+    return p;
+}
+
+void PublishStore::saveCurrent()
+{
+    const Profile *current = currentProfile();
+    if (!current)
+        return;
+    const qsizetype index = current - m_profiles.constData();
+    const Profile saved = snapshot(current->name, current->id, current->profileKey);
+    QList<Profile> list = m_profiles;
+    list[index] = saved;
+    setProfiles(std::move(list));
+    persistProfiles();
+    report(u"Kunde "_s + quoted(saved.name) + u" gespeichert."_s, StatusKind::ok);
+    if (m_services.desktop)
+        m_services.desktop->playSound(u"Pop"_s);
+}
+
+void PublishStore::addProfile(const QString &name, const QString &profileKey)
+{
+    const Profile profile = snapshot(name, QUuid::createUuid(), profileKey);
+    QList<Profile> list = m_profiles;
+    list.append(profile);
+    setProfiles(std::move(list));
+    setCurrentID(profile.id);
+    rememberCurrent(profile.id);
+    persistProfiles();
+    report(u"Kunde "_s + quoted(name) + u" angelegt."_s, StatusKind::ok);
+    if (m_services.desktop)
+        m_services.desktop->playSound(u"Pop"_s);
+}
+
+void PublishStore::updateProfile(const QString &name, const QString &profileKey)
+{
+    const Profile *current = currentProfile();
+    if (!current)
+        return;
+    const qsizetype index = current - m_profiles.constData();
+    QList<Profile> list = m_profiles;
+    list[index].name = name;
+    list[index].profileKey = profileKey;
+    setProfiles(std::move(list));
+    persistProfiles();
+    report(u"Kunde "_s + quoted(name) + u" aktualisiert."_s, StatusKind::ok);
+}
+
+void PublishStore::deleteCurrent()
+{
+    const Profile *current = currentProfile();
+    if (!current)
+        return;
+    const QString name = current->name;
+    const QUuid id = current->id;
+    QList<Profile> list = m_profiles;
+    list.removeIf([&](const Profile &p) { return p.id == id; });
+    if (list.isEmpty())
+        list = Profile::starter();
+    setProfiles(std::move(list));
+    persistProfiles();
+    apply(Profile(m_profiles.first()));
+    scheduleConnectionRefresh();
+    report(quoted(name) + u" gelöscht."_s, StatusKind::ok);
+}
+
+void PublishStore::persistProfiles()
+{
+    // Storage failures are silent: the list in memory keeps the change and the caller reports success.
+    (void)m_profileFile.write(m_profiles);
+}
+
+void PublishStore::toggle(Channel channel)
+{
+    ChannelSet set = m_channels;
+    if (!set.remove(channel))
+        set.insert(channel);
+    setChannels(std::move(set));
+}
+
+} // namespace lumen

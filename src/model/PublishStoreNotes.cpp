@@ -1,0 +1,177 @@
+// The values derived from the composed post: targets, warnings and texts. They are read on every
+// redraw, so they stay allocation-light and read the secret store only through its in-memory copy.
+#include "PublishStore.h"
+
+#include "Secrets.h"
+#include "TextLength.h"
+
+using namespace Qt::StringLiterals;
+
+namespace lumen {
+
+namespace {
+
+bool accepts(Channel channel, PostType type)
+{
+    return label(channel, type).has_value();
+}
+
+bool isLineBreak(QChar c)
+{
+    switch (c.unicode()) {
+    case 0x000A:
+    case 0x000B:
+    case 0x000C:
+    case 0x000D:
+    case 0x0085:
+    case 0x2028:
+    case 0x2029: return true;
+    default: return false;
+    }
+}
+
+bool isHorizontalSpace(QChar c)
+{
+    return c == u'\t' || c.category() == QChar::Separator_Space;
+}
+
+} // namespace
+
+bool PublishStore::isVertical() const
+{
+    return m_postType == PostType::story || m_postType == PostType::reel;
+}
+
+QList<Channel> PublishStore::visibleChannels() const
+{
+    QList<Channel> list;
+    for (Channel c : EnumCases<Channel>::values) {
+        if (c != Channel::indeed || m_postType == PostType::job)
+            list.append(c);
+    }
+    return list;
+}
+
+QList<Channel> PublishStore::targets() const
+{
+    QList<Channel> list;
+    for (Channel c : EnumCases<Channel>::values) {
+        if (m_channels.contains(c) && accepts(c, m_postType))
+            list.append(c);
+    }
+    return list;
+}
+
+QList<Channel> PublishStore::skipped() const
+{
+    QList<Channel> list;
+    for (Channel c : EnumCases<Channel>::values) {
+        const bool hidden = c == Channel::indeed && m_postType != PostType::job;
+        if (m_channels.contains(c) && !hidden && !accepts(c, m_postType))
+            list.append(c);
+    }
+    return list;
+}
+
+QStringList PublishStore::notes() const
+{
+    QStringList notes;
+    const QList<Channel> t = targets();
+    const bool hasMedia = m_media.has_value();
+    const bool hasVideo = hasMedia && m_media->kind == MediaItem::Kind::video;
+    const bool hasImage = hasMedia && m_media->kind == MediaItem::Kind::image;
+
+    if (!m_channels.isEmpty() && t.isEmpty())
+        notes.append(u"Keiner der gewählten Kanäle kann "_s + pluralName(m_postType) + u'.');
+    if (m_postType == PostType::reel && !hasVideo)
+        notes.append(u"Reels und Shorts brauchen ein Video."_s);
+    if (m_postType == PostType::story && !hasMedia)
+        notes.append(u"Für eine Story brauchst du ein Bild oder Video."_s);
+    if (m_postType == PostType::post || m_postType == PostType::job) {
+        if (t.contains(Channel::youtube) && !hasVideo)
+            notes.append(u"YouTube braucht ein Video."_s);
+        if (t.contains(Channel::instagram) && !hasMedia)
+            notes.append(u"Instagram braucht ein Bild oder Video."_s);
+        if (t.contains(Channel::tiktok) && !hasMedia)
+            notes.append(u"TikTok braucht ein Video oder Foto."_s);
+        if (m_ratio == Ratio::wide && t.contains(Channel::tiktok))
+            notes.append(u"16:9 wird auf TikTok mit schwarzen Balken gezeigt. Besser 9:16."_s);
+    }
+    if (!t.isEmpty()) {
+        const qsizetype length = userCharacterCount(m_caption);
+        for (Channel c : t) {
+            const int limit = textLimit(c);
+            if (length > limit) {
+                notes.append(u"Text ist für "_s + displayName(c) + u' ' + QString::number(length - limit)
+                             + u" Zeichen zu lang."_s);
+            }
+        }
+    }
+    if (m_music == MusicMode::own && hasVideo && !m_musicURL)
+        notes.append(u"Wähl eine Musik-Datei aus."_s);
+    if (m_music == MusicMode::own && hasImage)
+        notes.append(u"Musik geht nur bei Videos."_s);
+    if (m_when == When::later && m_scheduleDate < m_services.clock().addSecs(60))
+        notes.append(u"Der geplante Zeitpunkt liegt in der Vergangenheit."_s);
+
+    const bool anyServiceChannel =
+        std::any_of(t.cbegin(), t.cend(), [](Channel c) { return apiName(c).has_value(); });
+    if (!anyServiceChannel)
+        return notes;
+    if (Secrets::apiKey().isEmpty()) {
+        notes.append(u"Posting-Dienst noch nicht verbunden (Einstellungen › API-Schlüssel)."_s);
+        return notes;
+    }
+    if (m_connected) {
+        QStringList missing;
+        for (Channel c : t) {
+            const auto api = apiName(c);
+            if (api && !m_connected->contains(*api))
+                missing.append(displayName(c));
+        }
+        if (!missing.isEmpty()) {
+            notes.append(missing.join(u", "_s) + (missing.size() == 1 ? u" ist"_s : u" sind"_s)
+                         + u" noch nicht verbunden – oben auf „Konten verbinden“ klicken."_s);
+        }
+    }
+    return notes;
+}
+
+QString PublishStore::youtubeTitle() const
+{
+    QStringView caption = m_caption;
+    QStringView firstLine;
+    qsizetype start = 0;
+    for (qsizetype i = 0; i <= caption.size(); ++i) {
+        if (i == caption.size() || isLineBreak(caption[i])) {
+            if (i > start) {
+                firstLine = caption.sliced(start, i - start);
+                break;
+            }
+            start = i + 1;
+        }
+    }
+    while (!firstLine.isEmpty() && isHorizontalSpace(firstLine.front()))
+        firstLine = firstLine.sliced(1);
+    while (!firstLine.isEmpty() && isHorizontalSpace(firstLine.back()))
+        firstLine.chop(1);
+
+    if (firstLine.isEmpty()) {
+        const Profile *current = currentProfile();
+        const QString name = current ? current->name : u"Brightfin"_s;
+        return firstUserCharacters(name, 100).toString();
+    }
+    return firstUserCharacters(firstLine, 100).toString();
+}
+
+QString PublishStore::postButtonTitle() const
+{
+    if (m_when == When::later)
+        return u"Einplanen"_s;
+    const qsizetype n = targets().size();
+    if (n == visibleChannels().size())
+        return u"Überall posten"_s;
+    return u"Auf "_s + QString::number(n) + (n == 1 ? u" Kanal posten"_s : u" Kanälen posten"_s);
+}
+
+} // namespace lumen

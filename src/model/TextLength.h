@@ -1,0 +1,14 @@
+#pragma once
+
+#include <QStringView>
+
+namespace lumen {
+
+// Lengths the user sees: extended grapheme clusters, so an emoji or a letter with a combining accent
+// counts as one. Every comparison of a text with a channel's limit goes through here.
+[[nodiscard]] qsizetype userCharacterCount(QStringView text);
+
+// The first `count` user-perceived characters of `text` (all of it when shorter).
+[[nodiscard]] QStringView firstUserCharacters(QStringView text, qsizetype count);
+
+} // namespace lumen

@@ -1,0 +1,30 @@
+#pragma once
+
+#include "Desktop.h"
+
+#include <functional>
+#include <memory>
+
+namespace lumen {
+
+// The real desktop: event sounds through the freedesktop sound theme (libcanberra).
+class SystemDesktop final : public Desktop
+{
+public:
+    // `beep` is the fallback when no themed sound can be played (the widget layer passes the
+    // application's beep; the core has no widgets).
+    explicit SystemDesktop(std::function<void()> beep = {});
+    ~SystemDesktop() override;
+
+    void playSound(const QString &name) override;
+
+    // The freedesktop event id for one of our sound names; empty for an unknown name.
+    [[nodiscard]] static QString eventId(const QString &name);
+
+private:
+    struct Canberra;
+    std::unique_ptr<Canberra> m_canberra;
+    std::function<void()> m_beep;
+};
+
+} // namespace lumen
