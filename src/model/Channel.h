@@ -11,10 +11,9 @@ namespace lumen {
 // The fixed order of the cases is significant: every channel list the program produces follows it.
 enum class Channel { instagram, tiktok, x, facebook, linkedin, youtube, threads, whatsapp, indeed };
 
-template<>
-struct EnumCases<Channel>
+template<> struct EnumCases<Channel>
 {
-    static constexpr std::array values{Channel::instagram, Channel::tiktok,  Channel::x,
+    static constexpr std::array values{Channel::instagram, Channel::tiktok,   Channel::x,
                                        Channel::facebook,  Channel::linkedin, Channel::youtube,
                                        Channel::threads,   Channel::whatsapp, Channel::indeed};
 };
@@ -27,7 +26,10 @@ inline size_t qHash(Channel channel, size_t seed = 0) noexcept
 using ChannelSet = QSet<Channel>;
 
 [[nodiscard]] QString rawValue(Channel channel);
-[[nodiscard]] inline QString id(Channel channel) { return rawValue(channel); }
+[[nodiscard]] inline QString id(Channel channel)
+{
+    return rawValue(channel);
+}
 [[nodiscard]] QString displayName(Channel channel);
 // The posting service's platform name; nothing for the hand-off channels.
 [[nodiscard]] std::optional<QString> apiName(Channel channel);

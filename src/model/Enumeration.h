@@ -10,12 +10,10 @@
 namespace lumen {
 
 // Every enumeration of the vocabulary lists its cases, in their fixed order, by specialising this.
-template<typename E>
-struct EnumCases;
+template<typename E> struct EnumCases;
 
 // Parsing a raw value works the same for every enumeration: find the case whose raw value matches.
-template<typename E>
-[[nodiscard]] std::optional<E> fromRaw(QStringView raw)
+template<typename E> [[nodiscard]] std::optional<E> fromRaw(QStringView raw)
 {
     for (E e : EnumCases<E>::values) {
         if (rawValue(e) == raw)
@@ -24,15 +22,13 @@ template<typename E>
     return std::nullopt;
 }
 
-template<typename E>
-[[nodiscard]] QJsonValue toJson(E e)
+template<typename E> [[nodiscard]] QJsonValue toJson(E e)
 {
     return rawValue(e);
 }
 
 // A value that is not a string or not a known raw value gives nothing.
-template<typename E>
-[[nodiscard]] std::optional<E> fromJson(const QJsonValue &value)
+template<typename E> [[nodiscard]] std::optional<E> fromJson(const QJsonValue &value)
 {
     if (!value.isString())
         return std::nullopt;

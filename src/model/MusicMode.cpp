@@ -5,9 +5,12 @@ namespace lumen {
 QString rawValue(MusicMode mode)
 {
     switch (mode) {
-    case MusicMode::original: return QStringLiteral("original");
-    case MusicMode::own: return QStringLiteral("own");
-    case MusicMode::none: return QStringLiteral("none");
+    case MusicMode::original:
+        return QStringLiteral("original");
+    case MusicMode::own:
+        return QStringLiteral("own");
+    case MusicMode::none:
+        return QStringLiteral("none");
     }
     Q_UNREACHABLE();
     return {};
@@ -16,9 +19,12 @@ QString rawValue(MusicMode mode)
 QString displayName(MusicMode mode)
 {
     switch (mode) {
-    case MusicMode::original: return QStringLiteral("Ton aus Video");
-    case MusicMode::own: return QStringLiteral("Eigene Musik");
-    case MusicMode::none: return QStringLiteral("Ohne Ton");
+    case MusicMode::original:
+        return QStringLiteral("Ton aus Video");
+    case MusicMode::own:
+        return QStringLiteral("Eigene Musik");
+    case MusicMode::none:
+        return QStringLiteral("Ohne Ton");
     }
     Q_UNREACHABLE();
     return {};

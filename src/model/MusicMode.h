@@ -7,8 +7,7 @@ namespace lumen {
 // What sound a published video carries.
 enum class MusicMode { original, own, none };
 
-template<>
-struct EnumCases<MusicMode>
+template<> struct EnumCases<MusicMode>
 {
     static constexpr std::array values{MusicMode::original, MusicMode::own, MusicMode::none};
 };
@@ -24,8 +23,7 @@ inline size_t qHash(MusicMode mode, size_t seed = 0) noexcept
 // Publish now or at a planned time; never stored in a file.
 enum class When { now, later };
 
-template<>
-struct EnumCases<When>
+template<> struct EnumCases<When>
 {
     static constexpr std::array values{When::now, When::later};
 };

@@ -5,10 +5,14 @@ namespace lumen {
 QString rawValue(PostType type)
 {
     switch (type) {
-    case PostType::post: return QStringLiteral("post");
-    case PostType::story: return QStringLiteral("story");
-    case PostType::reel: return QStringLiteral("reel");
-    case PostType::job: return QStringLiteral("job");
+    case PostType::post:
+        return QStringLiteral("post");
+    case PostType::story:
+        return QStringLiteral("story");
+    case PostType::reel:
+        return QStringLiteral("reel");
+    case PostType::job:
+        return QStringLiteral("job");
     }
     Q_UNREACHABLE();
     return {};
@@ -17,10 +21,14 @@ QString rawValue(PostType type)
 QString displayName(PostType type)
 {
     switch (type) {
-    case PostType::post: return QStringLiteral("Beitrag");
-    case PostType::story: return QStringLiteral("Story");
-    case PostType::reel: return QStringLiteral("Reel / Short");
-    case PostType::job: return QStringLiteral("Stellenanzeige");
+    case PostType::post:
+        return QStringLiteral("Beitrag");
+    case PostType::story:
+        return QStringLiteral("Story");
+    case PostType::reel:
+        return QStringLiteral("Reel / Short");
+    case PostType::job:
+        return QStringLiteral("Stellenanzeige");
     }
     Q_UNREACHABLE();
     return {};
@@ -29,10 +37,14 @@ QString displayName(PostType type)
 QString pluralName(PostType type)
 {
     switch (type) {
-    case PostType::post: return QStringLiteral("Beiträge");
-    case PostType::story: return QStringLiteral("Storys");
-    case PostType::reel: return QStringLiteral("Reels");
-    case PostType::job: return QStringLiteral("Stellenanzeigen");
+    case PostType::post:
+        return QStringLiteral("Beiträge");
+    case PostType::story:
+        return QStringLiteral("Storys");
+    case PostType::reel:
+        return QStringLiteral("Reels");
+    case PostType::job:
+        return QStringLiteral("Stellenanzeigen");
     }
     Q_UNREACHABLE();
     return {};

@@ -6,8 +6,7 @@ namespace lumen {
 
 enum class PostType { post, story, reel, job };
 
-template<>
-struct EnumCases<PostType>
+template<> struct EnumCases<PostType>
 {
     static constexpr std::array values{PostType::post, PostType::story, PostType::reel, PostType::job};
 };

@@ -54,16 +54,11 @@ QJsonObject Profile::toJson() const
     for (Channel c : channels)
         channelArray.append(rawValue(c));
     return QJsonObject{
-        {u"id"_s, identifierText(id)},
-        {u"name"_s, name},
-        {u"channels"_s, channelArray},
-        {u"caption"_s, caption},
-        {u"location"_s, location},
-        {u"postType"_s, rawValue(postType)},
-        {u"ratio"_s, rawValue(ratio)},
-        {u"music"_s, rawValue(music)},
-        {u"musicVolume"_s, musicVolume},
-        {u"originalVolume"_s, originalVolume},
+        {u"id"_s, identifierText(id)},   {u"name"_s, name},
+        {u"channels"_s, channelArray},   {u"caption"_s, caption},
+        {u"location"_s, location},       {u"postType"_s, rawValue(postType)},
+        {u"ratio"_s, rawValue(ratio)},   {u"music"_s, rawValue(music)},
+        {u"musicVolume"_s, musicVolume}, {u"originalVolume"_s, originalVolume},
         {u"profileKey"_s, profileKey},
     };
 }
@@ -90,8 +85,8 @@ std::optional<Profile> Profile::fromJson(const QJsonObject &o)
     const auto musicVolume = number("musicVolume"_L1);
     const auto originalVolume = number("originalVolume"_L1);
     const QJsonValue channelsValue = o.value("channels"_L1);
-    if (!idText || !name || !caption || !location || !profileKey || !postType || !ratio || !music
-        || !musicVolume || !originalVolume || !channelsValue.isArray())
+    if (!idText || !name || !caption || !location || !profileKey || !postType || !ratio || !music ||
+        !musicVolume || !originalVolume || !channelsValue.isArray())
         return std::nullopt;
 
     const auto id = identifierFromText(*idText);

@@ -76,8 +76,7 @@ public:
     explicit BinaryReader(const QByteArray &bytes)
         : m_data(reinterpret_cast<const uint8_t *>(bytes.constData()))
         , m_size(size_t(bytes.size()))
-    {
-    }
+    {}
 
     std::optional<Dictionary> read()
     {
@@ -188,10 +187,12 @@ private:
                 return std::nullopt;
             QString s(qsizetype(*count), Qt::Uninitialized);
             for (uint64_t i = 0; i < *count; ++i)
-                s[qsizetype(i)] = QChar(char16_t((m_data[position + 2 * i] << 8) | m_data[position + 2 * i + 1]));
+                s[qsizetype(i)] =
+                    QChar(char16_t((m_data[position + 2 * i] << 8) | m_data[position + 2 * i + 1]));
             return s;
         }
-        default: return std::nullopt;
+        default:
+            return std::nullopt;
         }
     }
 

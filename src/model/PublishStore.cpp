@@ -32,41 +32,121 @@ PublishStore::PublishStore(Services services, QObject *parent)
 
 PublishStore::~PublishStore() = default;
 
-template<typename T>
-void PublishStore::assign(T &field, T value, void (PublishStore::*signal)())
+template<typename T> void PublishStore::assign(T &field, T value, void (PublishStore::*signal)())
 {
     field = std::move(value);
     Q_EMIT(this->*signal)();
     Q_EMIT changed();
 }
 
-void PublishStore::setProfiles(QList<Profile> v) { assign(m_profiles, std::move(v), &PublishStore::profilesChanged); }
-void PublishStore::setCurrentID(std::optional<QUuid> v) { assign(m_currentID, v, &PublishStore::currentIDChanged); }
-void PublishStore::setChannels(ChannelSet v) { assign(m_channels, std::move(v), &PublishStore::channelsChanged); }
-void PublishStore::setRatio(Ratio v) { assign(m_ratio, v, &PublishStore::ratioChanged); }
-void PublishStore::setCaption(QString v) { assign(m_caption, std::move(v), &PublishStore::captionChanged); }
-void PublishStore::setLocation(QString v) { assign(m_location, std::move(v), &PublishStore::locationChanged); }
-void PublishStore::setMusic(MusicMode v) { assign(m_music, v, &PublishStore::musicChanged); }
-void PublishStore::setMusicVolume(double v) { assign(m_musicVolume, v, &PublishStore::musicVolumeChanged); }
-void PublishStore::setOriginalVolume(double v) { assign(m_originalVolume, v, &PublishStore::originalVolumeChanged); }
-void PublishStore::setMusicURL(std::optional<QUrl> v) { assign(m_musicURL, std::move(v), &PublishStore::musicURLChanged); }
-void PublishStore::setWhen(When v) { assign(m_when, v, &PublishStore::whenChanged); }
-void PublishStore::setScheduleDate(QDateTime v) { assign(m_scheduleDate, std::move(v), &PublishStore::scheduleDateChanged); }
-void PublishStore::setMedia(std::optional<MediaItem> v) { assign(m_media, std::move(v), &PublishStore::mediaChanged); }
-void PublishStore::setFocus(QPointF v) { assign(m_focus, v, &PublishStore::focusChanged); }
-void PublishStore::setBusy(bool v) { assign(m_busy, v, &PublishStore::busyChanged); }
-void PublishStore::setStatus(QString v) { assign(m_status, std::move(v), &PublishStore::statusChanged); }
-void PublishStore::setStatusKind(StatusKind v) { assign(m_statusKind, v, &PublishStore::statusKindChanged); }
-void PublishStore::setBurst(int v) { assign(m_burst, v, &PublishStore::burstChanged); }
-void PublishStore::setConnected(std::optional<QSet<QString>> v) { assign(m_connected, std::move(v), &PublishStore::connectedChanged); }
-void PublishStore::setCheckingConnections(bool v) { assign(m_checkingConnections, v, &PublishStore::checkingConnectionsChanged); }
-void PublishStore::setShowSettings(bool v) { assign(m_showSettings, v, &PublishStore::showSettingsChanged); }
-void PublishStore::setShowNewProfile(bool v) { assign(m_showNewProfile, v, &PublishStore::showNewProfileChanged); }
-void PublishStore::setShowPreview(bool v) { assign(m_showPreview, v, &PublishStore::showPreviewChanged); }
-void PublishStore::setShowConfirm(bool v) { assign(m_showConfirm, v, &PublishStore::showConfirmChanged); }
-void PublishStore::setShowDelete(bool v) { assign(m_showDelete, v, &PublishStore::showDeleteChanged); }
-void PublishStore::setLastResults(QList<PostResult> v) { assign(m_lastResults, std::move(v), &PublishStore::lastResultsChanged); }
-void PublishStore::setShowResults(bool v) { assign(m_showResults, v, &PublishStore::showResultsChanged); }
+void PublishStore::setProfiles(QList<Profile> v)
+{
+    assign(m_profiles, std::move(v), &PublishStore::profilesChanged);
+}
+void PublishStore::setCurrentID(std::optional<QUuid> v)
+{
+    assign(m_currentID, v, &PublishStore::currentIDChanged);
+}
+void PublishStore::setChannels(ChannelSet v)
+{
+    assign(m_channels, std::move(v), &PublishStore::channelsChanged);
+}
+void PublishStore::setRatio(Ratio v)
+{
+    assign(m_ratio, v, &PublishStore::ratioChanged);
+}
+void PublishStore::setCaption(QString v)
+{
+    assign(m_caption, std::move(v), &PublishStore::captionChanged);
+}
+void PublishStore::setLocation(QString v)
+{
+    assign(m_location, std::move(v), &PublishStore::locationChanged);
+}
+void PublishStore::setMusic(MusicMode v)
+{
+    assign(m_music, v, &PublishStore::musicChanged);
+}
+void PublishStore::setMusicVolume(double v)
+{
+    assign(m_musicVolume, v, &PublishStore::musicVolumeChanged);
+}
+void PublishStore::setOriginalVolume(double v)
+{
+    assign(m_originalVolume, v, &PublishStore::originalVolumeChanged);
+}
+void PublishStore::setMusicURL(std::optional<QUrl> v)
+{
+    assign(m_musicURL, std::move(v), &PublishStore::musicURLChanged);
+}
+void PublishStore::setWhen(When v)
+{
+    assign(m_when, v, &PublishStore::whenChanged);
+}
+void PublishStore::setScheduleDate(QDateTime v)
+{
+    assign(m_scheduleDate, std::move(v), &PublishStore::scheduleDateChanged);
+}
+void PublishStore::setMedia(std::optional<MediaItem> v)
+{
+    assign(m_media, std::move(v), &PublishStore::mediaChanged);
+}
+void PublishStore::setFocus(QPointF v)
+{
+    assign(m_focus, v, &PublishStore::focusChanged);
+}
+void PublishStore::setBusy(bool v)
+{
+    assign(m_busy, v, &PublishStore::busyChanged);
+}
+void PublishStore::setStatus(QString v)
+{
+    assign(m_status, std::move(v), &PublishStore::statusChanged);
+}
+void PublishStore::setStatusKind(StatusKind v)
+{
+    assign(m_statusKind, v, &PublishStore::statusKindChanged);
+}
+void PublishStore::setBurst(int v)
+{
+    assign(m_burst, v, &PublishStore::burstChanged);
+}
+void PublishStore::setConnected(std::optional<QSet<QString>> v)
+{
+    assign(m_connected, std::move(v), &PublishStore::connectedChanged);
+}
+void PublishStore::setCheckingConnections(bool v)
+{
+    assign(m_checkingConnections, v, &PublishStore::checkingConnectionsChanged);
+}
+void PublishStore::setShowSettings(bool v)
+{
+    assign(m_showSettings, v, &PublishStore::showSettingsChanged);
+}
+void PublishStore::setShowNewProfile(bool v)
+{
+    assign(m_showNewProfile, v, &PublishStore::showNewProfileChanged);
+}
+void PublishStore::setShowPreview(bool v)
+{
+    assign(m_showPreview, v, &PublishStore::showPreviewChanged);
+}
+void PublishStore::setShowConfirm(bool v)
+{
+    assign(m_showConfirm, v, &PublishStore::showConfirmChanged);
+}
+void PublishStore::setShowDelete(bool v)
+{
+    assign(m_showDelete, v, &PublishStore::showDeleteChanged);
+}
+void PublishStore::setLastResults(QList<PostResult> v)
+{
+    assign(m_lastResults, std::move(v), &PublishStore::lastResultsChanged);
+}
+void PublishStore::setShowResults(bool v)
+{
+    assign(m_showResults, v, &PublishStore::showResultsChanged);
+}
 
 void PublishStore::setPostType(PostType type)
 {

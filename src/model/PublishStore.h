@@ -175,8 +175,7 @@ Q_SIGNALS:
     void showResultsChanged();
 
 private:
-    template<typename T>
-    void assign(T &field, T value, void (PublishStore::*signal)());
+    template<typename T> void assign(T &field, T value, void (PublishStore::*signal)());
     void applyFormatRule();
     [[nodiscard]] Profile snapshot(const QString &name, const QUuid &id, const QString &profileKey) const;
     // Starts refreshConnections() once the calling operation has returned.

@@ -57,7 +57,8 @@ void PublishStore::scheduleConnectionRefresh()
 
 void PublishStore::select(const QUuid &id)
 {
-    const auto it = std::find_if(m_profiles.cbegin(), m_profiles.cend(), [&](const Profile &p) { return p.id == id; });
+    const auto it =
+        std::find_if(m_profiles.cbegin(), m_profiles.cend(), [&](const Profile &p) { return p.id == id; });
     if (it == m_profiles.cend())
         return;
     const Profile profile = *it; // apply() may not keep a reference into the list alive

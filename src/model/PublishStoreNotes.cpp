@@ -25,8 +25,10 @@ bool isLineBreak(QChar c)
     case 0x000D:
     case 0x0085:
     case 0x2028:
-    case 0x2029: return true;
-    default: return false;
+    case 0x2029:
+        return true;
+    default:
+        return false;
     }
 }
 
@@ -102,8 +104,8 @@ QStringList PublishStore::notes() const
         for (Channel c : t) {
             const int limit = textLimit(c);
             if (length > limit) {
-                notes.append(u"Text ist für "_s + displayName(c) + u' ' + QString::number(length - limit)
-                             + u" Zeichen zu lang."_s);
+                notes.append(u"Text ist für "_s + displayName(c) + u' ' + QString::number(length - limit) +
+                             u" Zeichen zu lang."_s);
             }
         }
     }
@@ -130,8 +132,8 @@ QStringList PublishStore::notes() const
                 missing.append(displayName(c));
         }
         if (!missing.isEmpty()) {
-            notes.append(missing.join(u", "_s) + (missing.size() == 1 ? u" ist"_s : u" sind"_s)
-                         + u" noch nicht verbunden – oben auf „Konten verbinden“ klicken."_s);
+            notes.append(missing.join(u", "_s) + (missing.size() == 1 ? u" ist"_s : u" sind"_s) +
+                         u" noch nicht verbunden – oben auf „Konten verbinden“ klicken."_s);
         }
     }
     return notes;

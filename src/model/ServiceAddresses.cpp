@@ -25,10 +25,8 @@ ServiceAddresses ServiceAddresses::fromUserDefaults()
         return url.isValid() && !url.isRelative() ? url : fallback;
     };
     return {
-        read(u"postingService/apiRoot"_s, d.apiRoot),
-        read(u"postingService/dashboard"_s, d.dashboard),
-        read(u"handoff/whatsAppWeb"_s, d.whatsAppWeb),
-        read(u"handoff/indeedEmployers"_s, d.indeedEmployers),
+        read(u"postingService/apiRoot"_s, d.apiRoot),  read(u"postingService/dashboard"_s, d.dashboard),
+        read(u"handoff/whatsAppWeb"_s, d.whatsAppWeb), read(u"handoff/indeedEmployers"_s, d.indeedEmployers),
         read(u"brand/website"_s, d.brandWebsite),
     };
 }

@@ -6,25 +6,21 @@ namespace lumen {
 
 namespace {
 
-// Below U+0300 there are no combining marks, joiners, regional indicators or Hangul jamo: every
-// code unit stands alone except a carriage return followed by a line feed. Captions are mostly
-// such text, and the count is read on every redraw, so this path skips the Unicode tables.
-bool isSimpleText(QStringView text)
+// Below U+0300 there are no combining marks, joiners, regional indicators or Hangul jamo: between two
+// such code units there is always a cluster boundary, except inside a carriage return + line feed.
+// Captions are mostly such text and the count is read on every redraw, so only the stretches around
+// other characters go through the Unicode tables.
+bool isSimple(QChar c)
 {
-    for (QChar c : text) {
-        if (c.unicode() >= 0x300)
-            return false;
-    }
-    return true;
+    return c.unicode() < 0x300;
 }
 
-qsizetype simpleCount(QStringView text)
+qsizetype countWithTables(QStringView text)
 {
-    qsizetype count = text.size();
-    for (qsizetype i = 1; i < text.size(); ++i) {
-        if (text[i] == u'\n' && text[i - 1] == u'\r')
-            --count;
-    }
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+    qsizetype count = 0;
+    while (finder.toNextBoundary() > 0)
+        ++count;
     return count;
 }
 
@@ -32,12 +28,22 @@ qsizetype simpleCount(QStringView text)
 
 qsizetype userCharacterCount(QStringView text)
 {
-    if (isSimpleText(text))
-        return simpleCount(text);
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
     qsizetype count = 0;
-    while (finder.toNextBoundary() > 0)
-        ++count;
+    qsizetype start = 0;
+    bool needsTables = !text.isEmpty() && !isSimple(text[0]);
+    for (qsizetype i = 1; i <= text.size(); ++i) {
+        const bool end = i == text.size();
+        const bool certainBoundary = end || (isSimple(text[i - 1]) && isSimple(text[i]) &&
+                                             !(text[i - 1] == u'\r' && text[i] == u'\n'));
+        if (certainBoundary) {
+            // A stretch of simple code units between certain boundaries is one cluster (or a CR LF).
+            count += needsTables ? countWithTables(text.sliced(start, i - start)) : 1;
+            start = i;
+            needsTables = false;
+        }
+        if (!end && !isSimple(text[i]))
+            needsTables = true;
+    }
     return count;
 }
 

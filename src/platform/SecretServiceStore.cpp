@@ -28,7 +28,14 @@ const SecretSchema *schema()
             {"account", SECRET_SCHEMA_ATTRIBUTE_STRING},
             {nullptr, SecretSchemaAttributeType(0)},
         },
-        0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+        0,
+        nullptr,
+        nullptr,
+        nullptr,
+        nullptr,
+        nullptr,
+        nullptr,
+        nullptr,
     };
     return &s;
 }
@@ -61,8 +68,7 @@ public:
             if (!m_done.wait_for(lock, timeout, [this] { return m_finished; }))
                 g_cancellable_cancel(m_cancellable.get());
         })
-    {
-    }
+    {}
 
     ~Deadline()
     {
@@ -98,15 +104,13 @@ void report(const char *operation, GError *error)
 
 SecretServiceStore::SecretServiceStore(std::chrono::milliseconds timeout)
     : m_timeout(timeout)
-{
-}
+{}
 
 std::optional<QHash<QString, QString>> SecretServiceStore::readAll()
 {
     Deadline deadline(m_timeout);
     GError *rawError = nullptr;
-    std::unique_ptr<GHashTable, HashTableUnref> query(
-        g_hash_table_new(g_str_hash, g_str_equal));
+    std::unique_ptr<GHashTable, HashTableUnref> query(g_hash_table_new(g_str_hash, g_str_equal));
     g_hash_table_insert(query.get(), const_cast<char *>("service"), const_cast<char *>(serviceName));
 
     GList *items = secret_password_searchv_sync(
@@ -126,7 +130,8 @@ std::optional<QHash<QString, QString>> SecretServiceStore::readAll()
         if (!account)
             continue;
         GError *retrieveError = nullptr;
-        SecretValue *value = secret_retrievable_retrieve_secret_sync(item, deadline.cancellable(), &retrieveError);
+        SecretValue *value =
+            secret_retrievable_retrieve_secret_sync(item, deadline.cancellable(), &retrieveError);
         ErrorPtr retrieveGuard(retrieveError);
         if (!value) {
             // A locked item has no loaded secret; the whole store counts as unreadable then.
@@ -150,10 +155,9 @@ bool SecretServiceStore::write(const QString &key, const QString &value)
     const QByteArray secret = value.toUtf8();
     const QByteArray label = QByteArray(serviceName) + " (" + account + ')';
     GError *rawError = nullptr;
-    const gboolean ok = secret_password_store_sync(schema(), SECRET_COLLECTION_DEFAULT, label.constData(),
-                                                   secret.constData(), deadline.cancellable(), &rawError,
-                                                   "service", serviceName, "account", account.constData(),
-                                                   nullptr);
+    const gboolean ok = secret_password_store_sync(
+        schema(), SECRET_COLLECTION_DEFAULT, label.constData(), secret.constData(), deadline.cancellable(),
+        &rawError, "service", serviceName, "account", account.constData(), nullptr);
     ErrorPtr error(rawError);
     report("store", error.get());
     return ok && !error;

@@ -45,8 +45,8 @@ void SystemDesktop::playSound(const QString &name)
 {
     const QByteArray id = eventId(name).toUtf8();
     // ca_context_play returns at once; the sound plays on libcanberra's own thread.
-    if (!id.isEmpty() && m_canberra->context
-        && ca_context_play(m_canberra->context, 0, CA_PROP_EVENT_ID, id.constData(), nullptr) == CA_SUCCESS)
+    if (!id.isEmpty() && m_canberra->context &&
+        ca_context_play(m_canberra->context, 0, CA_PROP_EVENT_ID, id.constData(), nullptr) == CA_SUCCESS)
         return;
     // Only the error sound must never go unheard; a missing "Pop" is better than a beep.
     if (name == "Basso"_L1 && m_beep)

@@ -47,12 +47,16 @@ class TestNotes : public QObject
         store->setChannels(c.channels);
         store->setPostType(c.type);
         store->setRatio(c.ratio);
-        store->setMedia(c.media ? std::optional(MediaItem{QUrl::fromLocalFile(u"/tmp/m"_s), *c.media, {}, {1080, 1920},
+        store->setMedia(c.media ? std::optional(MediaItem{QUrl::fromLocalFile(u"/tmp/m"_s),
+                                                          *c.media,
+                                                          {},
+                                                          {1080, 1920},
                                                           c.media == MediaItem::Kind::video ? 10.0 : 0.0})
                                 : std::nullopt);
         store->setCaption(c.caption);
         store->setMusic(c.music);
-        store->setMusicURL(c.musicFile ? std::optional(QUrl::fromLocalFile(u"/tmp/song.mp3"_s)) : std::nullopt);
+        store->setMusicURL(c.musicFile ? std::optional(QUrl::fromLocalFile(u"/tmp/song.mp3"_s))
+                                       : std::nullopt);
         store->setWhen(c.when);
         store->setScheduleDate(now.addSecs(c.scheduleSeconds));
         store->setConnected(c.connected);
@@ -65,7 +69,9 @@ private Q_SLOTS:
         credentials = std::make_shared<test::MemoryCredentialStore>();
         Secrets::install(credentials);
         PublishStore::Services services;
-        services.clock = [] { return now; };
+        services.clock = [] {
+            return now;
+        };
         store = std::make_unique<PublishStore>(services);
     }
 
@@ -88,10 +94,11 @@ void TestNotes::notes_data()
 
     using C = Channel;
     using K = MediaItem::Kind;
-    const QSet<QString> all{u"instagram"_s, u"tiktok"_s, u"twitter"_s, u"facebook"_s,
+    const QSet<QString> all{u"instagram"_s, u"tiktok"_s,  u"twitter"_s, u"facebook"_s,
                             u"linkedin"_s,  u"youtube"_s, u"threads"_s};
     const auto tooLong = [](const char *name, int over) {
-        return u"Text ist für "_s + QLatin1StringView(name) + u' ' + QString::number(over) + u" Zeichen zu lang."_s;
+        return u"Text ist für "_s + QLatin1StringView(name) + u' ' + QString::number(over) +
+               u" Zeichen zu lang."_s;
     };
     Composer c;
 
@@ -102,13 +109,15 @@ void TestNotes::notes_data()
     c.channels = {C::tiktok};
     c.type = PostType::story;
     c.media = K::image;
-    QTest::newRow("no channel takes stories") << c << QStringList{u"Keiner der gewählten Kanäle kann Storys."_s};
+    QTest::newRow("no channel takes stories")
+        << c << QStringList{u"Keiner der gewählten Kanäle kann Storys."_s};
 
     c = {};
     c.channels = {C::instagram};
     c.type = PostType::story;
     c.media = std::nullopt;
-    QTest::newRow("story without medium") << c << QStringList{u"Für eine Story brauchst du ein Bild oder Video."_s};
+    QTest::newRow("story without medium")
+        << c << QStringList{u"Für eine Story brauchst du ein Bild oder Video."_s};
 
     c.media = K::image;
     QTest::newRow("story with image") << c << QStringList();
@@ -158,7 +167,8 @@ void TestNotes::notes_data()
     c = {};
     c.channels = {C::x, C::facebook};
     c.caption = QString(63207, u'a');
-    QTest::newRow("over facebook's limit") << c << QStringList{tooLong("X", 63207 - 280), tooLong("Facebook", 1)};
+    QTest::newRow("over facebook's limit")
+        << c << QStringList{tooLong("X", 63207 - 280), tooLong("Facebook", 1)};
 
     c = {};
     c.channels = {C::instagram};
@@ -178,7 +188,8 @@ void TestNotes::notes_data()
     c.channels = {C::instagram};
     c.when = When::later;
     c.scheduleSeconds = 30;
-    QTest::newRow("planned 30 s ahead") << c << QStringList{u"Der geplante Zeitpunkt liegt in der Vergangenheit."_s};
+    QTest::newRow("planned 30 s ahead")
+        << c << QStringList{u"Der geplante Zeitpunkt liegt in der Vergangenheit."_s};
     c.scheduleSeconds = 60;
     QTest::newRow("planned exactly 60 s ahead") << c << QStringList();
     c.when = When::now;
@@ -204,7 +215,8 @@ void TestNotes::notes_data()
     c.channels = {C::instagram, C::x, C::whatsapp};
     c.connected = QSet<QString>();
     QTest::newRow("nothing connected")
-        << c << QStringList{u"Instagram, X sind noch nicht verbunden – oben auf „Konten verbinden“ klicken."_s};
+        << c
+        << QStringList{u"Instagram, X sind noch nicht verbunden – oben auf „Konten verbinden“ klicken."_s};
     c.connected = QSet<QString>{u"instagram"_s, u"x"_s};
     QTest::newRow("x is twitter to the service")
         << c << QStringList{u"X ist noch nicht verbunden – oben auf „Konten verbinden“ klicken."_s};
@@ -214,7 +226,8 @@ void TestNotes::notes_data()
     QTest::newRow("connection unknown") << c << QStringList();
 
     c = {};
-    c.channels = {C::instagram, C::tiktok, C::x, C::facebook, C::linkedin, C::youtube, C::threads, C::whatsapp};
+    c.channels = {C::instagram, C::tiktok,  C::x,       C::facebook,
+                  C::linkedin,  C::youtube, C::threads, C::whatsapp};
     c.type = PostType::reel;
     c.media = std::nullopt;
     c.caption = QString(300, u'b');
@@ -224,11 +237,11 @@ void TestNotes::notes_data()
     c.connected = QSet<QString>{u"instagram"_s};
     QTest::newRow("everything at once, in order")
         << c
-        << QStringList{u"Reels und Shorts brauchen ein Video."_s,
-                       tooLong("X", 20),
-                       u"Der geplante Zeitpunkt liegt in der Vergangenheit."_s,
-                       u"TikTok, X, Facebook, LinkedIn, YouTube, Threads sind noch nicht verbunden – oben auf "
-                       u"„Konten verbinden“ klicken."_s};
+        << QStringList{
+               u"Reels und Shorts brauchen ein Video."_s, tooLong("X", 20),
+               u"Der geplante Zeitpunkt liegt in der Vergangenheit."_s,
+               u"TikTok, X, Facebook, LinkedIn, YouTube, Threads sind noch nicht verbunden – oben auf "
+               u"„Konten verbinden“ klicken."_s};
 }
 
 void TestNotes::notes()
@@ -262,17 +275,18 @@ void TestNotes::channelLists_data()
     const ChannelSet all(EnumCases<C>::values.begin(), EnumCases<C>::values.end());
     QTest::newRow("nothing") << ChannelSet() << PostType::post << QList<C>() << QList<C>() << 8;
     QTest::newRow("all, post") << all << PostType::post
-                               << QList<C>{C::instagram, C::tiktok, C::x, C::facebook, C::linkedin, C::youtube,
-                                           C::threads, C::whatsapp}
+                               << QList<C>{C::instagram, C::tiktok,  C::x,       C::facebook,
+                                           C::linkedin,  C::youtube, C::threads, C::whatsapp}
                                << QList<C>() << 8;
     QTest::newRow("all, story") << all << PostType::story << QList<C>{C::instagram, C::facebook}
-                                << QList<C>{C::tiktok, C::x, C::linkedin, C::youtube, C::threads, C::whatsapp} << 8;
+                                << QList<C>{C::tiktok, C::x, C::linkedin, C::youtube, C::threads, C::whatsapp}
+                                << 8;
     QTest::newRow("all, job") << all << PostType::job
-                              << QList<C>{C::instagram, C::x, C::facebook, C::linkedin, C::threads, C::whatsapp,
-                                          C::indeed}
+                              << QList<C>{C::instagram, C::x,        C::facebook, C::linkedin,
+                                          C::threads,   C::whatsapp, C::indeed}
                               << QList<C>{C::tiktok, C::youtube} << 9;
-    QTest::newRow("indeed hidden outside jobs") << ChannelSet{C::indeed, C::x} << PostType::reel << QList<C>{C::x}
-                                                << QList<C>() << 8;
+    QTest::newRow("indeed hidden outside jobs")
+        << ChannelSet{C::indeed, C::x} << PostType::reel << QList<C>{C::x} << QList<C>() << 8;
 }
 
 void TestNotes::channelLists()
@@ -302,7 +316,8 @@ void TestNotes::youtubeTitle_data()
     QTest::newRow("vertical tab and form feed") << u"\u000bA\u000cB"_s << u"A"_s;
     QTest::newRow("no-break spaces trimmed") << u"\u00a0\u3000Fest\u202f"_s << u"Fest"_s;
     QTest::newRow("first 100 of 150") << QString(150, u'x') << QString(100, u'x');
-    QTest::newRow("clusters count as one") << QString(u"e\u0301"_s).repeated(120) << QString(u"e\u0301"_s).repeated(100);
+    QTest::newRow("clusters count as one")
+        << QString(u"e\u0301"_s).repeated(120) << QString(u"e\u0301"_s).repeated(100);
 }
 
 void TestNotes::youtubeTitle()
@@ -340,7 +355,8 @@ void TestNotes::postButtonTitle_data()
     QTest::newRow("three") << ChannelSet{C::x, C::threads, C::facebook} << PostType::post << When::now
                            << u"Auf 3 Kanälen posten"_s;
     QTest::newRow("all eight visible") << all << PostType::post << When::now << u"Überall posten"_s;
-    QTest::newRow("story never everywhere") << all << PostType::story << When::now << u"Auf 2 Kanälen posten"_s;
+    QTest::newRow("story never everywhere")
+        << all << PostType::story << When::now << u"Auf 2 Kanälen posten"_s;
     QTest::newRow("job never everywhere") << all << PostType::job << When::now << u"Auf 7 Kanälen posten"_s;
     QTest::newRow("later") << ChannelSet() << PostType::post << When::later << u"Einplanen"_s;
 }

@@ -154,7 +154,8 @@ void TestProfileFile::decodeIsStrict_data()
     QTest::newRow("element not an object") << QByteArray("[1]") << -1;
     QTest::newRow("truncated") << (QByteArray("[") + validObject).left(120) << -1;
     QTest::newRow("empty bytes") << QByteArray() << -1;
-    QTest::newRow("not utf-8") << QByteArray("[") + QByteArray(validObject).replace("Café", "Caf\xe9") + "]" << -1;
+    QTest::newRow("not utf-8") << QByteArray("[") + QByteArray(validObject).replace("Café", "Caf\xe9") + "]"
+                               << -1;
     QTest::newRow("utf-16") << QByteArray::fromRawData(reinterpret_cast<const char *>(u"[]"), 4) << -1;
 }
 
@@ -273,15 +274,15 @@ void TestProfileFile::fileIsPrivateToTheUser()
 {
     // Also when an older file was readable by everyone.
     writeBytes(ProfileFile::path(), "[]");
-    QFile::setPermissions(ProfileFile::path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner
-                                                   | QFileDevice::ReadGroup | QFileDevice::ReadOther);
+    QFile::setPermissions(ProfileFile::path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                   QFileDevice::ReadGroup | QFileDevice::ReadOther);
     ProfileFile file;
     QVERIFY(file.write(Profile::starter()));
     const auto permissions = QFile::permissions(ProfileFile::path());
     QVERIFY(permissions & QFileDevice::ReadOwner);
     QVERIFY(permissions & QFileDevice::WriteOwner);
-    QCOMPARE(permissions & (QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup
-                            | QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther),
+    QCOMPARE(permissions & (QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup |
+                            QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther),
              QFileDevice::Permissions());
 }
 

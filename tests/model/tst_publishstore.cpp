@@ -235,7 +235,8 @@ void TestPublishStore::everyAssignmentNotifies()
 
 void TestPublishStore::selectAppliesAndReports()
 {
-    const QList<Profile> customers{customer(u"Erster"_s), customer(u"Zweiter"_s, PostType::reel, Ratio::wide)};
+    const QList<Profile> customers{customer(u"Erster"_s),
+                                   customer(u"Zweiter"_s, PostType::reel, Ratio::wide)};
     writeCustomers(customers);
     auto store = makeStore();
     store->select(customers[1].id);

@@ -11,6 +11,7 @@
 #include <QGuiApplication>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextBoundaryFinder>
 
 using namespace lumen;
 using namespace Qt::StringLiterals;
@@ -40,7 +41,12 @@ void TestVocabulary::labels_data()
     QTest::addColumn<QString>("expected"); // null = the channel cannot take the type
 
     const QString none;
-    struct Row { Channel c; const char *name; QString post, story, reel, job; };
+    struct Row
+    {
+        Channel c;
+        const char *name;
+        QString post, story, reel, job;
+    };
     const Row rows[] = {
         {Channel::instagram, "instagram", u"Beitrag"_s, u"Story"_s, u"Reel"_s, u"Beitrag"_s},
         {Channel::tiktok, "tiktok", u"Video / Foto"_s, none, u"Video"_s, none},
@@ -71,8 +77,7 @@ void TestVocabulary::labels()
         QCOMPARE(*actual, expected);
 }
 
-template<typename E>
-static void checkRoundTrip(QStringList expectedRaw)
+template<typename E> static void checkRoundTrip(QStringList expectedRaw)
 {
     QStringList raw;
     for (E e : EnumCases<E>::values) {
@@ -121,7 +126,8 @@ void TestVocabulary::sizeText_data()
     QTest::addColumn<QString>("expected");
 
     using K = MediaItem::Kind;
-    QTest::newRow("video, halves round up") << K::video << qint64(5242880) << 42.5 << u"Video · 5,0 MB · 0:43"_s;
+    QTest::newRow("video, halves round up")
+        << K::video << qint64(5242880) << 42.5 << u"Video · 5,0 MB · 0:43"_s;
     QTest::newRow("image") << K::image << qint64(1572864) << 0.0 << u"Bild · 1,5 MB"_s;
     QTest::newRow("minutes past 59") << K::video << qint64(0) << 3725.4 << u"Video · 0,0 MB · 62:05"_s;
     QTest::newRow("missing video") << K::video << qint64(-1) << 10.0 << u"Video · 0,0 MB · 0:10"_s;
@@ -130,7 +136,8 @@ void TestVocabulary::sizeText_data()
     QTest::newRow("rounds to a minute") << K::video << qint64(1) << 59.5 << u"Video · 0,0 MB · 1:00"_s;
     QTest::newRow("no duration") << K::video << qint64(1) << 0.0 << u"Video · 0,0 MB"_s;
     QTest::newRow("image ignores duration") << K::image << qint64(1) << 12.0 << u"Bild · 0,0 MB"_s;
-    QTest::newRow("one decimal, rounded") << K::image << qint64(1048576 * 2 + 996148) << 0.0 << u"Bild · 3,0 MB"_s;
+    QTest::newRow("one decimal, rounded")
+        << K::image << qint64(1048576 * 2 + 996148) << 0.0 << u"Bild · 3,0 MB"_s;
 }
 
 void TestVocabulary::sizeText()
@@ -167,6 +174,11 @@ void TestVocabulary::userCharacters_data()
     QTest::newRow("skin tone") << u"👍🏽"_s << qsizetype(1);
     QTest::newRow("280 emoji") << QString(u"😀"_s).repeated(280) << qsizetype(280);
     QTest::newRow("soft hyphen stands alone") << u"a\u00ADb"_s << qsizetype(3);
+    QTest::newRow("copyright sign joins an emoji") << u"a©\u200d🎬b"_s << qsizetype(3);
+    QTest::newRow("mark after line break stands alone") << u"x\r\u0301"_s << qsizetype(3);
+    QTest::newRow("mark after umlaut") << u"ü\u0308ü"_s << qsizetype(2);
+    QTest::newRow("hangul jamo") << u"\u1100\u1161\u11A8 a"_s << qsizetype(3);
+    QTest::newRow("mixed caption") << u"Grüße 🎬\r\n#djset 🇦🇹🇩🇪 e\u0301!"_s << qsizetype(20);
 }
 
 void TestVocabulary::userCharacters()
@@ -174,6 +186,12 @@ void TestVocabulary::userCharacters()
     QFETCH(QString, text);
     QFETCH(qsizetype, count);
     QCOMPARE(userCharacterCount(text), count);
+    // The shortcut for plain stretches must agree with the full Unicode rules.
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+    qsizetype reference = 0;
+    while (finder.toNextBoundary() > 0)
+        ++reference;
+    QCOMPARE(count, reference);
 }
 
 void TestVocabulary::firstUserCharacters_data()
@@ -185,7 +203,8 @@ void TestVocabulary::firstUserCharacters_data()
     QTest::newRow("shorter") << u"abc"_s << 100 << u"abc"_s;
     QTest::newRow("cut") << u"abcdef"_s << 3 << u"abc"_s;
     QTest::newRow("cluster kept whole") << u"ae\u0301z"_s << 2 << u"ae\u0301"_s;
-    QTest::newRow("emoji kept whole") << u"👩‍👩‍👧‍👦x"_s << 1 << u"👩‍👩‍👧‍👦"_s;
+    QTest::newRow("emoji kept whole")
+        << u"👩‍👩‍👧‍👦x"_s << 1 << u"👩‍👩‍👧‍👦"_s;
     QTest::newRow("zero") << u"abc"_s << 0 << QString();
 }
 

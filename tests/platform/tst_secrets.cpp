@@ -161,8 +161,10 @@ void TestSecrets::unusableOlderFileIsLeftAlone_data()
     QTest::newRow("array root") << QByteArray::fromHex(
         "62706c6973743030a1015161080a000000000000010100000000000000020000000000000000000000000000000c");
     QTest::newRow("integer value") << QByteArray::fromHex(
-        "62706c6973743030d10102516e1001080b0d000000000000010100000000000000030000000000000000000000000000000f");
-    QTest::newRow("xml integer") << QByteArray("<plist><dict><key>a</key><integer>1</integer></dict></plist>");
+        "62706c6973743030d10102516e1001080b0d000000000000010100000000000000030000000000000000000000000000000"
+        "f");
+    QTest::newRow("xml integer") << QByteArray(
+        "<plist><dict><key>a</key><integer>1</integer></dict></plist>");
     QTest::newRow("binary cut short") << binaryPlist.left(60);
     QTest::newRow("text") << QByteArray("ayrshare.key=abc");
     QTest::newRow("empty") << QByteArray();
@@ -205,14 +207,19 @@ void TestSecrets::propertyListShapes_data()
 
     QTest::newRow("xml") << xmlPlist << true << 2;
     QTest::newRow("binary") << binaryPlist << true << 2;
-    QTest::newRow("binary, long strings") << QByteArray::fromHex(
-        "62706c6973743030d101025f101461616161616161616161616161616161616161615f10146262626262626262626262626262"
-        "626262626262080b220000000000000101000000000000000300000000000000000000000000000039") << true << 1;
+    QTest::newRow("binary, long strings")
+        << QByteArray::fromHex(
+               "62706c6973743030d101025f101461616161616161616161616161616161616161615f10146262626262626262626"
+               "262626262"
+               "626262626262080b220000000000000101000000000000000300000000000000000000000000000039")
+        << true << 1;
     QTest::newRow("xml empty dict") << QByteArray("<plist version=\"1.0\"><dict/></plist>") << true << 0;
-    QTest::newRow("xml empty string") << QByteArray("<plist><dict><key>k</key><string/></dict></plist>") << true << 1;
-    QTest::newRow("xml key without value") << QByteArray("<plist><dict><key>k</key></dict></plist>") << false << 0;
-    QTest::newRow("xml nested dict")
-        << QByteArray("<plist><dict><key>k</key><dict/></dict></plist>") << false << 0;
+    QTest::newRow("xml empty string")
+        << QByteArray("<plist><dict><key>k</key><string/></dict></plist>") << true << 1;
+    QTest::newRow("xml key without value")
+        << QByteArray("<plist><dict><key>k</key></dict></plist>") << false << 0;
+    QTest::newRow("xml nested dict") << QByteArray("<plist><dict><key>k</key><dict/></dict></plist>") << false
+                                     << 0;
     QTest::newRow("xml two roots") << QByteArray("<plist><dict/><dict/></plist>") << false << 0;
     QTest::newRow("xml broken") << QByteArray("<plist><dict><key>k</key><string>v</dict>") << false << 0;
     QTest::newRow("xml entity") << QByteArray("<plist><dict><key>k</key><string>&x;</string></dict></plist>")
