@@ -131,6 +131,7 @@ public:
 
     // ---- connection status
     QCoro::Task<> refreshConnections();
+    void openConnectPage();
 
     // ---- derived values, computed on every read
     [[nodiscard]] bool isVertical() const;

@@ -1,18 +1,31 @@
 #pragma once
 
 #include <QString>
+#include <QUrl>
 
 namespace lumen {
 
-// The small layer over the desktop that the store talks to. The real one is made in main; tests pass
-// a recording fake.
+// The small layer over the desktop that the store and the hand-offs talk to. The real one is made in
+// main; tests pass a recording fake. Every operation returns at once and never fails loudly.
 class Desktop
 {
 public:
     virtual ~Desktop() = default;
 
-    // Plays a named event sound ("Pop", "Hero", "Basso"); never blocks and never fails loudly.
+    // Plays a named event sound ("Pop", "Hero", "Basso").
     virtual void playSound(const QString &name) = 0;
+
+    // Hands an address to the system: a custom scheme to its application, https to the browser.
+    virtual bool openUrl(const QUrl &url) = 0;
+
+    // Whether some installed application is registered for addresses of this scheme ("whatsapp").
+    [[nodiscard]] virtual bool hasHandler(const QString &scheme) = 0;
+
+    // Shows a file-manager window with the file selected.
+    virtual void reveal(const QString &file) = 0;
+
+    // Empties the clipboard, then puts the text on it as plain text.
+    virtual void setClipboardText(const QString &text) = 0;
 };
 
 } // namespace lumen

@@ -1,6 +1,15 @@
 #include "SystemDesktop.h"
 
+#include <QClipboard>
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
+#include <QDesktopServices>
+#include <QFileInfo>
+#include <QGuiApplication>
+
 #include <canberra.h>
+#include <gio/gio.h>
 
 using namespace Qt::StringLiterals;
 
@@ -51,6 +60,51 @@ void SystemDesktop::playSound(const QString &name)
     // Only the error sound must never go unheard; a missing "Pop" is better than a beep.
     if (name == "Basso"_L1 && m_beep)
         m_beep();
+}
+
+bool SystemDesktop::openUrl(const QUrl &url)
+{
+    return QDesktopServices::openUrl(url);
+}
+
+bool SystemDesktop::hasHandler(const QString &scheme)
+{
+    GAppInfo *app = g_app_info_get_default_for_uri_scheme(scheme.toUtf8().constData());
+    if (!app)
+        return false;
+    g_object_unref(app);
+    return true;
+}
+
+void SystemDesktop::reveal(const QString &file)
+{
+    const QUrl fileUrl = QUrl::fromLocalFile(QFileInfo(file).absoluteFilePath());
+    const QUrl folderUrl = QUrl::fromLocalFile(QFileInfo(file).absolutePath());
+    QDBusMessage call = QDBusMessage::createMethodCall(
+        u"org.freedesktop.FileManager1"_s, u"/org/freedesktop/FileManager1"_s, u"org.freedesktop.FileManager1"_s,
+        u"ShowItems"_s);
+    call << QStringList{fileUrl.toString(QUrl::FullyEncoded)} << QString();
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!bus.isConnected()) {
+        QDesktopServices::openUrl(folderUrl);
+        return;
+    }
+    // Asynchronous, so a file manager that takes its time to start never holds up the window.
+    auto *watcher = new QDBusPendingCallWatcher(bus.asyncCall(call));
+    QObject::connect(watcher, &QDBusPendingCallWatcher::finished, watcher, [folderUrl](QDBusPendingCallWatcher *w) {
+        if (w->isError())
+            QDesktopServices::openUrl(folderUrl);
+        w->deleteLater();
+    });
+}
+
+void SystemDesktop::setClipboardText(const QString &text)
+{
+    QClipboard *clipboard = QGuiApplication::clipboard();
+    if (!clipboard)
+        return;
+    clipboard->clear();
+    clipboard->setText(text);
 }
 
 } // namespace lumen

@@ -7,16 +7,22 @@
 
 namespace lumen {
 
-// The real desktop: event sounds through the freedesktop sound theme (libcanberra).
+// The real desktop: event sounds through the freedesktop sound theme (libcanberra), addresses through
+// QDesktopServices, the scheme lookup through GIO, revealing through the file manager's D-Bus interface
+// and the clipboard through QClipboard.
 class SystemDesktop final : public Desktop
 {
 public:
-    // `beep` is the fallback when no themed sound can be played (the widget layer passes the
-    // application's beep; the core has no widgets).
+    // `beep` is the fallback for the error sound when no themed sound can be played (the widget layer
+    // passes the application's beep; the core has no widgets).
     explicit SystemDesktop(std::function<void()> beep = {});
     ~SystemDesktop() override;
 
     void playSound(const QString &name) override;
+    bool openUrl(const QUrl &url) override;
+    bool hasHandler(const QString &scheme) override;
+    void reveal(const QString &file) override;
+    void setClipboardText(const QString &text) override;
 
     // The freedesktop event id for one of our sound names; empty for an unknown name.
     [[nodiscard]] static QString eventId(const QString &name);

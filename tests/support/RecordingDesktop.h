@@ -2,6 +2,8 @@
 
 #include "platform/Desktop.h"
 
+#include <QList>
+#include <QSet>
 #include <QStringList>
 
 namespace lumen::test {
@@ -11,8 +13,25 @@ class RecordingDesktop final : public Desktop
 {
 public:
     void playSound(const QString &name) override { sounds.append(name); }
+    bool openUrl(const QUrl &url) override
+    {
+        opened.append(url);
+        return true;
+    }
+    bool hasHandler(const QString &scheme) override { return handledSchemes.contains(scheme); }
+    void reveal(const QString &file) override { revealed.append(file); }
+    void setClipboardText(const QString &text) override
+    {
+        clipboard = text; // the old content is gone, as after emptying the clipboard
+        ++clipboardWrites;
+    }
 
     QStringList sounds;
+    QList<QUrl> opened;
+    QSet<QString> handledSchemes;
+    QStringList revealed;
+    QString clipboard;
+    int clipboardWrites = 0;
 };
 
 } // namespace lumen::test

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QString>
+
+// The few words of the interface that name the operating system. On macOS the texts keep their
+// original words; elsewhere these replace them. Every such text is built from here.
+namespace lumen::PlatformWords {
+
+// "Finder" on macOS, "Dateimanager" elsewhere.
+[[nodiscard]] QString fileManager();
+// "⌘V" on macOS, "Strg+V" elsewhere.
+[[nodiscard]] QString pasteShortcut();
+// "Mac" on macOS, "Rechner" elsewhere.
+[[nodiscard]] QString thisComputer();
+// "macOS", "Linux" or "Windows".
+[[nodiscard]] QString systemName();
+
+} // namespace lumen::PlatformWords

@@ -1,0 +1,402 @@
+#include "Ayrshare.h"
+
+#include "TransportError.h"
+#include "model/FileError.h"
+#include "model/PublishError.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QHostAddress>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QPointer>
+
+#include <qcoro/qcoronetworkreply.h>
+
+#include <memory>
+
+using namespace Qt::StringLiterals;
+
+namespace lumen::Ayrshare {
+
+namespace {
+
+const QString keyRefused = u"Der API-Schlüssel stimmt nicht. Bitte in den Einstellungen prüfen."_s;
+
+struct Response
+{
+    int status = 0; // 0: no HTTP answer
+    QByteArray body;
+};
+
+struct DeleteLater
+{
+    void operator()(QObject *object) const { object->deleteLater(); }
+};
+
+// The service sometimes quotes what it was sent; the API key must not reach the screen that way.
+QString withoutKey(QString text, const QString &key)
+{
+    if (!key.isEmpty())
+        text.replace(key, u"•••"_s);
+    return text;
+}
+
+bool isSuccess(int status)
+{
+    return status >= 200 && status <= 299;
+}
+
+bool isRefused(int status)
+{
+    return status == 401 || status == 403;
+}
+
+bool isLoopback(const QString &host)
+{
+    if (host.compare("localhost"_L1, Qt::CaseInsensitive) == 0)
+        return true;
+    const QHostAddress address(host);
+    return !address.isNull() && address.isLoopback();
+}
+
+// Sends one request and waits for the whole answer. An HTTP answer of any status is returned; only a
+// failure of the network itself (nothing or only part of an answer arrived) is raised.
+QCoro::Task<Response> exchange(QNetworkAccessManager *network, QNetworkRequest request, QByteArray method,
+                               QByteArray body, QIODevice *bodyDevice = nullptr)
+{
+    std::unique_ptr<QNetworkReply, DeleteLater> reply(
+        bodyDevice ? network->sendCustomRequest(request, method, bodyDevice)
+                   : network->sendCustomRequest(request, method, body));
+    if (bodyDevice)
+        bodyDevice->setParent(reply.get());
+    co_await reply.get();
+
+    const QNetworkReply::NetworkError error = reply->error();
+    // Network-layer and proxy errors (1…199) mean no complete answer, even if a status line came in:
+    // a body cut off halfway must not be read as an answer.
+    if (error != QNetworkReply::NoError && error < QNetworkReply::ContentAccessDenied)
+        throw TransportError(reply->errorString());
+    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    co_return Response{status.isValid() ? status.toInt() : 0, reply->readAll()};
+}
+
+QJsonObject objectOf(const QByteArray &body)
+{
+    const QJsonDocument document = QJsonDocument::fromJson(body);
+    return document.isObject() ? document.object() : QJsonObject();
+}
+
+std::optional<QString> text(const QJsonObject &object, QLatin1StringView member)
+{
+    const QJsonValue value = object.value(member);
+    return value.isString() ? std::optional(value.toString()) : std::nullopt;
+}
+
+QString trimmedSpacesAndTabs(const QString &s)
+{
+    qsizetype begin = 0;
+    qsizetype end = s.size();
+    while (begin < end && (s[begin] == u' ' || s[begin] == u'\t'))
+        ++begin;
+    while (end > begin && (s[end - 1] == u' ' || s[end - 1] == u'\t'))
+        --end;
+    return s.sliced(begin, end - begin);
+}
+
+// A signed 64-bit decimal: an optional sign, then digits only.
+std::optional<qint64> decimalInteger(const QString &s)
+{
+    const QStringView digits = (s.startsWith(u'+') || s.startsWith(u'-')) ? QStringView(s).sliced(1) : QStringView(s);
+    if (digits.isEmpty())
+        return std::nullopt;
+    for (QChar c : digits) {
+        if (c < u'0' || c > u'9')
+            return std::nullopt;
+    }
+    bool ok = false;
+    const qint64 value = QStringView(s).toLongLong(&ok, 10);
+    return ok ? std::optional(value) : std::nullopt;
+}
+
+} // namespace
+
+std::optional<Job> Job::fromJson(const QJsonObject &o)
+{
+    Job job;
+    job.caption = o.value("caption"_L1).toString();
+    for (const QJsonValue &v : o.value("channels"_L1).toArray()) {
+        const auto channel = lumen::fromJson<Channel>(v);
+        if (!channel)
+            return std::nullopt;
+        job.channels.append(*channel);
+    }
+    const auto postType = lumen::fromJson<PostType>(o.value("postType"_L1));
+    const auto ratio = lumen::fromJson<Ratio>(o.value("ratio"_L1));
+    if (!postType || !ratio)
+        return std::nullopt;
+    job.postType = *postType;
+    job.ratio = *ratio;
+    if (o.value("mediaURL"_L1).isString())
+        job.mediaURL = o.value("mediaURL"_L1).toString();
+    job.isVideo = o.value("isVideo"_L1).toBool();
+    job.location = o.value("location"_L1).toString();
+    job.youtubeTitle = o.value("youtubeTitle"_L1).toString();
+    if (o.value("schedule"_L1).isString()) {
+        const QDateTime when = QDateTime::fromString(o.value("schedule"_L1).toString(), Qt::ISODate);
+        if (!when.isValid())
+            return std::nullopt;
+        job.schedule = when;
+    }
+    job.profileKey = o.value("profileKey"_L1).toString();
+    return job;
+}
+
+QNetworkRequest request(const QUrl &apiRoot, const QString &path, const QString &key, const QString &profileKey,
+                        const QList<std::pair<QString, QString>> &query)
+{
+    QUrl url(apiRoot.toString(QUrl::FullyEncoded) + path, QUrl::StrictMode);
+    if (!url.isValid() || url.isRelative() || url.host().isEmpty())
+        throw PublishError(u"Ungültige Adresse."_s);
+    const bool secure = url.scheme() == "https"_L1 || (url.scheme() == "http"_L1 && isLoopback(url.host()));
+    if (!secure)
+        throw PublishError(u"Ungültige Adresse."_s);
+    if (!query.isEmpty()) {
+        // Every reserved character of names and values is encoded, "+" and "&" included, so the service
+        // reads back exactly the file name it was given.
+        QStringList items;
+        for (const auto &[name, value] : query) {
+            items.append(QString::fromLatin1(QUrl::toPercentEncoding(name)) + u'='
+                         + QString::fromLatin1(QUrl::toPercentEncoding(value)));
+        }
+        url.setQuery(items.join(u'&'), QUrl::StrictMode);
+        if (!url.isValid())
+            throw PublishError(u"Ungültige Adresse."_s);
+    }
+    QNetworkRequest r(url);
+    r.setTransferTimeout(60'000);
+    // The key must not follow a redirect to another host.
+    r.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::SameOriginRedirectPolicy);
+    r.setRawHeader("Authorization", "Bearer " + key.toUtf8());
+    if (!profileKey.isEmpty())
+        r.setRawHeader("Profile-Key", profileKey.toUtf8());
+    return r;
+}
+
+std::optional<QString> message(const QByteArray &body)
+{
+    const QJsonDocument document = QJsonDocument::fromJson(body);
+    if (!document.isObject())
+        return std::nullopt;
+    const QJsonObject object = document.object();
+    if (auto m = text(object, "message"_L1))
+        return m;
+    const QJsonArray errors = object.value("errors"_L1).toArray();
+    if (!errors.isEmpty() && errors.first().isObject())
+        return text(errors.first().toObject(), "message"_L1);
+    return std::nullopt;
+}
+
+QCoro::Task<QString> upload(Connection connection, QString file, QString key)
+{
+    const QString suffix = QFileInfo(file).suffix().toLower();
+    const bool isVideo = suffix == "mp4"_L1 || suffix == "mov"_L1;
+    const QString contentKind = isVideo ? suffix : u"jpg"_s;
+    const QString fileName = QFileInfo(file).fileName().replace(u' ', u'-');
+
+    QNetworkRequest ask = request(connection.apiRoot, u"/media/uploadUrl"_s, key, QString(),
+                                  {{u"fileName"_s, fileName}, {u"contentType"_s, contentKind}});
+    ask.setTransferTimeout(int(connection.timeouts.request.count()));
+    const Response answer = co_await exchange(connection.network, ask, "GET", {});
+    if (isRefused(answer.status))
+        throw PublishError(keyRefused);
+
+    const QJsonObject object = objectOf(answer.body);
+    const auto uploadUrl = text(object, "uploadUrl"_L1);
+    const auto accessUrl = text(object, "accessUrl"_L1);
+    const QUrl target(uploadUrl.value_or(QString()), QUrl::StrictMode);
+    // Only a web address is a place to send the file to; a file: address would write to this machine.
+    const bool usable = answer.status == 200 && uploadUrl && accessUrl && target.isValid()
+                        && (target.scheme() == "https"_L1 || target.scheme() == "http"_L1) && !target.host().isEmpty();
+    if (!usable) {
+        throw PublishError(withoutKey(message(answer.body).value_or(u"Hochladen nicht möglich (Fehler "_s
+                                                                    + QString::number(answer.status) + u")."_s),
+                                      key));
+    }
+
+    auto *body = new QFile(file);
+    if (!body->open(QIODevice::ReadOnly)) {
+        const QString reason = body->errorString();
+        delete body;
+        throw FileError(reason);
+    }
+    QNetworkRequest transfer(target);
+    transfer.setTransferTimeout(int(connection.timeouts.transfer.count()));
+    const QString contentType =
+        text(object, "contentType"_L1).value_or(isVideo ? u"video/mp4"_s : u"image/jpeg"_s);
+    transfer.setRawHeader("Content-Type", contentType.toUtf8());
+    const Response sent = co_await exchange(connection.network, transfer, "PUT", {}, body);
+    if (!isSuccess(sent.status))
+        throw PublishError(u"Hochladen fehlgeschlagen (Fehler "_s + QString::number(sent.status) + u")."_s);
+    co_return *accessUrl;
+}
+
+QCoro::Task<QStringList> connectedAccounts(Connection connection, QString key, QString profileKey)
+{
+    QNetworkRequest ask = request(connection.apiRoot, u"/user"_s, key, profileKey, {});
+    ask.setTransferTimeout(int(connection.timeouts.request.count()));
+    const Response answer = co_await exchange(connection.network, ask, "GET", {});
+    if (isRefused(answer.status))
+        throw PublishError(keyRefused);
+    if (!isSuccess(answer.status)) {
+        throw PublishError(withoutKey(message(answer.body).value_or(u"Verbindungen nicht abrufbar (Fehler "_s
+                                                                    + QString::number(answer.status) + u")."_s),
+                                      key));
+    }
+    const QJsonDocument document = QJsonDocument::fromJson(answer.body);
+    if (!document.isObject())
+        throw PublishError(u"Antwort vom Posting-Dienst nicht lesbar."_s);
+    const QJsonValue accounts = document.object().value("activeSocialAccounts"_L1);
+    QStringList names;
+    if (!accounts.isArray())
+        co_return names;
+    for (const QJsonValue &v : accounts.toArray()) {
+        if (!v.isString())
+            co_return QStringList(); // not an array of texts
+        names.append(v.toString());
+    }
+    co_return names;
+}
+
+QJsonObject postBody(const Job &job)
+{
+    QJsonObject body;
+    body.insert("post"_L1, job.caption);
+    QJsonArray platforms;
+    for (Channel c : job.channels) {
+        if (const auto api = apiName(c))
+            platforms.append(*api);
+    }
+    body.insert("platforms"_L1, platforms);
+    if (job.mediaURL) {
+        body.insert("mediaUrls"_L1, QJsonArray{*job.mediaURL});
+        if (job.isVideo)
+            body.insert("isVideo"_L1, true);
+    }
+    if (job.schedule)
+        body.insert("scheduleDate"_L1, job.schedule->toUTC().toString(Qt::ISODate));
+
+    QJsonObject instagram;
+    if (job.postType == PostType::story)
+        instagram.insert("stories"_L1, true);
+    else if (job.postType == PostType::reel)
+        instagram.insert("shareReelsFeed"_L1, true);
+    const QString place = trimmedSpacesAndTabs(job.location);
+    if (!place.isEmpty() && job.postType != PostType::story) {
+        if (const auto number = decimalInteger(place))
+            instagram.insert("locationId"_L1, *number);
+        else if (place.startsWith(u'@'))
+            instagram.insert("locationId"_L1, place);
+        else
+            instagram.insert("locationId"_L1, u'@' + QString(place).remove(u' '));
+    }
+    if (!instagram.isEmpty())
+        body.insert("instagramOptions"_L1, instagram);
+
+    if (job.channels.contains(Channel::facebook)) {
+        if (job.postType == PostType::story)
+            body.insert("faceBookOptions"_L1, QJsonObject{{u"stories"_s, true}});
+        else if (job.postType == PostType::reel)
+            body.insert("faceBookOptions"_L1, QJsonObject{{u"reels"_s, true}, {u"title"_s, job.youtubeTitle}});
+    }
+    if (job.channels.contains(Channel::youtube)) {
+        const bool shorts = job.postType == PostType::reel || job.ratio == Ratio::portrait;
+        body.insert("youTubeOptions"_L1, QJsonObject{{u"title"_s, job.youtubeTitle},
+                                                     {u"visibility"_s, u"public"_s},
+                                                     {u"shorts"_s, shorts}});
+    }
+    return body;
+}
+
+QList<PostResult> readPostAnswer(const Job &job, int status, const QByteArray &body)
+{
+    const QJsonObject outer = objectOf(body);
+    // With a profile key the service may wrap its usual answer in "posts"; reading only the outer
+    // object would report every network as posted even when one failed inside.
+    const QJsonArray posts = outer.value("posts"_L1).toArray();
+    const bool wrapped = !posts.isEmpty() && posts.first().isObject();
+    const QJsonObject answer = wrapped ? posts.first().toObject() : outer;
+
+    QHash<QString, QString> addresses;
+    for (const QJsonValue &v : answer.value("postIds"_L1).toArray()) {
+        const QJsonObject element = v.toObject();
+        const auto platform = text(element, "platform"_L1);
+        if (!v.isObject() || !platform)
+            continue;
+        if (text(element, "status"_L1).value_or(u"success"_s) == "success"_L1)
+            addresses.insert(*platform, text(element, "postUrl"_L1).value_or(u"Online"_s));
+    }
+    QHash<QString, QString> errors;
+    for (const QJsonValue &v : answer.value("errors"_L1).toArray()) {
+        if (!v.isObject())
+            continue;
+        const QJsonObject element = v.toObject();
+        errors.insert(text(element, "platform"_L1).value_or(QString()),
+                      text(element, "message"_L1).value_or(u"Fehler"_s));
+    }
+    const auto answerStatus = text(answer, "status"_L1);
+    const bool scheduled = answerStatus == u"scheduled"_s || job.schedule.has_value();
+    const bool success = isSuccess(status) && answerStatus != u"error"_s && text(outer, "status"_L1) != u"error"_s;
+    const auto explanation = [&]() -> QString {
+        if (const auto it = errors.constFind(QString()); it != errors.cend())
+            return *it;
+        if (wrapped) {
+            if (auto m = message(QJsonDocument(answer).toJson()))
+                return *m;
+        }
+        return message(body).value_or(u"Fehler "_s + QString::number(status));
+    };
+
+    QList<PostResult> results;
+    for (Channel c : job.channels) {
+        const auto api = apiName(c);
+        if (!api)
+            continue;
+        PostResult r;
+        r.channel = displayName(c);
+        if (const auto e = errors.constFind(*api); e != errors.cend()) {
+            r.ok = false;
+            r.detail = *e;
+        } else if (const auto a = addresses.constFind(*api); a != addresses.cend()) {
+            r.ok = true;
+            r.detail = *a;
+        } else if (success) {
+            r.ok = true;
+            r.detail = scheduled ? u"Eingeplant"_s : u"Gepostet"_s;
+        } else {
+            r.ok = false;
+            r.detail = explanation();
+        }
+        results.append(r);
+    }
+    return results;
+}
+
+QCoro::Task<QList<PostResult>> post(Connection connection, Job job, QString key)
+{
+    QNetworkRequest send = request(connection.apiRoot, u"/post"_s, key, job.profileKey, {});
+    send.setTransferTimeout(int(connection.timeouts.post.count()));
+    send.setRawHeader("Content-Type", "application/json");
+    const QByteArray body = QJsonDocument(postBody(job)).toJson(QJsonDocument::Compact);
+    const Response answer = co_await exchange(connection.network, send, "POST", body);
+    if (isRefused(answer.status))
+        throw PublishError(keyRefused);
+    QList<PostResult> results = readPostAnswer(job, answer.status, answer.body);
+    for (PostResult &r : results)
+        r.detail = withoutKey(r.detail, key);
+    co_return results;
+}
+
+} // namespace lumen::Ayrshare

@@ -1,0 +1,90 @@
+#pragma once
+
+#include "model/Channel.h"
+#include "model/PostResult.h"
+#include "model/PostType.h"
+#include "model/Ratio.h"
+
+#include <QDateTime>
+#include <QJsonObject>
+#include <QList>
+#include <QNetworkRequest>
+#include <QStringList>
+#include <QUrl>
+
+#include <qcoro/qcorotask.h>
+
+#include <chrono>
+#include <optional>
+
+class QNetworkAccessManager;
+
+// The client of the posting service. Stateless: the network access, the service address and both keys
+// come in with every call. Failures the user must read are PublishErrors with a German sentence; a
+// network that gives no answer at all raises a TransportError; a file that cannot be read a FileError.
+// The API key never appears in any message.
+namespace lumen::Ayrshare {
+
+// One posting request: the whole post for all networks at once.
+struct Job
+{
+    QString caption;
+    QList<Channel> channels; // channels without a service name are skipped
+    PostType postType = PostType::post;
+    Ratio ratio = Ratio::portrait;
+    std::optional<QString> mediaURL; // the uploaded medium's public address
+    bool isVideo = false;
+    QString location; // as entered, untrimmed
+    QString youtubeTitle;
+    std::optional<QDateTime> schedule; // absent: publish at once
+    QString profileKey;
+
+    friend bool operator==(const Job &, const Job &) = default;
+
+    // The developer tool's form: channels and enumerations by raw value, schedule in ISO 8601.
+    [[nodiscard]] static std::optional<Job> fromJson(const QJsonObject &object);
+};
+
+// Inactivity timeouts: a request fails when nothing moves for this long. Tests shorten them.
+struct Timeouts
+{
+    std::chrono::milliseconds request{60'000};
+    std::chrono::milliseconds post{300'000};
+    std::chrono::milliseconds transfer{600'000};
+};
+
+// Where and how to reach the service.
+struct Connection
+{
+    QNetworkAccessManager *network = nullptr;
+    QUrl apiRoot;
+    Timeouts timeouts;
+};
+
+// Uploads a local media file in two steps (ask for an upload address, then PUT the file, streamed from
+// disk) and returns the file's public address.
+[[nodiscard]] QCoro::Task<QString> upload(Connection connection, QString file, QString key);
+
+// The platform names, as the service spells them, that have a connected account.
+[[nodiscard]] QCoro::Task<QStringList> connectedAccounts(Connection connection, QString key, QString profileKey);
+
+// Posts or schedules the job; one result per channel with a service name, in the job's order.
+[[nodiscard]] QCoro::Task<QList<PostResult>> post(Connection connection, Job job, QString key);
+
+// ---- the pieces, open for tests
+
+// An authenticated request for a path below the API root. The key goes only over https (plain http
+// only to this machine, for tests); anything else is "Ungültige Adresse.".
+[[nodiscard]] QNetworkRequest request(const QUrl &apiRoot, const QString &path, const QString &key,
+                                      const QString &profileKey, const QList<std::pair<QString, QString>> &query);
+
+// The service's own explanation in an error body, if it gave one.
+[[nodiscard]] std::optional<QString> message(const QByteArray &body);
+
+// The JSON body of a posting request.
+[[nodiscard]] QJsonObject postBody(const Job &job);
+
+// The results of a posting answer.
+[[nodiscard]] QList<PostResult> readPostAnswer(const Job &job, int status, const QByteArray &body);
+
+} // namespace lumen::Ayrshare
