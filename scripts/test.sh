@@ -16,6 +16,8 @@ export HOME="$sandbox/home"
 export XDG_CONFIG_HOME="$sandbox/config" XDG_DATA_HOME="$sandbox/data" XDG_CACHE_HOME="$sandbox/cache"
 export XDG_STATE_HOME="$sandbox/state" XDG_RUNTIME_DIR="$sandbox/runtime"
 export QT_QPA_PLATFORM=offscreen
+# A crash or time-out prints its message; no debugger is attached to print stacks (it can hang).
+export QTEST_DISABLE_STACK_DUMP=1
 unset DBUS_SESSION_BUS_ADDRESS DISPLAY WAYLAND_DISPLAY GNOME_KEYRING_CONTROL
 
 dbus-run-session -- "$root/scripts/test-session.sh" "$build"

@@ -80,9 +80,9 @@ void SystemDesktop::reveal(const QString &file)
 {
     const QUrl fileUrl = QUrl::fromLocalFile(QFileInfo(file).absoluteFilePath());
     const QUrl folderUrl = QUrl::fromLocalFile(QFileInfo(file).absolutePath());
-    QDBusMessage call = QDBusMessage::createMethodCall(
-        u"org.freedesktop.FileManager1"_s, u"/org/freedesktop/FileManager1"_s, u"org.freedesktop.FileManager1"_s,
-        u"ShowItems"_s);
+    QDBusMessage call =
+        QDBusMessage::createMethodCall(u"org.freedesktop.FileManager1"_s, u"/org/freedesktop/FileManager1"_s,
+                                       u"org.freedesktop.FileManager1"_s, u"ShowItems"_s);
     call << QStringList{fileUrl.toString(QUrl::FullyEncoded)} << QString();
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected()) {
@@ -91,11 +91,12 @@ void SystemDesktop::reveal(const QString &file)
     }
     // Asynchronous, so a file manager that takes its time to start never holds up the window.
     auto *watcher = new QDBusPendingCallWatcher(bus.asyncCall(call));
-    QObject::connect(watcher, &QDBusPendingCallWatcher::finished, watcher, [folderUrl](QDBusPendingCallWatcher *w) {
-        if (w->isError())
-            QDesktopServices::openUrl(folderUrl);
-        w->deleteLater();
-    });
+    QObject::connect(watcher, &QDBusPendingCallWatcher::finished, watcher,
+                     [folderUrl](QDBusPendingCallWatcher *w) {
+                         if (w->isError())
+                             QDesktopServices::openUrl(folderUrl);
+                         w->deleteLater();
+                     });
 }
 
 void SystemDesktop::setClipboardText(const QString &text)

@@ -21,6 +21,9 @@ using namespace Qt::StringLiterals;
 
 namespace lumen::Ayrshare {
 
+// g++ 12 may destroy a temporary twice when it is built inside a co_await expression, so every
+// awaited task here is created in a statement of its own first.
+
 namespace {
 
 const QString keyRefused = u"Der API-Schlüssel stimmt nicht. Bitte in den Einstellungen prüfen."_s;
@@ -109,7 +112,8 @@ QString trimmedSpacesAndTabs(const QString &s)
 // A signed 64-bit decimal: an optional sign, then digits only.
 std::optional<qint64> decimalInteger(const QString &s)
 {
-    const QStringView digits = (s.startsWith(u'+') || s.startsWith(u'-')) ? QStringView(s).sliced(1) : QStringView(s);
+    const QStringView digits =
+        (s.startsWith(u'+') || s.startsWith(u'-')) ? QStringView(s).sliced(1) : QStringView(s);
     if (digits.isEmpty())
         return std::nullopt;
     for (QChar c : digits) {
@@ -154,8 +158,8 @@ std::optional<Job> Job::fromJson(const QJsonObject &o)
     return job;
 }
 
-QNetworkRequest request(const QUrl &apiRoot, const QString &path, const QString &key, const QString &profileKey,
-                        const QList<std::pair<QString, QString>> &query)
+QNetworkRequest request(const QUrl &apiRoot, const QString &path, const QString &key,
+                        const QString &profileKey, const QList<std::pair<QString, QString>> &query)
 {
     QUrl url(apiRoot.toString(QUrl::FullyEncoded) + path, QUrl::StrictMode);
     if (!url.isValid() || url.isRelative() || url.host().isEmpty())
@@ -168,8 +172,8 @@ QNetworkRequest request(const QUrl &apiRoot, const QString &path, const QString 
         // reads back exactly the file name it was given.
         QStringList items;
         for (const auto &[name, value] : query) {
-            items.append(QString::fromLatin1(QUrl::toPercentEncoding(name)) + u'='
-                         + QString::fromLatin1(QUrl::toPercentEncoding(value)));
+            items.append(QString::fromLatin1(QUrl::toPercentEncoding(name)) + u'=' +
+                         QString::fromLatin1(QUrl::toPercentEncoding(value)));
         }
         url.setQuery(items.join(u'&'), QUrl::StrictMode);
         if (!url.isValid())
@@ -209,7 +213,8 @@ QCoro::Task<QString> upload(Connection connection, QString file, QString key)
     QNetworkRequest ask = request(connection.apiRoot, u"/media/uploadUrl"_s, key, QString(),
                                   {{u"fileName"_s, fileName}, {u"contentType"_s, contentKind}});
     ask.setTransferTimeout(int(connection.timeouts.request.count()));
-    const Response answer = co_await exchange(connection.network, ask, "GET", {});
+    auto asking = exchange(connection.network, ask, "GET", {});
+    const Response answer = co_await std::move(asking);
     if (isRefused(answer.status))
         throw PublishError(keyRefused);
 
@@ -218,12 +223,14 @@ QCoro::Task<QString> upload(Connection connection, QString file, QString key)
     const auto accessUrl = text(object, "accessUrl"_L1);
     const QUrl target(uploadUrl.value_or(QString()), QUrl::StrictMode);
     // Only a web address is a place to send the file to; a file: address would write to this machine.
-    const bool usable = answer.status == 200 && uploadUrl && accessUrl && target.isValid()
-                        && (target.scheme() == "https"_L1 || target.scheme() == "http"_L1) && !target.host().isEmpty();
+    const bool usable = answer.status == 200 && uploadUrl && accessUrl && target.isValid() &&
+                        (target.scheme() == "https"_L1 || target.scheme() == "http"_L1) &&
+                        !target.host().isEmpty();
     if (!usable) {
-        throw PublishError(withoutKey(message(answer.body).value_or(u"Hochladen nicht möglich (Fehler "_s
-                                                                    + QString::number(answer.status) + u")."_s),
-                                      key));
+        throw PublishError(withoutKey(
+            message(answer.body)
+                .value_or(u"Hochladen nicht möglich (Fehler "_s + QString::number(answer.status) + u")."_s),
+            key));
     }
 
     auto *body = new QFile(file);
@@ -237,7 +244,8 @@ QCoro::Task<QString> upload(Connection connection, QString file, QString key)
     const QString contentType =
         text(object, "contentType"_L1).value_or(isVideo ? u"video/mp4"_s : u"image/jpeg"_s);
     transfer.setRawHeader("Content-Type", contentType.toUtf8());
-    const Response sent = co_await exchange(connection.network, transfer, "PUT", {}, body);
+    auto sending = exchange(connection.network, transfer, "PUT", {}, body);
+    const Response sent = co_await std::move(sending);
     if (!isSuccess(sent.status))
         throw PublishError(u"Hochladen fehlgeschlagen (Fehler "_s + QString::number(sent.status) + u")."_s);
     co_return *accessUrl;
@@ -247,12 +255,14 @@ QCoro::Task<QStringList> connectedAccounts(Connection connection, QString key, Q
 {
     QNetworkRequest ask = request(connection.apiRoot, u"/user"_s, key, profileKey, {});
     ask.setTransferTimeout(int(connection.timeouts.request.count()));
-    const Response answer = co_await exchange(connection.network, ask, "GET", {});
+    auto asking = exchange(connection.network, ask, "GET", {});
+    const Response answer = co_await std::move(asking);
     if (isRefused(answer.status))
         throw PublishError(keyRefused);
     if (!isSuccess(answer.status)) {
-        throw PublishError(withoutKey(message(answer.body).value_or(u"Verbindungen nicht abrufbar (Fehler "_s
-                                                                    + QString::number(answer.status) + u")."_s),
+        throw PublishError(withoutKey(message(answer.body)
+                                          .value_or(u"Verbindungen nicht abrufbar (Fehler "_s +
+                                                    QString::number(answer.status) + u")."_s),
                                       key));
     }
     const QJsonDocument document = QJsonDocument::fromJson(answer.body);
@@ -309,7 +319,8 @@ QJsonObject postBody(const Job &job)
         if (job.postType == PostType::story)
             body.insert("faceBookOptions"_L1, QJsonObject{{u"stories"_s, true}});
         else if (job.postType == PostType::reel)
-            body.insert("faceBookOptions"_L1, QJsonObject{{u"reels"_s, true}, {u"title"_s, job.youtubeTitle}});
+            body.insert("faceBookOptions"_L1,
+                        QJsonObject{{u"reels"_s, true}, {u"title"_s, job.youtubeTitle}});
     }
     if (job.channels.contains(Channel::youtube)) {
         const bool shorts = job.postType == PostType::reel || job.ratio == Ratio::portrait;
@@ -348,7 +359,8 @@ QList<PostResult> readPostAnswer(const Job &job, int status, const QByteArray &b
     }
     const auto answerStatus = text(answer, "status"_L1);
     const bool scheduled = answerStatus == u"scheduled"_s || job.schedule.has_value();
-    const bool success = isSuccess(status) && answerStatus != u"error"_s && text(outer, "status"_L1) != u"error"_s;
+    const bool success =
+        isSuccess(status) && answerStatus != u"error"_s && text(outer, "status"_L1) != u"error"_s;
     const auto explanation = [&]() -> QString {
         if (const auto it = errors.constFind(QString()); it != errors.cend())
             return *it;
@@ -390,7 +402,8 @@ QCoro::Task<QList<PostResult>> post(Connection connection, Job job, QString key)
     send.setTransferTimeout(int(connection.timeouts.post.count()));
     send.setRawHeader("Content-Type", "application/json");
     const QByteArray body = QJsonDocument(postBody(job)).toJson(QJsonDocument::Compact);
-    const Response answer = co_await exchange(connection.network, send, "POST", body);
+    auto posting = exchange(connection.network, send, "POST", body);
+    const Response answer = co_await std::move(posting);
     if (isRefused(answer.status))
         throw PublishError(keyRefused);
     QList<PostResult> results = readPostAnswer(job, answer.status, answer.body);

@@ -66,7 +66,8 @@ struct Connection
 [[nodiscard]] QCoro::Task<QString> upload(Connection connection, QString file, QString key);
 
 // The platform names, as the service spells them, that have a connected account.
-[[nodiscard]] QCoro::Task<QStringList> connectedAccounts(Connection connection, QString key, QString profileKey);
+[[nodiscard]] QCoro::Task<QStringList> connectedAccounts(Connection connection, QString key,
+                                                         QString profileKey);
 
 // Posts or schedules the job; one result per channel with a service name, in the job's order.
 [[nodiscard]] QCoro::Task<QList<PostResult>> post(Connection connection, Job job, QString key);
@@ -76,7 +77,8 @@ struct Connection
 // An authenticated request for a path below the API root. The key goes only over https (plain http
 // only to this machine, for tests); anything else is "Ungültige Adresse.".
 [[nodiscard]] QNetworkRequest request(const QUrl &apiRoot, const QString &path, const QString &key,
-                                      const QString &profileKey, const QList<std::pair<QString, QString>> &query);
+                                      const QString &profileKey,
+                                      const QList<std::pair<QString, QString>> &query);
 
 // The service's own explanation in an error body, if it gave one.
 [[nodiscard]] std::optional<QString> message(const QByteArray &body);

@@ -26,8 +26,11 @@ QCoro::Task<> PublishStore::refreshConnections()
     QPointer<PublishStore> self(this);
     std::optional<QSet<QString>> connected;
     try {
-        const QStringList names = co_await Ayrshare::connectedAccounts(
-            Ayrshare::Connection{m_services.network, m_services.addresses.apiRoot, Ayrshare::Timeouts{}}, key, profileKey);
+        // Built before the co_await: g++ 12 may destroy temporaries of a co_await expression twice.
+        auto asking = Ayrshare::connectedAccounts(
+            Ayrshare::Connection{m_services.network, m_services.addresses.apiRoot, Ayrshare::Timeouts{}}, key,
+            profileKey);
+        const QStringList names = co_await std::move(asking);
         connected = QSet<QString>(names.cbegin(), names.cend());
     } catch (const std::exception &) {
         // Any failure leaves the state undetermined; the status line is not the place for it.
@@ -44,7 +47,8 @@ void PublishStore::openConnectPage()
 {
     if (m_services.desktop)
         m_services.desktop->openUrl(m_services.addresses.dashboard);
-    report(u"Bei Ayrshare unter „Social Accounts“ jede Plattform einmal anmelden. Danach hier zurück – der Status "
+    report(u"Bei Ayrshare unter „Social Accounts“ jede Plattform einmal anmelden. Danach hier zurück – der "
+           u"Status "
            u"aktualisiert sich."_s,
            StatusKind::info);
 }

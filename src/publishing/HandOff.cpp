@@ -35,8 +35,8 @@ QString resultDetail(bool withFile)
 {
     if (!withFile)
         return u"WhatsApp ist offen, der Text ist drin. Broadcast-Liste wählen und senden."_s;
-    return u"WhatsApp ist offen, der Text ist drin. Die Datei ist im "_s + PlatformWords::fileManager()
-           + u" markiert – einfach in den Chat ziehen."_s;
+    return u"WhatsApp ist offen, der Text ist drin. Die Datei ist im "_s + PlatformWords::fileManager() +
+           u" markiert – einfach in den Chat ziehen."_s;
 }
 
 } // namespace WhatsApp
@@ -51,8 +51,8 @@ void open(Desktop &desktop, const QUrl &employers, const QString &text)
 
 QString resultDetail()
 {
-    return u"Text ist kopiert und Indeed ist offen. Auf „Job erstellen“ klicken und mit "_s
-           + PlatformWords::pasteShortcut() + u" einfügen."_s;
+    return u"Text ist kopiert und Indeed ist offen. Auf „Job erstellen“ klicken und mit "_s +
+           PlatformWords::pasteShortcut() + u" einfügen."_s;
 }
 
 } // namespace Indeed

@@ -15,8 +15,7 @@ public:
     explicit TransportError(QString description)
         : m_description(std::move(description))
         , m_utf8(m_description.toUtf8())
-    {
-    }
+    {}
 
     [[nodiscard]] const QString &description() const noexcept { return m_description; }
     [[nodiscard]] const char *what() const noexcept override { return m_utf8.constData(); }

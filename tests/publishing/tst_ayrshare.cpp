@@ -138,12 +138,14 @@ void TestAyrshare::uploadHandshake_data()
 
     QTest::newRow("mov with space") << u"My Clip.MOV"_s << QByteArray() << u"My-Clip.MOV"_s << u"mov"_s
                                     << QByteArray("video/mp4");
-    QTest::newRow("mp4") << u"a b c.mp4"_s << QByteArray() << u"a-b-c.mp4"_s << u"mp4"_s << QByteArray("video/mp4");
-    QTest::newRow("image") << u"Foto.PNG"_s << QByteArray() << u"Foto.PNG"_s << u"jpg"_s << QByteArray("image/jpeg");
+    QTest::newRow("mp4") << u"a b c.mp4"_s << QByteArray() << u"a-b-c.mp4"_s << u"mp4"_s
+                         << QByteArray("video/mp4");
+    QTest::newRow("image") << u"Foto.PNG"_s << QByteArray() << u"Foto.PNG"_s << u"jpg"_s
+                           << QByteArray("image/jpeg");
     QTest::newRow("service names type") << u"clip.mov"_s << QByteArray("video/quicktime") << u"clip.mov"_s
                                         << u"mov"_s << QByteArray("video/quicktime");
-    QTest::newRow("reserved characters") << u"a+b&c=d é.jpg"_s << QByteArray() << u"a+b&c=d-é.jpg"_s << u"jpg"_s
-                                         << QByteArray("image/jpeg");
+    QTest::newRow("reserved characters")
+        << u"a+b&c=d é.jpg"_s << QByteArray() << u"a+b&c=d-é.jpg"_s << u"jpg"_s << QByteArray("image/jpeg");
 }
 
 void TestAyrshare::uploadHandshake()
@@ -200,17 +202,20 @@ void TestAyrshare::uploadFailures_data()
                               << u"Hochladen nicht möglich (Fehler 502)."_s;
     QTest::newRow("429 with errors") << QList<R>{R::json(429, R"({"errors": [{"message": "Zu viele"}]})")}
                                      << u"Zu viele"_s;
-    QTest::newRow("201 is not 200") << QList<R>{R::json(201, good)} << u"Hochladen nicht möglich (Fehler 201)."_s;
+    QTest::newRow("201 is not 200") << QList<R>{R::json(201, good)}
+                                    << u"Hochladen nicht möglich (Fehler 201)."_s;
     QTest::newRow("access missing") << QList<R>{R::json(200, R"({"uploadUrl": "https://x/y"})")}
                                     << u"Hochladen nicht möglich (Fehler 200)."_s;
     QTest::newRow("upload url a number") << QList<R>{R::json(200, R"({"uploadUrl": 5, "accessUrl": "a"})")}
                                          << u"Hochladen nicht möglich (Fehler 200)."_s;
-    QTest::newRow("upload url invalid") << QList<R>{R::json(200, R"({"uploadUrl": "http://[bad", "accessUrl": "a"})")}
-                                        << u"Hochladen nicht möglich (Fehler 200)."_s;
+    QTest::newRow("upload url invalid")
+        << QList<R>{R::json(200, R"({"uploadUrl": "http://[bad", "accessUrl": "a"})")}
+        << u"Hochladen nicht möglich (Fehler 200)."_s;
     QTest::newRow("upload url a local file")
         << QList<R>{R::json(200, R"({"uploadUrl": "file:///tmp/overwrite-me", "accessUrl": "a"})")}
         << u"Hochladen nicht möglich (Fehler 200)."_s;
-    QTest::newRow("array body") << QList<R>{R::json(200, "[1, 2]")} << u"Hochladen nicht möglich (Fehler 200)."_s;
+    QTest::newRow("array body") << QList<R>{R::json(200, "[1, 2]")}
+                                << u"Hochladen nicht möglich (Fehler 200)."_s;
     QTest::newRow("not json") << QList<R>{R::text(200, "OK")} << u"Hochladen nicht möglich (Fehler 200)."_s;
     QTest::newRow("transfer 500") << QList<R>{R::json(200, good), R::text(500, "<html>nope</html>")}
                                   << u"Hochladen fehlgeschlagen (Fehler 500)."_s;
@@ -237,10 +242,12 @@ void TestAyrshare::uploadFailures()
 
 void TestAyrshare::uploadOfMissingFile()
 {
-    service->enqueue(Fake::Reply::json(200, QJsonDocument(QJsonObject{{u"uploadUrl"_s, service->url(u"/put"_s).toString()},
-                                                                      {u"accessUrl"_s, u"a"_s}})
-                                                .toJson()));
-    const QString failure = test::failureOf(Ayrshare::upload(connection(), files.filePath(u"gone.mp4"_s), key));
+    service->enqueue(
+        Fake::Reply::json(200, QJsonDocument(QJsonObject{{u"uploadUrl"_s, service->url(u"/put"_s).toString()},
+                                                         {u"accessUrl"_s, u"a"_s}})
+                                   .toJson()));
+    const QString failure =
+        test::failureOf(Ayrshare::upload(connection(), files.filePath(u"gone.mp4"_s), key));
     QVERIFY2(failure.startsWith(u"file: "_s), qPrintable(failure));
     QCOMPARE(service->requests.size(), 1); // nothing was sent
 }
@@ -255,15 +262,18 @@ void TestAyrshare::connectedAccounts_data()
     QTest::newRow("list") << R::json(200, R"({"activeSocialAccounts": ["instagram", "twitter", "myspace"]})")
                           << QStringList{u"instagram"_s, u"twitter"_s, u"myspace"_s} << QString();
     QTest::newRow("missing list") << R::json(200, R"({"email": "a@b"})") << QStringList() << QString();
-    QTest::newRow("not texts") << R::json(200, R"({"activeSocialAccounts": ["x", 3]})") << QStringList() << QString();
-    QTest::newRow("list is text") << R::json(200, R"({"activeSocialAccounts": "x"})") << QStringList() << QString();
+    QTest::newRow("not texts") << R::json(200, R"({"activeSocialAccounts": ["x", 3]})") << QStringList()
+                               << QString();
+    QTest::newRow("list is text") << R::json(200, R"({"activeSocialAccounts": "x"})") << QStringList()
+                                  << QString();
     QTest::newRow("array body") << R::json(200, "[]") << QStringList()
                                 << u"Antwort vom Posting-Dienst nicht lesbar."_s;
     QTest::newRow("html body") << R::text(200, "<html/>") << QStringList()
                                << u"Antwort vom Posting-Dienst nicht lesbar."_s;
     QTest::newRow("401") << R::json(401, R"({"message": "bad"})") << QStringList() << keyRefused;
     QTest::newRow("403") << R::text(403, "<html/>") << QStringList() << keyRefused;
-    QTest::newRow("500 with message") << R::json(500, R"({"message": "Wartung"})") << QStringList() << u"Wartung"_s;
+    QTest::newRow("500 with message")
+        << R::json(500, R"({"message": "Wartung"})") << QStringList() << u"Wartung"_s;
     QTest::newRow("429 html") << R::text(429, "<html>slow down</html>") << QStringList()
                               << u"Verbindungen nicht abrufbar (Fehler 429)."_s;
     QTest::newRow("404 wrong types") << R::json(404, R"({"message": 4, "errors": [{"message": 5}]})")
@@ -278,7 +288,8 @@ void TestAyrshare::connectedAccounts()
     service->enqueue(reply);
     QStringList names;
     const QString failed = test::failureOf([&]() -> QCoro::Task<> {
-        names = co_await Ayrshare::connectedAccounts(connection(), key, QString());
+        auto asking = Ayrshare::connectedAccounts(connection(), key, QString());
+        names = co_await std::move(asking);
     }());
     QCOMPARE(failed, failure);
     QCOMPARE(names, accounts);
@@ -347,15 +358,18 @@ void TestAyrshare::postBody_data()
     j = job({C::youtube}, PostType::post, Ratio::feed);
     j.mediaURL = u"https://cdn/v.mp4"_s;
     j.isVideo = true;
-    QTest::newRow("youtube 4:5 post") << j << parse(R"({"platforms": ["youtube"], "mediaUrls": ["https://cdn/v.mp4"],
+    QTest::newRow("youtube 4:5 post")
+        << j << parse(R"({"platforms": ["youtube"], "mediaUrls": ["https://cdn/v.mp4"],
         "isVideo": true, "youTubeOptions": {"title": "Titel", "visibility": "public", "shorts": false}})");
     j.postType = PostType::reel;
-    QTest::newRow("youtube reel") << j << parse(R"({"platforms": ["youtube"], "mediaUrls": ["https://cdn/v.mp4"],
+    QTest::newRow("youtube reel") << j
+                                  << parse(R"({"platforms": ["youtube"], "mediaUrls": ["https://cdn/v.mp4"],
         "isVideo": true, "instagramOptions": {"shareReelsFeed": true},
         "youTubeOptions": {"title": "Titel", "visibility": "public", "shorts": true}})");
     j.postType = PostType::post;
     j.ratio = Ratio::portrait;
-    QTest::newRow("youtube 9:16 post") << j << parse(R"({"platforms": ["youtube"], "mediaUrls": ["https://cdn/v.mp4"],
+    QTest::newRow("youtube 9:16 post")
+        << j << parse(R"({"platforms": ["youtube"], "mediaUrls": ["https://cdn/v.mp4"],
         "isVideo": true, "youTubeOptions": {"title": "Titel", "visibility": "public", "shorts": true}})");
 
     j = job({C::facebook}, PostType::reel);
@@ -393,8 +407,9 @@ void TestAyrshare::postBody()
     if (r.json() != expected)
         qWarning().noquote() << r.body;
     QCOMPARE(r.json(), expected);
-    if (expected.contains(u"instagramOptions"_s) && expected[u"instagramOptions"_s].toObject().contains(u"locationId"_s)
-        && expected[u"instagramOptions"_s][u"locationId"_s].isDouble()) {
+    if (expected.contains(u"instagramOptions"_s) &&
+        expected[u"instagramOptions"_s].toObject().contains(u"locationId"_s) &&
+        expected[u"instagramOptions"_s][u"locationId"_s].isDouble()) {
         // Large identifiers keep every digit.
         QVERIFY(r.body.contains(QByteArray::number(job.location.trimmed().toLongLong())));
     }
@@ -408,14 +423,18 @@ void TestAyrshare::postAnswer_data()
 
     using R = Fake::Reply;
     QTest::newRow("address and plain success")
-        << R::json(200, R"({"status": "success", "postIds": [{"platform": "facebook", "postUrl": "https://fb/1"}]})")
+        << R::json(
+               200,
+               R"({"status": "success", "postIds": [{"platform": "facebook", "postUrl": "https://fb/1"}]})")
         << false << QStringList{u"Facebook ok https://fb/1"_s, u"LinkedIn ok Gepostet"_s};
     QTest::newRow("scheduled job") << R::json(200, R"({"status": "success"})") << true
                                    << QStringList{u"Facebook ok Eingeplant"_s, u"LinkedIn ok Eingeplant"_s};
-    QTest::newRow("scheduled by service") << R::json(200, R"({"status": "scheduled"})") << false
-                                          << QStringList{u"Facebook ok Eingeplant"_s, u"LinkedIn ok Eingeplant"_s};
+    QTest::newRow("scheduled by service")
+        << R::json(200, R"({"status": "scheduled"})") << false
+        << QStringList{u"Facebook ok Eingeplant"_s, u"LinkedIn ok Eingeplant"_s};
     QTest::newRow("partial error")
-        << R::json(200, R"({"status": "success", "postIds": [{"platform": "facebook", "postUrl": "https://fb/1"}],
+        << R::json(200,
+                   R"({"status": "success", "postIds": [{"platform": "facebook", "postUrl": "https://fb/1"}],
                           "errors": [{"platform": "linkedin", "message": "Token abgelaufen"}]})")
         << false << QStringList{u"Facebook ok https://fb/1"_s, u"LinkedIn fail Token abgelaufen"_s};
     QTest::newRow("error wins over address")
@@ -423,11 +442,14 @@ void TestAyrshare::postAnswer_data()
                           "errors": [{"platform": "facebook"}]})")
         << false << QStringList{u"Facebook fail Fehler"_s, u"LinkedIn ok Gepostet"_s};
     QTest::newRow("postId with error status")
-        << R::json(400, R"({"status": "error", "postIds": [{"platform": "facebook", "status": "error", "postUrl": "u"},
+        << R::json(
+               400,
+               R"({"status": "error", "postIds": [{"platform": "facebook", "status": "error", "postUrl": "u"},
                           {"platform": "linkedin", "id": 5}], "message": "Teilweise"})")
         << false << QStringList{u"Facebook fail Teilweise"_s, u"LinkedIn ok Online"_s};
     QTest::newRow("400 with successes")
-        << R::json(400, R"({"status": "error", "postIds": [{"platform": "linkedin", "postUrl": "https://li/9"}],
+        << R::json(400,
+                   R"({"status": "error", "postIds": [{"platform": "linkedin", "postUrl": "https://li/9"}],
                           "errors": [{"message": "Facebook lehnt ab"}]})")
         << false << QStringList{u"Facebook fail Facebook lehnt ab"_s, u"LinkedIn ok https://li/9"_s};
     QTest::newRow("500 with message") << R::json(500, R"({"message": "Wartung"})") << false
@@ -436,10 +458,11 @@ void TestAyrshare::postAnswer_data()
                                << QStringList{u"Facebook fail Fehler 500"_s, u"LinkedIn fail Fehler 500"_s};
     QTest::newRow("502 html") << R::text(502, "<html>Bad gateway</html>") << false
                               << QStringList{u"Facebook fail Fehler 502"_s, u"LinkedIn fail Fehler 502"_s};
-    QTest::newRow("200 status error") << R::json(200, R"({"status": "error"})") << false
-                                      << QStringList{u"Facebook fail Fehler 200"_s, u"LinkedIn fail Fehler 200"_s};
-    QTest::newRow("200 not json is success") << R::text(200, "OK") << false
-                                             << QStringList{u"Facebook ok Gepostet"_s, u"LinkedIn ok Gepostet"_s};
+    QTest::newRow("200 status error")
+        << R::json(200, R"({"status": "error"})") << false
+        << QStringList{u"Facebook fail Fehler 200"_s, u"LinkedIn fail Fehler 200"_s};
+    QTest::newRow("200 not json is success")
+        << R::text(200, "OK") << false << QStringList{u"Facebook ok Gepostet"_s, u"LinkedIn ok Gepostet"_s};
     QTest::newRow("200 status a number") << R::json(200, R"({"status": 1})") << false
                                          << QStringList{u"Facebook ok Gepostet"_s, u"LinkedIn ok Gepostet"_s};
     QTest::newRow("wrong member types")
@@ -449,7 +472,9 @@ void TestAyrshare::postAnswer_data()
         << R::json(200, R"({"postIds": [{"platform": "facebook", "id": 17}, "junk", {"postUrl": "orphan"}]})")
         << false << QStringList{u"Facebook ok Online"_s, u"LinkedIn ok Gepostet"_s};
     QTest::newRow("later element wins")
-        << R::json(200, R"({"postIds": [{"platform": "facebook", "postUrl": "a"}, {"platform": "facebook", "postUrl": "b"}]})")
+        << R::json(
+               200,
+               R"({"postIds": [{"platform": "facebook", "postUrl": "a"}, {"platform": "facebook", "postUrl": "b"}]})")
         << false << QStringList{u"Facebook ok b"_s, u"LinkedIn ok Gepostet"_s};
     QTest::newRow("wrapped answer with failure")
         << R::json(200, R"({"status": "success", "posts": [{"status": "error",
@@ -457,7 +482,8 @@ void TestAyrshare::postAnswer_data()
                           "errors": [{"platform": "linkedin", "message": "Nicht verbunden"}]}]})")
         << false << QStringList{u"Facebook ok https://fb/2"_s, u"LinkedIn fail Nicht verbunden"_s};
     QTest::newRow("wrapped answer, overall failure")
-        << R::json(200, R"({"status": "success", "posts": [{"status": "error", "message": "Profil gesperrt"}]})")
+        << R::json(200,
+                   R"({"status": "success", "posts": [{"status": "error", "message": "Profil gesperrt"}]})")
         << false << QStringList{u"Facebook fail Profil gesperrt"_s, u"LinkedIn fail Profil gesperrt"_s};
     QTest::newRow("detail quoting the key")
         << R::json(500, R"({"message": "Key sk-SECRET-4711 unknown"})") << false
@@ -494,7 +520,8 @@ void TestAyrshare::transportFailures_data()
     for (const QString &op : {u"post"_s, u"accounts"_s, u"upload"_s, u"transfer"_s}) {
         QTest::addRow("%s closed", qPrintable(op)) << op << R::closeConnection();
         QTest::addRow("%s silent", qPrintable(op)) << op << R::stall();
-        QTest::addRow("%s cut off", qPrintable(op)) << op << R::cutOff(200, R"({"status": "success", "x": "yyyyyy"})");
+        QTest::addRow("%s cut off", qPrintable(op))
+            << op << R::cutOff(200, R"({"status": "success", "x": "yyyyyy"})");
     }
     QTest::newRow("post refused") << u"post"_s << R(); // nothing listens
 }
@@ -507,9 +534,10 @@ void TestAyrshare::transportFailures()
     if (QTest::currentDataTag() == QByteArray("post refused"))
         c.apiRoot = QUrl(u"http://127.0.0.1:1/api"_s);
     if (operation == u"transfer") {
-        service->enqueue(Fake::Reply::json(200, QJsonDocument(QJsonObject{{u"uploadUrl"_s, service->url(u"/put"_s).toString()},
-                                                                          {u"accessUrl"_s, u"a"_s}})
-                                                    .toJson()));
+        service->enqueue(Fake::Reply::json(
+            200, QJsonDocument(QJsonObject{{u"uploadUrl"_s, service->url(u"/put"_s).toString()},
+                                           {u"accessUrl"_s, u"a"_s}})
+                     .toJson()));
     }
     service->enqueue(reply);
     // Qt sends a request once more when the connection closes before any answer; keep closing.
@@ -535,9 +563,12 @@ void TestAyrshare::messageExtraction_data()
     QTest::addColumn<QByteArray>("body");
     QTest::addColumn<QString>("message"); // null: none
     QTest::newRow("message") << QByteArray(R"({"message": "a", "errors": [{"message": "b"}]})") << u"a"_s;
-    QTest::newRow("first error") << QByteArray(R"({"errors": [{"message": "b"}, {"message": "c"}]})") << u"b"_s;
-    QTest::newRow("message not text") << QByteArray(R"({"message": 1, "errors": [{"message": "b"}]})") << u"b"_s;
-    QTest::newRow("first error not an object") << QByteArray(R"({"errors": ["b", {"message": "c"}]})") << QString();
+    QTest::newRow("first error") << QByteArray(R"({"errors": [{"message": "b"}, {"message": "c"}]})")
+                                 << u"b"_s;
+    QTest::newRow("message not text")
+        << QByteArray(R"({"message": 1, "errors": [{"message": "b"}]})") << u"b"_s;
+    QTest::newRow("first error not an object")
+        << QByteArray(R"({"errors": ["b", {"message": "c"}]})") << QString();
     QTest::newRow("empty errors") << QByteArray(R"({"errors": []})") << QString();
     QTest::newRow("array") << QByteArray(R"([{"message": "a"}])") << QString();
     QTest::newRow("html") << QByteArray("<html>") << QString();

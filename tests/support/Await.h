@@ -44,8 +44,7 @@ inline QCoro::Task<> drive(QCoro::Task<> task, std::exception_ptr *failure, bool
 
 // Runs the task to its end in a local event loop and returns its result or rethrows its failure.
 // (QCoro's own waitFor never returns when the task throws.)
-template<typename T>
-T run(QCoro::Task<T> task)
+template<typename T> T run(QCoro::Task<T> task)
 {
     QEventLoop loop;
     std::exception_ptr failure;
@@ -69,8 +68,7 @@ T run(QCoro::Task<T> task)
 
 // Runs the task and tells how it failed: the PublishError's sentence, "transport: …" or "file: …",
 // or an empty text when it succeeded.
-template<typename T>
-QString failureOf(QCoro::Task<T> task)
+template<typename T> QString failureOf(QCoro::Task<T> task)
 {
     try {
         run(std::move(task));

@@ -11,9 +11,9 @@ namespace lumen::test {
 
 struct FakePostingService::Connection
 {
-    QByteArray head;       // request line and headers, until the blank line
+    QByteArray head; // request line and headers, until the blank line
     bool inBody = false;
-    qint64 remaining = 0;  // body bytes still to come
+    qint64 remaining = 0; // body bytes still to come
     Request request;
 };
 
@@ -116,7 +116,8 @@ void FakePostingService::onReadable(QTcpSocket *socket)
             for (qsizetype i = 1; i < lines.size(); ++i) {
                 const qsizetype colon = lines[i].indexOf(':');
                 if (colon > 0)
-                    c.request.headers.insert(lines[i].left(colon).trimmed().toLower(), lines[i].mid(colon + 1).trimmed());
+                    c.request.headers.insert(lines[i].left(colon).trimmed().toLower(),
+                                             lines[i].mid(colon + 1).trimmed());
             }
             c.remaining = c.request.header("content-length").toLongLong();
             c.inBody = true;
@@ -144,7 +145,8 @@ void FakePostingService::answer(QTcpSocket *socket)
 {
     const auto state = m_connections.value(socket);
     requests.append(state->request);
-    Reply reply = m_replies.isEmpty() ? Reply::json(500, R"({"message": "no scripted reply"})") : m_replies.takeFirst();
+    Reply reply =
+        m_replies.isEmpty() ? Reply::json(500, R"({"message": "no scripted reply"})") : m_replies.takeFirst();
     Q_EMIT received();
 
     const QPointer<QTcpSocket> guard(socket);
@@ -152,10 +154,14 @@ void FakePostingService::answer(QTcpSocket *socket)
         if (!guard)
             return;
         switch (reply.action) {
-        case Reply::Action::stall: return;
-        case Reply::Action::close: guard->abort(); return;
+        case Reply::Action::stall:
+            return;
+        case Reply::Action::close:
+            guard->abort();
+            return;
         case Reply::Action::respond:
-        case Reply::Action::cutOff: break;
+        case Reply::Action::cutOff:
+            break;
         }
         QByteArray head = "HTTP/1.1 " + QByteArray::number(reply.status) + " Scripted\r\n";
         for (const auto &[name, value] : reply.headers)

@@ -23,14 +23,17 @@ public:
     struct Request
     {
         QByteArray method;
-        QString path;         // decoded path
-        QByteArray rawQuery;  // as sent, still percent-encoded
+        QString path;                          // decoded path
+        QByteArray rawQuery;                   // as sent, still percent-encoded
         QHash<QByteArray, QByteArray> headers; // names in lower case
-        QByteArray body;      // at most `recordLimit` bytes
-        qint64 bodySize = 0;  // all bytes received
+        QByteArray body;                       // at most `recordLimit` bytes
+        qint64 bodySize = 0;                   // all bytes received
 
         [[nodiscard]] bool has(const QByteArray &name) const { return headers.contains(name.toLower()); }
-        [[nodiscard]] QByteArray header(const QByteArray &name) const { return headers.value(name.toLower()); }
+        [[nodiscard]] QByteArray header(const QByteArray &name) const
+        {
+            return headers.value(name.toLower());
+        }
         [[nodiscard]] QUrlQuery query() const { return QUrlQuery(QString::fromLatin1(rawQuery)); }
         [[nodiscard]] QJsonObject json() const;
     };

@@ -1,0 +1,128 @@
+#include "FakePostingService.h"
+#include "TestEnvironment.h"
+
+#include <QEventLoop>
+#include <QGuiApplication>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+using namespace lumen;
+using namespace Qt::StringLiterals;
+using Fake = test::FakePostingService;
+
+class TestLumenTool : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir dir;
+
+    struct Outcome
+    {
+        int exitCode = -1;
+        QJsonObject json;
+        QString error;
+    };
+
+    // Runs the tool while this process keeps serving the fake.
+    Outcome run(const QStringList &arguments, const QByteArray &key = "KEY")
+    {
+        QProcess tool;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(u"LUMEN_API_KEY"_s, QString::fromUtf8(key));
+        tool.setProcessEnvironment(env);
+        tool.start(QStringLiteral(LUMEN_TOOL_PATH), arguments);
+        if (!tool.waitForStarted())
+            return {};
+        QEventLoop loop;
+        connect(&tool, &QProcess::finished, &loop, &QEventLoop::quit);
+        QTimer::singleShot(20000, &loop, &QEventLoop::quit);
+        if (tool.state() != QProcess::NotRunning)
+            loop.exec();
+        return {tool.exitCode(), QJsonDocument::fromJson(tool.readAllStandardOutput()).object(),
+                QString::fromUtf8(tool.readAllStandardError()).trimmed()};
+    }
+
+private Q_SLOTS:
+    void accounts();
+    void post();
+    void upload();
+    void failures();
+};
+
+void TestLumenTool::accounts()
+{
+    Fake service;
+    service.enqueue(Fake::Reply::json(200, R"({"activeSocialAccounts": ["instagram", "twitter"]})"));
+    const Outcome out =
+        run({u"accounts"_s, u"--api-root"_s, service.apiRoot().toString(), u"--profile-key"_s, u"PK"_s});
+    QCOMPARE(out.exitCode, 0);
+    QCOMPARE(out.json, (QJsonObject{{u"accounts"_s, QJsonArray{u"instagram"_s, u"twitter"_s}}}));
+    QCOMPARE(service.requests.first().header("Profile-Key"), QByteArray("PK"));
+    QCOMPARE(service.requests.first().header("Authorization"), QByteArray("Bearer KEY"));
+}
+
+void TestLumenTool::post()
+{
+    Fake service;
+    service.enqueue(Fake::Reply::json(
+        200, R"({"status": "success", "postIds": [{"platform": "twitter", "postUrl": "https://x/1"}]})"));
+    QFile job(dir.filePath(u"job.json"_s));
+    QVERIFY(job.open(QIODevice::WriteOnly));
+    job.write(R"({"caption": "Hallo", "channels": ["instagram", "x", "whatsapp"], "postType": "reel",
+        "ratio": "9:16", "mediaURL": "https://cdn/v.mp4", "isVideo": true, "location": "Wien",
+        "youtubeTitle": "T", "schedule": "2025-03-14T08:05:00Z", "profileKey": ""})");
+    job.close();
+    const Outcome out = run({u"post"_s, job.fileName(), u"--api-root"_s, service.apiRoot().toString()});
+    QCOMPARE(out.exitCode, 0);
+    QCOMPARE(out.json[u"results"_s].toArray(),
+             (QJsonArray{
+                 QJsonObject{{u"channel"_s, u"Instagram"_s}, {u"ok"_s, true}, {u"detail"_s, u"Eingeplant"_s}},
+                 QJsonObject{{u"channel"_s, u"X"_s}, {u"ok"_s, true}, {u"detail"_s, u"https://x/1"_s}}}));
+    QCOMPARE(service.requests.first().json()[u"scheduleDate"_s].toString(), u"2025-03-14T08:05:00Z"_s);
+}
+
+void TestLumenTool::upload()
+{
+    Fake service;
+    service.enqueue(
+        Fake::Reply::json(200, QJsonDocument(QJsonObject{{u"uploadUrl"_s, service.url(u"/put"_s).toString()},
+                                                         {u"accessUrl"_s, u"https://cdn/a.jpg"_s}})
+                                   .toJson()));
+    service.enqueue(Fake::Reply::text(200, ""));
+    QFile file(dir.filePath(u"a b.jpg"_s));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("jpeg");
+    file.close();
+    const Outcome out = run({u"upload"_s, file.fileName(), u"--api-root"_s, service.apiRoot().toString()});
+    QCOMPARE(out.exitCode, 0);
+    QCOMPARE(out.json, (QJsonObject{{u"accessUrl"_s, u"https://cdn/a.jpg"_s}}));
+    QCOMPARE(service.requests.last().body, QByteArray("jpeg"));
+}
+
+void TestLumenTool::failures()
+{
+    Fake service;
+    service.enqueue(Fake::Reply::json(401, "{}"));
+    Outcome out = run({u"accounts"_s, u"--api-root"_s, service.apiRoot().toString()}, "sk-very-secret");
+    QCOMPARE(out.exitCode, 1);
+    QCOMPARE(out.error, u"Der API-Schlüssel stimmt nicht. Bitte in den Einstellungen prüfen."_s);
+
+    out = run({u"accounts"_s, u"--api-root"_s, u"http://127.0.0.1:1/api"_s});
+    QCOMPARE(out.exitCode, 1);
+    QVERIFY2(out.error.startsWith(u"Keine Verbindung: "_s), qPrintable(out.error));
+
+    out = run({u"accounts"_s, u"--api-root"_s, u"http://example.com/api"_s});
+    QCOMPARE(out.exitCode, 1);
+    QCOMPARE(out.error, u"Ungültige Adresse."_s);
+
+    out = run({u"frobnicate"_s});
+    QCOMPARE(out.exitCode, 1);
+    QVERIFY(!out.error.isEmpty());
+}
+
+LUMEN_TEST_MAIN(TestLumenTool)
+#include "tst_lumentool.moc"

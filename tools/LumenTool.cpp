@@ -1,0 +1,155 @@
+// lumen-tool: the core on the command line, for developers, scripted checks and benchmarks.
+// Each subcommand prints one JSON object on stdout and exits 0, or prints the German error sentence
+// on stderr and exits 1. The API key comes from LUMEN_API_KEY, never from the arguments, which other
+// users of the machine can read.
+#include "model/FileError.h"
+#include "model/PublishError.h"
+#include "publishing/Ayrshare.h"
+#include "publishing/TransportError.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QNetworkAccessManager>
+#include <QTimer>
+
+#include <cstdio>
+#include <functional>
+
+using namespace lumen;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// A wrong call is reported like every other failure: one sentence on stderr.
+class UsageError : public std::exception
+{
+public:
+    explicit UsageError(QString text)
+        : m_text(std::move(text))
+    {}
+    const QString &text() const { return m_text; }
+
+private:
+    QString m_text;
+};
+
+struct Invocation
+{
+    QStringList positional;
+    QString apiRoot;
+    QString profileKey;
+};
+
+Invocation parse(const QStringList &arguments)
+{
+    QCommandLineParser parser;
+    parser.addOption({u"api-root"_s, u"API root of the posting service"_s, u"URL"_s});
+    parser.addOption({u"profile-key"_s, u"profile key of the customer"_s, u"K"_s});
+    if (!parser.parse(arguments))
+        throw UsageError(parser.errorText());
+    return {parser.positionalArguments(), parser.value(u"api-root"_s), parser.value(u"profile-key"_s)};
+}
+
+QString apiKey()
+{
+    return qEnvironmentVariable("LUMEN_API_KEY");
+}
+
+Ayrshare::Connection connection(QNetworkAccessManager &network, const Invocation &call)
+{
+    if (call.apiRoot.isEmpty())
+        throw UsageError(u"Bitte --api-root angeben."_s);
+    return {&network, QUrl(call.apiRoot), Ayrshare::Timeouts{}};
+}
+
+QString argument(const Invocation &call, qsizetype index, const QString &what)
+{
+    if (call.positional.size() <= index)
+        throw UsageError(u"Bitte "_s + what + u" angeben."_s);
+    return call.positional.at(index);
+}
+
+QCoro::Task<QJsonObject> post(QNetworkAccessManager &network, Invocation call)
+{
+    QFile file(argument(call, 1, u"die Auftragsdatei"_s));
+    if (!file.open(QIODevice::ReadOnly))
+        throw FileError(file.errorString());
+    const QJsonDocument document = QJsonDocument::fromJson(file.readAll());
+    const auto job = document.isObject() ? Ayrshare::Job::fromJson(document.object()) : std::nullopt;
+    if (!job)
+        throw UsageError(u"Der Auftrag ist nicht lesbar."_s);
+    auto posting = Ayrshare::post(connection(network, call), *job, apiKey());
+    const QList<PostResult> results = co_await std::move(posting);
+    QJsonArray lines;
+    for (const PostResult &r : results)
+        lines.append(QJsonObject{{u"channel"_s, r.channel}, {u"ok"_s, r.ok}, {u"detail"_s, r.detail}});
+    co_return QJsonObject{{u"results"_s, lines}};
+}
+
+QCoro::Task<QJsonObject> upload(QNetworkAccessManager &network, Invocation call)
+{
+    auto uploading = Ayrshare::upload(connection(network, call), argument(call, 1, u"die Datei"_s), apiKey());
+    const QString accessUrl = co_await std::move(uploading);
+    co_return QJsonObject{{u"accessUrl"_s, accessUrl}};
+}
+
+QCoro::Task<QJsonObject> accounts(QNetworkAccessManager &network, Invocation call)
+{
+    auto asking = Ayrshare::connectedAccounts(connection(network, call), apiKey(), call.profileKey);
+    const QStringList names = co_await std::move(asking);
+    co_return QJsonObject{{u"accounts"_s, QJsonArray::fromStringList(names)}};
+}
+
+QCoro::Task<> runCommand(QNetworkAccessManager *network, QStringList arguments, int *exitCode)
+{
+    QString failure;
+    try {
+        const Invocation call = parse(arguments);
+        const QString command = call.positional.value(0);
+        std::optional<QJsonObject> output;
+        if (command == "post"_L1) {
+            auto task = post(*network, call);
+            output = co_await std::move(task);
+        } else if (command == "upload"_L1) {
+            auto task = upload(*network, call);
+            output = co_await std::move(task);
+        } else if (command == "accounts"_L1) {
+            auto task = accounts(*network, call);
+            output = co_await std::move(task);
+        } else {
+            throw UsageError(u"Unbekannter Befehl. Möglich: post, upload, accounts."_s);
+        }
+        std::fputs(QJsonDocument(*output).toJson(QJsonDocument::Compact).append('\n').constData(), stdout);
+        *exitCode = 0;
+    } catch (const PublishError &e) {
+        failure = e.text();
+    } catch (const TransportError &e) {
+        failure = u"Keine Verbindung: "_s + e.description();
+    } catch (const FileError &e) {
+        failure = u"Datei nicht lesbar: "_s + e.description();
+    } catch (const UsageError &e) {
+        failure = e.text();
+    }
+    if (!failure.isEmpty()) {
+        std::fputs(failure.append(u'\n').toUtf8().constData(), stderr);
+        *exitCode = 1;
+    }
+    QCoreApplication::quit();
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(u"lumen-tool"_s);
+    QNetworkAccessManager network;
+    int exitCode = 1;
+    QTimer::singleShot(0, &app, [&] { runCommand(&network, QCoreApplication::arguments(), &exitCode); });
+    app.exec();
+    return exitCode;
+}
