@@ -129,6 +129,12 @@ public:
     void persistProfiles();
     void toggle(Channel channel);
 
+    // ---- media intake
+    // Classifies the file and starts its inspection; the result reaches the store later.
+    void load(const QUrl &url);
+    QCoro::Task<> chooseMedia();
+    QCoro::Task<> chooseMusic();
+
     // ---- connection status
     QCoro::Task<> refreshConnections();
     void openConnectPage();
@@ -182,6 +188,8 @@ private:
     // Starts refreshConnections() once the calling operation has returned.
     void scheduleConnectionRefresh();
     void rememberCurrent(const QUuid &id);
+    QCoro::Task<> loadVideo(QUrl url);
+    QCoro::Task<> loadImage(QUrl url);
 
     Services m_services;
     ProfileFile m_profileFile;

@@ -1,7 +1,12 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <QUrl>
+
+#include <qcoro/qcorotask.h>
+
+#include <optional>
 
 namespace lumen {
 
@@ -26,6 +31,11 @@ public:
 
     // Empties the clipboard, then puts the text on it as plain text.
     virtual void setClipboardText(const QString &text) = 0;
+
+    // A window-modal panel to open one file matching one of the patterns ("*.mp4", …), with the confirm
+    // button titled "Auswählen". Nothing when the user cancels.
+    [[nodiscard]] virtual QCoro::Task<std::optional<QString>> chooseFile(QString filterName,
+                                                                         QStringList patterns) = 0;
 };
 
 } // namespace lumen

@@ -108,4 +108,9 @@ void SystemDesktop::setClipboardText(const QString &text)
     clipboard->setText(text);
 }
 
+QCoro::Task<std::optional<QString>> SystemDesktop::chooseFile(QString, QStringList)
+{
+    co_return std::nullopt;
+}
+
 } // namespace lumen

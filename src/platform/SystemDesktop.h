@@ -10,7 +10,7 @@ namespace lumen {
 // The real desktop: event sounds through the freedesktop sound theme (libcanberra), addresses through
 // QDesktopServices, the scheme lookup through GIO, revealing through the file manager's D-Bus interface
 // and the clipboard through QClipboard.
-class SystemDesktop final : public Desktop
+class SystemDesktop : public Desktop
 {
 public:
     // `beep` is the fallback for the error sound when no themed sound can be played (the widget layer
@@ -23,6 +23,8 @@ public:
     bool hasHandler(const QString &scheme) override;
     void reveal(const QString &file) override;
     void setClipboardText(const QString &text) override;
+    // The core has no widgets: the window layer overrides this with its file dialog.
+    QCoro::Task<std::optional<QString>> chooseFile(QString filterName, QStringList patterns) override;
 
     // The freedesktop event id for one of our sound names; empty for an unknown name.
     [[nodiscard]] static QString eventId(const QString &name);

@@ -60,7 +60,7 @@ private Q_SLOTS:
         services.network = &network;
         services.addresses.apiRoot = service->apiRoot();
         store = std::make_unique<PublishStore>(services);
-        desktop = {};
+        desktop.opened.clear();
     }
 
     void withoutKeyNothingIsAsked()

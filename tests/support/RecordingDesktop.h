@@ -26,7 +26,15 @@ public:
         ++clipboardWrites;
     }
 
+    QCoro::Task<std::optional<QString>> chooseFile(QString filterName, QStringList patterns) override
+    {
+        panels.append({filterName, patterns});
+        co_return choice;
+    }
+
     QStringList sounds;
+    QList<std::pair<QString, QStringList>> panels; // filter name and patterns of every panel shown
+    std::optional<QString> choice;                 // what the user picks in the next panel
     QList<QUrl> opened;
     QSet<QString> handledSchemes;
     QStringList revealed;

@@ -1,0 +1,62 @@
+#pragma once
+
+#include "model/Ratio.h"
+
+#include <QImage>
+#include <QPointF>
+#include <QSize>
+#include <QSizeF>
+#include <QString>
+
+#include <optional>
+
+namespace vips {
+class VImage;
+}
+
+// Decoding, measuring and exporting media. Stateless; every function is safe to call from any thread
+// and the heavy ones are meant to run off the main thread.
+namespace lumen::MediaProcessor {
+
+// ---- images (libvips)
+
+// The image upright by its orientation tag, its longer side at most 8000 pixels (never enlarged),
+// decoded from the full image rather than an embedded thumbnail. Lazy: pixels are computed when read.
+// Nothing when the file cannot be opened as an image.
+[[nodiscard]] std::optional<vips::VImage> orientedImage(const QString &file);
+
+// The same, with the longer side at most `maxPixel`, computed and handed over as an 8-bit RGB(A) QImage.
+[[nodiscard]] std::optional<QImage> previewImage(const QString &file, int maxPixel);
+
+// What an image load learns: the upright size (capped at 8000) and a preview of at most 1600 pixels.
+struct ImageInfo
+{
+    QSizeF size;
+    QImage preview;
+};
+[[nodiscard]] std::optional<ImageInfo> inspectImage(const QString &file);
+
+// Crops the image around the focus to the format's aspect, scales it to exactly the format's size and
+// writes it as a JPEG (quality 92, 8-bit sRGB, no metadata) into the export folder. Returns the path.
+// Fails with a PublishError carrying the German sentence, or with the file system's write error.
+[[nodiscard]] QString exportImage(const QString &file, Ratio ratio, QPointF focus);
+
+// ---- videos (FFmpeg)
+
+// What a video load learns. Size: the first video stream's display size after its display matrix,
+// 1920 × 1080 when there is none; duration 0 when unknown; preview null when no frame could be made.
+struct VideoInfo
+{
+    QSizeF size;
+    double duration = 0;
+    QImage preview;
+};
+[[nodiscard]] VideoInfo inspectVideo(const QString &file);
+
+// ---- export names
+
+// Where the next export with this extension goes: "Lumen Publish yyyy-MM-dd HH-mm-ss.EXT" in the
+// export folder, local time. A file of that name is deleted first.
+[[nodiscard]] QString outputURL(const QString &extension);
+
+} // namespace lumen::MediaProcessor

@@ -1,0 +1,162 @@
+// The video half of intake, on FFmpeg: display size, duration and an upright preview frame.
+#include "FFmpegSupport.h"
+#include "MediaProcessor.h"
+
+#include <QTransform>
+
+#include <cmath>
+#include <cstring>
+
+namespace lumen::MediaProcessor {
+
+namespace {
+
+constexpr int previewBox = 1280;
+
+// Stored size with non-square pixels made square by stretching the width.
+QSizeF squarePixelSize(const AVStream *stream)
+{
+    double width = stream->codecpar->width;
+    const double height = stream->codecpar->height;
+    AVRational sar = stream->sample_aspect_ratio.num > 0 ? stream->sample_aspect_ratio
+                                                         : stream->codecpar->sample_aspect_ratio;
+    if (sar.num > 0 && sar.den > 0 && sar.num != sar.den)
+        width = std::round(width * sar.num / sar.den);
+    return {width, height};
+}
+
+QSizeF displaySize(QSizeF stored, const ff::Orientation &o)
+{
+    return {std::abs(o.a) * stored.width() + std::abs(o.c) * stored.height(),
+            std::abs(o.b) * stored.width() + std::abs(o.d) * stored.height()};
+}
+
+// Decodes the first frame shown at or after `seconds` (relative to the stream's start), or nothing.
+ff::FramePtr frameAt(AVFormatContext *format, int index, AVCodecContext *decoder, double seconds)
+{
+    const AVStream *stream = format->streams[index];
+    const int64_t start = stream->start_time != AV_NOPTS_VALUE ? stream->start_time : 0;
+    const int64_t target =
+        start + av_rescale_q(int64_t(seconds * AV_TIME_BASE), AV_TIME_BASE_Q, stream->time_base);
+    if (av_seek_frame(format, index, target, AVSEEK_FLAG_BACKWARD) < 0 && seconds > 0)
+        return nullptr;
+    avcodec_flush_buffers(decoder);
+
+    ff::PacketPtr packet(av_packet_alloc());
+    ff::FramePtr frame(av_frame_alloc());
+    // Half a frame of tolerance, so a frame at 0.9999 s counts as the one at 1 s.
+    const int64_t slack = stream->avg_frame_rate.num > 0
+                              ? av_rescale_q(1, av_inv_q(stream->avg_frame_rate), stream->time_base) / 2
+                              : 0;
+    bool draining = false;
+    while (true) {
+        if (!draining) {
+            const int read = av_read_frame(format, packet.get());
+            if (read < 0) {
+                draining = true;
+                avcodec_send_packet(decoder, nullptr);
+            } else {
+                if (packet->stream_index == index)
+                    avcodec_send_packet(decoder, packet.get()); // a damaged packet is skipped
+                av_packet_unref(packet.get());
+            }
+        }
+        while (true) {
+            const int received = avcodec_receive_frame(decoder, frame.get());
+            if (received == AVERROR(EAGAIN)) {
+                if (draining)
+                    return nullptr;
+                break;
+            }
+            if (received < 0)
+                return nullptr; // drained or broken: no frame at that time
+            const int64_t time =
+                frame->best_effort_timestamp != AV_NOPTS_VALUE ? frame->best_effort_timestamp : frame->pts;
+            if (time == AV_NOPTS_VALUE || time + slack >= target)
+                return frame;
+            av_frame_unref(frame.get());
+        }
+    }
+}
+
+// Scales the frame to fit the preview box after turning, converts to RGB and turns it upright.
+QImage uprightPicture(const AVFrame *frame, QSizeF stored, const ff::Orientation &o)
+{
+    const QSizeF shown = displaySize(stored, o);
+    const double scale = std::min(1.0, previewBox / std::max(shown.width(), shown.height()));
+    const int width = std::max(1, int(std::lround(stored.width() * scale)));
+    const int height = std::max(1, int(std::lround(stored.height() * scale)));
+
+    ff::ScalePtr scaler(sws_getContext(frame->width, frame->height, AVPixelFormat(frame->format), width,
+                                       height, AV_PIX_FMT_RGB24, SWS_BICUBIC, nullptr, nullptr, nullptr));
+    if (!scaler)
+        return {};
+    // swscale's vector code may write past the end of a row, so it gets a padded frame of its own.
+    ff::FramePtr rgb(av_frame_alloc());
+    rgb->format = AV_PIX_FMT_RGB24;
+    rgb->width = width;
+    rgb->height = height;
+    if (av_frame_get_buffer(rgb.get(), 64) < 0)
+        return {};
+    if (sws_scale(scaler.get(), frame->data, frame->linesize, 0, frame->height, rgb->data, rgb->linesize) <=
+        0)
+        return {};
+    QImage picture(width, height, QImage::Format_RGB888);
+    for (int y = 0; y < height; ++y)
+        std::memcpy(picture.scanLine(y), rgb->data[0] + qsizetype(y) * rgb->linesize[0], size_t(width) * 3);
+    if (o.isIdentity())
+        return picture;
+    // QTransform maps (x, y) to (m11·x + m21·y, m12·x + m22·y), the display matrix's own convention.
+    return picture.transformed(QTransform(o.a, o.b, o.c, o.d, 0, 0), Qt::FastTransformation);
+}
+
+QImage previewFrame(AVFormatContext *format, int index, QSizeF stored, const ff::Orientation &o)
+{
+    const AVStream *stream = format->streams[index];
+    const AVCodec *codec = avcodec_find_decoder(stream->codecpar->codec_id);
+    if (!codec)
+        return {};
+    ff::CodecPtr decoder(avcodec_alloc_context3(codec));
+    if (!decoder || avcodec_parameters_to_context(decoder.get(), stream->codecpar) < 0)
+        return {};
+    decoder->pkt_timebase = stream->time_base;
+    if (avcodec_open2(decoder.get(), codec, nullptr) < 0)
+        return {};
+
+    ff::FramePtr frame = frameAt(format, index, decoder.get(), 1.0);
+    if (!frame)
+        frame = frameAt(format, index, decoder.get(), 0.0);
+    if (!frame)
+        return {};
+    return uprightPicture(frame.get(), stored, o);
+}
+
+} // namespace
+
+VideoInfo inspectVideo(const QString &file)
+{
+    ff::routeLogs();
+    VideoInfo info{QSizeF(1920, 1080), 0, {}};
+    AVFormatContext *raw = nullptr;
+    if (avformat_open_input(&raw, file.toUtf8().constData(), nullptr, nullptr) < 0)
+        return info;
+    ff::InputPtr format(raw);
+    if (avformat_find_stream_info(format.get(), nullptr) < 0)
+        return info;
+    if (format->duration != AV_NOPTS_VALUE && format->duration > 0)
+        info.duration = double(format->duration) / AV_TIME_BASE;
+
+    const int index = ff::firstVideoStream(format.get());
+    if (index < 0)
+        return info;
+    const AVStream *stream = format->streams[index];
+    if (stream->codecpar->width <= 0 || stream->codecpar->height <= 0)
+        return info;
+    const QSizeF stored = squarePixelSize(stream);
+    const ff::Orientation orientation = ff::orientationOf(stream);
+    info.size = displaySize(stored, orientation);
+    info.preview = previewFrame(format.get(), index, stored, orientation);
+    return info;
+}
+
+} // namespace lumen::MediaProcessor
