@@ -2,6 +2,8 @@
 // Each subcommand prints one JSON object on stdout and exits 0, or prints the German error sentence
 // on stderr and exits 1. The API key comes from LUMEN_API_KEY, never from the arguments, which other
 // users of the machine can read.
+#include "media/MediaProcessor.h"
+#include "media/MediaTypes.h"
 #include "model/FileError.h"
 #include "model/PublishError.h"
 #include "publishing/Ayrshare.h"
@@ -42,6 +44,10 @@ struct Invocation
     QStringList positional;
     QString apiRoot;
     QString profileKey;
+    QString preview;
+    QString ratio;
+    QString focus;
+    QString outDir;
 };
 
 Invocation parse(const QStringList &arguments)
@@ -49,9 +55,15 @@ Invocation parse(const QStringList &arguments)
     QCommandLineParser parser;
     parser.addOption({u"api-root"_s, u"API root of the posting service"_s, u"URL"_s});
     parser.addOption({u"profile-key"_s, u"profile key of the customer"_s, u"K"_s});
+    parser.addOption({u"preview"_s, u"where to write the preview"_s, u"OUT.png"_s});
+    parser.addOption({u"ratio"_s, u"format"_s, u"R"_s});
+    parser.addOption({u"focus"_s, u"focus point"_s, u"X,Y"_s});
+    parser.addOption({u"out-dir"_s, u"export folder for this call"_s, u"DIR"_s});
     if (!parser.parse(arguments))
         throw UsageError(parser.errorText());
-    return {parser.positionalArguments(), parser.value(u"api-root"_s), parser.value(u"profile-key"_s)};
+    return {parser.positionalArguments(), parser.value(u"api-root"_s), parser.value(u"profile-key"_s),
+            parser.value(u"preview"_s),   parser.value(u"ratio"_s),    parser.value(u"focus"_s),
+            parser.value(u"out-dir"_s)};
 }
 
 QString apiKey()
@@ -104,6 +116,63 @@ QCoro::Task<QJsonObject> accounts(QNetworkAccessManager &network, Invocation cal
     co_return QJsonObject{{u"accounts"_s, QJsonArray::fromStringList(names)}};
 }
 
+QJsonObject inspect(const Invocation &call)
+{
+    const QString file = argument(call, 1, u"die Datei"_s);
+    const auto kind = MediaTypes::kindOf(file);
+    if (!kind)
+        throw PublishError(u"Dieses Format geht nicht. Bitte ein Video oder Bild nehmen."_s);
+    MediaItem item{QUrl::fromLocalFile(file), *kind, {}, {}, 0};
+    if (*kind == MediaItem::Kind::video) {
+        const MediaProcessor::VideoInfo info = MediaProcessor::inspectVideo(file);
+        item.size = info.size;
+        item.duration = info.duration;
+        item.preview = info.preview;
+    } else {
+        const auto info = MediaProcessor::inspectImage(file);
+        if (!info)
+            throw PublishError(u"Das Bild konnte nicht gelesen werden."_s);
+        item.size = info->size;
+        item.preview = info->preview;
+    }
+    if (!call.preview.isEmpty() && !item.preview.isNull() && !item.preview.save(call.preview, "PNG"))
+        throw FileError(u"Die Vorschau konnte nicht geschrieben werden."_s);
+    return {{u"kind"_s, *kind == MediaItem::Kind::video ? u"video"_s : u"image"_s},
+            {u"width"_s, item.size.width()},
+            {u"height"_s, item.size.height()},
+            {u"duration"_s, item.duration},
+            {u"sizeText"_s, item.sizeText()}};
+}
+
+Ratio ratioOption(const Invocation &call)
+{
+    const auto ratio = fromRaw<Ratio>(call.ratio);
+    if (!ratio)
+        throw UsageError(u"Bitte --ratio mit 9:16, 4:5, 1:1 oder 16:9 angeben."_s);
+    return *ratio;
+}
+
+QPointF focusOption(const Invocation &call)
+{
+    if (call.focus.isEmpty())
+        return {0.5, 0.5};
+    const QStringList parts = call.focus.split(u',');
+    bool okX = false;
+    bool okY = false;
+    const double x = parts.value(0).toDouble(&okX);
+    const double y = parts.value(1).toDouble(&okY);
+    if (parts.size() != 2 || !okX || !okY)
+        throw UsageError(u"Bitte --focus als X,Y angeben, zum Beispiel 0.5,0.5."_s);
+    return {x, y};
+}
+
+QJsonObject exportImage(const Invocation &call)
+{
+    const QString file = argument(call, 1, u"die Datei"_s);
+    const QString path = MediaProcessor::exportImage(file, ratioOption(call), focusOption(call), call.outDir);
+    return {{u"path"_s, path}};
+}
+
 QCoro::Task<> runCommand(QNetworkAccessManager *network, QStringList arguments, int *exitCode)
 {
     QString failure;
@@ -120,8 +189,13 @@ QCoro::Task<> runCommand(QNetworkAccessManager *network, QStringList arguments, 
         } else if (command == "accounts"_L1) {
             auto task = accounts(*network, call);
             output = co_await std::move(task);
+        } else if (command == "inspect"_L1) {
+            output = inspect(call);
+        } else if (command == "export-image"_L1) {
+            output = exportImage(call);
         } else {
-            throw UsageError(u"Unbekannter Befehl. Möglich: post, upload, accounts."_s);
+            throw UsageError(
+                u"Unbekannter Befehl. Möglich: inspect, export-image, post, upload, accounts."_s);
         }
         std::fputs(QJsonDocument(*output).toJson(QJsonDocument::Compact).append('\n').constData(), stdout);
         *exitCode = 0;

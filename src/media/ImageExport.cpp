@@ -109,7 +109,7 @@ std::optional<ImageInfo> inspectImage(const QString &file)
     return ImageInfo{size, std::move(*preview)};
 }
 
-QString exportImage(const QString &file, Ratio ratio, QPointF focus)
+QString exportImage(const QString &file, Ratio ratio, QPointF focus, const QString &folder)
 {
     const auto oriented = orientedImage(file);
     if (!oriented)
@@ -158,7 +158,7 @@ QString exportImage(const QString &file, Ratio ratio, QPointF focus)
     if (jpeg.isEmpty())
         throw PublishError(u"Das Bild konnte nicht gespeichert werden."_s);
 
-    const QString path = outputURL(u"jpg"_s);
+    const QString path = outputURL(u"jpg"_s, folder);
     QSaveFile out(path);
     if (!out.open(QIODevice::WriteOnly) || out.write(jpeg) != jpeg.size() || !out.commit())
         throw FileError(out.errorString());

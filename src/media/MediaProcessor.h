@@ -39,7 +39,9 @@ struct ImageInfo
 // Crops the image around the focus to the format's aspect, scales it to exactly the format's size and
 // writes it as a JPEG (quality 92, 8-bit sRGB, no metadata) into the export folder. Returns the path.
 // Fails with a PublishError carrying the German sentence, or with the file system's write error.
-[[nodiscard]] QString exportImage(const QString &file, Ratio ratio, QPointF focus);
+// `folder` replaces the export folder (the developer tool's --out-dir).
+[[nodiscard]] QString exportImage(const QString &file, Ratio ratio, QPointF focus,
+                                  const QString &folder = {});
 
 // ---- videos (FFmpeg)
 
@@ -56,7 +58,7 @@ struct VideoInfo
 // ---- export names
 
 // Where the next export with this extension goes: "Lumen Publish yyyy-MM-dd HH-mm-ss.EXT" in the
-// export folder, local time. A file of that name is deleted first.
-[[nodiscard]] QString outputURL(const QString &extension);
+// export folder (or `folder`), local time. A file of that name is deleted first.
+[[nodiscard]] QString outputURL(const QString &extension, const QString &folder = {});
 
 } // namespace lumen::MediaProcessor

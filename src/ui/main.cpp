@@ -1,9 +1,9 @@
 #include "StartWindow.h"
 
+#include "WidgetDesktop.h"
 #include "model/PublishStore.h"
 #include "model/Secrets.h"
 #include "platform/SecretServiceStore.h"
-#include "platform/SystemDesktop.h"
 
 #include <QApplication>
 #include <QNetworkAccessManager>
@@ -17,11 +17,12 @@ int main(int argc, char *argv[])
     QApplication::setDesktopFileName(QStringLiteral("studio.brightfin.LumenPublish"));
 
     lumen::Secrets::install(std::make_shared<lumen::SecretServiceStore>());
-    lumen::SystemDesktop desktop([] { QApplication::beep(); });
+    lumen::WidgetDesktop desktop;
     QNetworkAccessManager network;
 
     lumen::PublishStore store({&desktop, &network, lumen::ServiceAddresses::fromUserDefaults()});
     lumen::StartWindow window(store);
+    desktop.setWindow(&window);
     window.show();
     return app.exec();
 }

@@ -1,7 +1,9 @@
 #include "FakePostingService.h"
 #include "TestEnvironment.h"
 
+#include <QDir>
 #include <QEventLoop>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -51,6 +53,7 @@ private Q_SLOTS:
     void post();
     void upload();
     void failures();
+    void inspectAndExportImage();
 };
 
 void TestLumenTool::accounts()
@@ -122,6 +125,38 @@ void TestLumenTool::failures()
     out = run({u"frobnicate"_s});
     QCOMPARE(out.exitCode, 1);
     QVERIFY(!out.error.isEmpty());
+}
+
+void TestLumenTool::inspectAndExportImage()
+{
+    QImage picture(400, 300, QImage::Format_RGB32);
+    picture.fill(Qt::darkCyan);
+    const QString file = dir.filePath(u"bild.png"_s);
+    QVERIFY(picture.save(file));
+
+    Outcome out = run({u"inspect"_s, file, u"--preview"_s, dir.filePath(u"preview.png"_s)});
+    QCOMPARE(out.exitCode, 0);
+    QCOMPARE(out.json[u"kind"_s].toString(), u"image"_s);
+    QCOMPARE(out.json[u"width"_s].toDouble(), 400.0);
+    QCOMPARE(out.json[u"height"_s].toDouble(), 300.0);
+    QCOMPARE(out.json[u"duration"_s].toDouble(), 0.0);
+    QVERIFY(out.json[u"sizeText"_s].toString().startsWith(u"Bild · "_s));
+    QCOMPARE(QImage(dir.filePath(u"preview.png"_s)).size(), QSize(400, 300));
+
+    const QString outDir = dir.filePath(u"out"_s);
+    QDir().mkpath(outDir);
+    out = run(
+        {u"export-image"_s, file, u"--ratio"_s, u"4:5"_s, u"--focus"_s, u"0,1"_s, u"--out-dir"_s, outDir});
+    QCOMPARE(out.exitCode, 0);
+    const QString written = out.json[u"path"_s].toString();
+    QCOMPARE(QFileInfo(written).absolutePath(), outDir);
+    QCOMPARE(QImage(written).size(), QSize(1080, 1350));
+
+    out = run({u"export-image"_s, file, u"--ratio"_s, u"3:4"_s});
+    QCOMPARE(out.exitCode, 1);
+    out = run({u"inspect"_s, dir.filePath(u"job.json"_s)});
+    QCOMPARE(out.exitCode, 1);
+    QCOMPARE(out.error, u"Dieses Format geht nicht. Bitte ein Video oder Bild nehmen."_s);
 }
 
 LUMEN_TEST_MAIN(TestLumenTool)
