@@ -68,6 +68,7 @@ private Q_SLOTS:
     void heicIsUprightOnce();
     void largeImagesAreCapped();
     void invalidOrientationIsIgnored();
+    void hugePngIsCapped();
 };
 
 void TestImageExport::outputHasTheFormatsExactSize_data()
@@ -318,6 +319,21 @@ void TestImageExport::invalidOrientationIsIgnored()
     const auto info = MediaProcessor::inspectImage(tagged);
     QVERIFY(info);
     QCOMPARE(info->size, QSizeF(120, 60));
+}
+
+void TestImageExport::hugePngIsCapped()
+{
+    // 30000 × 30000 pixels: decoded in strips, never whole.
+    const QString huge = QStringLiteral(LUMEN_FIXTURE_DIR) + u"/huge-30000.png"_s;
+    if (!QFile::exists(huge)) {
+        QProcess vips;
+        vips.start(u"vips"_s, {u"black"_s, huge, u"30000"_s, u"30000"_s});
+        QVERIFY(vips.waitForFinished(120000) && vips.exitCode() == 0);
+    }
+    const auto info = MediaProcessor::inspectImage(huge);
+    QVERIFY(info);
+    QCOMPARE(info->size, QSizeF(8000, 8000));
+    QCOMPARE(info->preview.size(), QSize(1600, 1600));
 }
 
 LUMEN_TEST_MAIN(TestImageExport)
