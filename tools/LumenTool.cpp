@@ -2,6 +2,7 @@
 // Each subcommand prints one JSON object on stdout and exits 0, or prints the German error sentence
 // on stderr and exits 1. The API key comes from LUMEN_API_KEY, never from the arguments, which other
 // users of the machine can read.
+#include "media/MediaError.h"
 #include "media/MediaProcessor.h"
 #include "media/MediaTypes.h"
 #include "model/FileError.h"
@@ -48,6 +49,10 @@ struct Invocation
     QString ratio;
     QString focus;
     QString outDir;
+    QString music;
+    QString musicFile;
+    QString musicVolume;
+    QString originalVolume;
 };
 
 Invocation parse(const QStringList &arguments)
@@ -59,11 +64,16 @@ Invocation parse(const QStringList &arguments)
     parser.addOption({u"ratio"_s, u"format"_s, u"R"_s});
     parser.addOption({u"focus"_s, u"focus point"_s, u"X,Y"_s});
     parser.addOption({u"out-dir"_s, u"export folder for this call"_s, u"DIR"_s});
+    parser.addOption({u"music"_s, u"original, own or none"_s, u"MODE"_s});
+    parser.addOption({u"music-file"_s, u"the music"_s, u"F"_s});
+    parser.addOption({u"music-volume"_s, u"music volume in percent"_s, u"PERCENT"_s});
+    parser.addOption({u"original-volume"_s, u"original volume in percent"_s, u"PERCENT"_s});
     if (!parser.parse(arguments))
         throw UsageError(parser.errorText());
     return {parser.positionalArguments(), parser.value(u"api-root"_s), parser.value(u"profile-key"_s),
             parser.value(u"preview"_s),   parser.value(u"ratio"_s),    parser.value(u"focus"_s),
-            parser.value(u"out-dir"_s)};
+            parser.value(u"out-dir"_s),  parser.value(u"music"_s),    parser.value(u"music-file"_s),
+            parser.value(u"music-volume"_s), parser.value(u"original-volume"_s)};
 }
 
 QString apiKey()
@@ -173,6 +183,30 @@ QJsonObject exportImage(const Invocation &call)
     return {{u"path"_s, path}};
 }
 
+double percentOption(const QString &text, double fallback)
+{
+    if (text.isEmpty())
+        return fallback;
+    bool ok = false;
+    const double value = text.toDouble(&ok);
+    if (!ok || value < 0)
+        throw UsageError(u"Lautstärken bitte als Prozent angeben, zum Beispiel 80."_s);
+    return value / 100.0;
+}
+
+QJsonObject exportVideo(const Invocation &call)
+{
+    const QString file = argument(call, 1, u"die Datei"_s);
+    const auto music = fromRaw<MusicMode>(call.music.isEmpty() ? u"original"_s : call.music);
+    if (!music)
+        throw UsageError(u"Bitte --music mit original, own oder none angeben."_s);
+    const std::optional<QString> musicFile = call.musicFile.isEmpty() ? std::nullopt : std::optional(call.musicFile);
+    const QString path = MediaProcessor::exportVideo(file, ratioOption(call), focusOption(call), *music, musicFile,
+                                                     percentOption(call.musicVolume, 0.8),
+                                                     percentOption(call.originalVolume, 0.2), {}, call.outDir);
+    return {{u"path"_s, path}};
+}
+
 QCoro::Task<> runCommand(QNetworkAccessManager *network, QStringList arguments, int *exitCode)
 {
     QString failure;
@@ -193,9 +227,11 @@ QCoro::Task<> runCommand(QNetworkAccessManager *network, QStringList arguments, 
             output = inspect(call);
         } else if (command == "export-image"_L1) {
             output = exportImage(call);
+        } else if (command == "export-video"_L1) {
+            output = exportVideo(call);
         } else {
             throw UsageError(
-                u"Unbekannter Befehl. Möglich: inspect, export-image, post, upload, accounts."_s);
+                u"Unbekannter Befehl. Möglich: inspect, export-image, export-video, post, upload, accounts."_s);
         }
         std::fputs(QJsonDocument(*output).toJson(QJsonDocument::Compact).append('\n').constData(), stdout);
         *exitCode = 0;
@@ -205,6 +241,8 @@ QCoro::Task<> runCommand(QNetworkAccessManager *network, QStringList arguments, 
         failure = u"Keine Verbindung: "_s + e.description();
     } catch (const FileError &e) {
         failure = u"Datei nicht lesbar: "_s + e.description();
+    } catch (const MediaError &e) {
+        failure = e.description();
     } catch (const UsageError &e) {
         failure = e.text();
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "model/MusicMode.h"
 #include "model/Ratio.h"
 
 #include <QImage>
@@ -8,6 +9,7 @@
 #include <QSizeF>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 namespace vips {
@@ -54,6 +56,18 @@ struct VideoInfo
     QImage preview;
 };
 [[nodiscard]] VideoInfo inspectVideo(const QString &file);
+
+// Turns the video upright, crops it around the focus to the format, scales it to exactly the format's
+// size at a standard constant frame rate and gives it its sound by the music mode: the original, none,
+// or the music looped under the original at the two gains (0…1), fading out at the end. Writes an MP4
+// (H.264 High, AAC-LC 48 kHz stereo, index at the start) into the export folder (or `folder`) under a
+// temporary name, renamed only when complete. Progress 0…1 goes to `progress`. Fails with a
+// PublishError carrying the German sentence, or a MediaError with the engine's text when the source
+// cannot be opened or read.
+[[nodiscard]] QString exportVideo(const QString &file, Ratio ratio, QPointF focus, MusicMode music,
+                                  const std::optional<QString> &musicFile, double musicVolume,
+                                  double originalVolume, const std::function<void(double)> &progress = {},
+                                  const QString &folder = {});
 
 // ---- export names
 

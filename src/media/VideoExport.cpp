@@ -1,0 +1,540 @@
+// The video export: decode → filter (upright, crop, scale, constant frame rate) → H.264, with the sound
+// mixed by AudioMixer → AAC, muxed into an MP4 whose index sits at the start of the file.
+#include "MediaProcessor.h"
+
+#include "AudioDecoder.h"
+#include "AudioMixer.h"
+#include "CropRule.h"
+#include "FFmpegSupport.h"
+#include "MediaError.h"
+#include "MusicLoop.h"
+#include "VideoExportPlan.h"
+#include "model/PublishError.h"
+#include "platform/PlatformWords.h"
+
+extern "C" {
+#include <libavfilter/buffersink.h>
+#include <libavfilter/buffersrc.h>
+#include <libavutil/audio_fifo.h>
+#include <libavutil/opt.h>
+}
+
+#include <QFile>
+
+#include <cmath>
+
+using namespace Qt::StringLiterals;
+
+namespace lumen::MediaProcessor {
+
+namespace {
+
+struct GraphDeleter
+{
+    void operator()(AVFilterGraph *g) const { avfilter_graph_free(&g); }
+};
+struct OutputDeleter
+{
+    void operator()(AVFormatContext *c) const
+    {
+        if (c->pb)
+            avio_closep(&c->pb);
+        avformat_free_context(c);
+    }
+};
+struct FifoDeleter
+{
+    void operator()(AVAudioFifo *f) const { av_audio_fifo_free(f); }
+};
+
+[[noreturn]] void encodingFailed(int code)
+{
+    throw PublishError(u"Video-Export fehlgeschlagen: "_s + (code < 0 ? ff::errorText(code) : u"unbekannter Fehler"_s));
+}
+
+[[noreturn]] void notPrepared()
+{
+    throw PublishError(u"Video konnte nicht vorbereitet werden."_s);
+}
+
+[[noreturn]] void encoderMissing()
+{
+    throw PublishError(u"Export ist auf diesem "_s + PlatformWords::thisComputer() + u" nicht möglich."_s);
+}
+
+// Removes the half-written file unless the export got through.
+struct PartialFile
+{
+    QString path;
+    bool keep = false;
+    ~PartialFile()
+    {
+        if (!keep && !path.isEmpty())
+            QFile::remove(path);
+    }
+};
+
+class VideoExporter
+{
+public:
+    struct Request
+    {
+        QString file;
+        Ratio ratio;
+        QPointF focus;
+        MusicMode music;
+        std::optional<QString> musicFile;
+        double musicVolume;
+        double originalVolume;
+        std::function<void(double)> progress;
+        QString folder;
+    };
+
+    explicit VideoExporter(Request request)
+        : m_request(std::move(request))
+        , m_packet(av_packet_alloc())
+        , m_frame(av_frame_alloc())
+        , m_filtered(av_frame_alloc())
+        , m_encoded(av_packet_alloc())
+    {
+    }
+
+    QString run()
+    {
+        ff::routeLogs();
+        openSource();
+        planPicture();
+        planSound();
+        openVideoEncoder();
+        if (m_mixer && m_mixer->hasSound())
+            openAudioEncoder();
+        openOutput();
+        transcode();
+        finishOutput();
+        return m_finalPath;
+    }
+
+private:
+    void openSource()
+    {
+        AVFormatContext *raw = nullptr;
+        const int opened = avformat_open_input(&raw, m_request.file.toUtf8().constData(), nullptr, nullptr);
+        if (opened < 0)
+            throw MediaError(ff::errorText(opened));
+        m_input.reset(raw);
+        const int info = avformat_find_stream_info(raw, nullptr);
+        if (info < 0)
+            throw MediaError(ff::errorText(info));
+        m_videoIndex = ff::firstVideoStream(raw);
+        if (m_videoIndex < 0)
+            throw PublishError(u"Im Video wurde keine Bildspur gefunden."_s);
+        const AVStream *stream = raw->streams[m_videoIndex];
+        m_timelineStart = raw->start_time != AV_NOPTS_VALUE ? double(raw->start_time) / AV_TIME_BASE : 0;
+        if (raw->duration != AV_NOPTS_VALUE && raw->duration > 0)
+            m_duration = double(raw->duration) / AV_TIME_BASE;
+        else if (stream->duration != AV_NOPTS_VALUE && stream->duration > 0)
+            m_duration = double(stream->duration) * av_q2d(stream->time_base);
+        if (!(m_duration > 0))
+            throw PublishError(u"Video-Export fehlgeschlagen: Das Video hat keine Länge."_s);
+
+        const AVCodec *codec = avcodec_find_decoder(stream->codecpar->codec_id);
+        if (!codec)
+            throw MediaError(ff::errorText(AVERROR_DECODER_NOT_FOUND));
+        m_decoder.reset(avcodec_alloc_context3(codec));
+        int result = avcodec_parameters_to_context(m_decoder.get(), stream->codecpar);
+        if (result >= 0) {
+            m_decoder->pkt_timebase = stream->time_base;
+            m_decoder->thread_count = 0;
+            result = avcodec_open2(m_decoder.get(), codec, nullptr);
+        }
+        if (result < 0)
+            throw MediaError(ff::errorText(result));
+    }
+
+    void planPicture()
+    {
+        const AVStream *stream = m_input->streams[m_videoIndex];
+        const AVCodecParameters *par = stream->codecpar;
+        VideoExportPlan::Picture &p = m_picture;
+        const ff::Orientation o = ff::orientationOf(stream);
+        p.turn = {int(o.a), int(o.b), int(o.c), int(o.d)};
+        p.coded = QSize(par->width, par->height);
+        double width = par->width;
+        const AVRational sar = stream->sample_aspect_ratio.num > 0 ? stream->sample_aspect_ratio : par->sample_aspect_ratio;
+        if (sar.num > 0 && sar.den > 0 && sar.num != sar.den)
+            width = std::round(width * sar.num / sar.den);
+        p.stored = QSizeF(width, par->height);
+        const QSizeF upright = p.turn.swapsSides() ? p.stored.transposed() : p.stored;
+        p.crop = cropRect(upright, aspect(m_request.ratio), m_request.focus);
+        p.output = outputSize(m_request.ratio);
+        const AVRational nominal = stream->avg_frame_rate.num > 0 ? stream->avg_frame_rate : stream->r_frame_rate;
+        p.rate = VideoExportPlan::frameRate(nominal.den > 0 ? av_q2d(nominal) : 0);
+        p.duration = m_duration;
+        p.hdr = par->color_trc == AVCOL_TRC_SMPTE2084 || par->color_trc == AVCOL_TRC_ARIB_STD_B67;
+    }
+
+    void planSound()
+    {
+        if (m_request.music == MusicMode::none)
+            return;
+        for (unsigned i = 0; i < m_input->nb_streams; ++i) {
+            if (m_input->streams[i]->codecpar->codec_type == AVMEDIA_TYPE_AUDIO) {
+                m_audioIndex = int(i);
+                break;
+            }
+        }
+        if (m_request.music == MusicMode::own && m_request.musicFile && !m_request.musicFile->isEmpty())
+            m_music = MusicLoop::open(*m_request.musicFile); // nothing when it does not qualify
+        std::optional<double> originalGain;
+        if (m_audioIndex >= 0) {
+            try {
+                m_originalDecoder = std::make_unique<AudioDecoder>(
+                    m_input->streams[m_audioIndex], m_timelineStart,
+                    [this](const float *l, const float *r, int n, double t) { m_mixer->addOriginal(l, r, n, t); });
+                originalGain = m_request.music == MusicMode::own ? m_request.originalVolume : 1.0;
+            } catch (const MediaError &) {
+                // A sound track that cannot be decoded is left out; the picture still goes.
+                m_audioIndex = -1;
+            }
+        }
+        m_mixer = std::make_unique<AudioMixer>(m_duration, originalGain, m_music.get(), m_request.musicVolume);
+    }
+
+    void openVideoEncoder()
+    {
+        const AVCodec *codec = avcodec_find_encoder_by_name("libx264");
+        if (!codec)
+            encoderMissing();
+        m_videoEncoder.reset(avcodec_alloc_context3(codec));
+        AVCodecContext *c = m_videoEncoder.get();
+        c->width = m_picture.output.width();
+        c->height = m_picture.output.height();
+        c->pix_fmt = AV_PIX_FMT_YUV420P;
+        c->time_base = AVRational{1, m_picture.rate};
+        c->framerate = AVRational{m_picture.rate, 1};
+        c->sample_aspect_ratio = AVRational{1, 1};
+        c->gop_size = 2 * m_picture.rate; // a keyframe at least every two seconds
+        c->flags |= AV_CODEC_FLAG_CLOSED_GOP;
+        c->color_primaries = AVCOL_PRI_BT709;
+        c->color_trc = AVCOL_TRC_BT709;
+        c->colorspace = AVCOL_SPC_BT709;
+        c->color_range = AVCOL_RANGE_MPEG;
+        c->field_order = AV_FIELD_PROGRESSIVE;
+        c->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+        av_opt_set(c->priv_data, "preset", "medium", 0);
+        av_opt_set(c->priv_data, "profile", "high", 0);
+        av_opt_set(c->priv_data, "crf", "18", 0);
+        av_opt_set(c->priv_data, "x264-params", "open-gop=0", 0);
+        if (avcodec_open2(c, codec, nullptr) < 0)
+            notPrepared();
+    }
+
+    void openAudioEncoder()
+    {
+        const AVCodec *codec = avcodec_find_encoder(AV_CODEC_ID_AAC);
+        if (!codec)
+            encoderMissing();
+        m_audioEncoder.reset(avcodec_alloc_context3(codec));
+        AVCodecContext *c = m_audioEncoder.get();
+        c->sample_rate = AudioMixer::rate;
+        c->sample_fmt = AV_SAMPLE_FMT_FLTP;
+        const AVChannelLayout stereo = AV_CHANNEL_LAYOUT_STEREO;
+        av_channel_layout_copy(&c->ch_layout, &stereo);
+        c->bit_rate = 192000;
+        c->profile = FF_PROFILE_AAC_LOW;
+        c->time_base = AVRational{1, AudioMixer::rate};
+        c->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+        if (avcodec_open2(c, codec, nullptr) < 0)
+            notPrepared();
+        m_fifo.reset(av_audio_fifo_alloc(AV_SAMPLE_FMT_FLTP, 2, 4 * c->frame_size));
+        if (!m_fifo)
+            notPrepared();
+    }
+
+    void openOutput()
+    {
+        m_finalPath = outputURL(u"mp4"_s, m_request.folder);
+        m_partial.path = m_finalPath + u".part"_s;
+        AVFormatContext *raw = nullptr;
+        // The muxer reads its own file back to move the index to the front, so it needs the name.
+        const QByteArray partialName = m_partial.path.toUtf8();
+        if (avformat_alloc_output_context2(&raw, nullptr, "mp4", partialName.constData()) < 0 || !raw)
+            notPrepared();
+        m_output.reset(raw);
+        m_videoOut = avformat_new_stream(raw, nullptr);
+        if (!m_videoOut || avcodec_parameters_from_context(m_videoOut->codecpar, m_videoEncoder.get()) < 0)
+            notPrepared();
+        m_videoOut->time_base = m_videoEncoder->time_base;
+        m_videoOut->avg_frame_rate = m_videoEncoder->framerate;
+        if (m_audioEncoder) {
+            m_audioOut = avformat_new_stream(raw, nullptr);
+            if (!m_audioOut || avcodec_parameters_from_context(m_audioOut->codecpar, m_audioEncoder.get()) < 0)
+                notPrepared();
+            m_audioOut->time_base = m_audioEncoder->time_base;
+        }
+        const int opened = avio_open(&raw->pb, m_partial.path.toUtf8().constData(), AVIO_FLAG_WRITE);
+        if (opened < 0)
+            encodingFailed(opened);
+        AVDictionary *options = nullptr;
+        av_dict_set(&options, "movflags", "+faststart", 0);
+        const int header = avformat_write_header(raw, &options);
+        av_dict_free(&options);
+        if (header < 0)
+            encodingFailed(header);
+    }
+
+    void openFilter(const AVFrame *frame)
+    {
+        m_graph.reset(avfilter_graph_alloc());
+        if (!m_graph)
+            notPrepared();
+        const AVStream *stream = m_input->streams[m_videoIndex];
+        const AVRational sar = frame->sample_aspect_ratio.num > 0 ? frame->sample_aspect_ratio : AVRational{1, 1};
+        const QByteArray source = QStringLiteral("video_size=%1x%2:pix_fmt=%3:time_base=%4/%5:pixel_aspect=%6/%7")
+                                      .arg(frame->width)
+                                      .arg(frame->height)
+                                      .arg(frame->format)
+                                      .arg(stream->time_base.num)
+                                      .arg(stream->time_base.den)
+                                      .arg(sar.num)
+                                      .arg(sar.den)
+                                      .toLatin1();
+        if (avfilter_graph_create_filter(&m_source, avfilter_get_by_name("buffer"), "in", source.constData(), nullptr,
+                                         m_graph.get())
+                < 0
+            || avfilter_graph_create_filter(&m_sink, avfilter_get_by_name("buffersink"), "out", nullptr, nullptr,
+                                            m_graph.get())
+                   < 0)
+            notPrepared();
+        const enum AVPixelFormat formats[] = {AV_PIX_FMT_YUV420P, AV_PIX_FMT_NONE};
+        if (av_opt_set_int_list(m_sink, "pix_fmts", formats, AV_PIX_FMT_NONE, AV_OPT_SEARCH_CHILDREN) < 0)
+            notPrepared();
+
+        AVFilterInOut *outputs = avfilter_inout_alloc();
+        AVFilterInOut *inputs = avfilter_inout_alloc();
+        outputs->name = av_strdup("in");
+        outputs->filter_ctx = m_source;
+        inputs->name = av_strdup("out");
+        inputs->filter_ctx = m_sink;
+        const QByteArray chain = VideoExportPlan::pictureFilter(m_picture).toLatin1();
+        const int parsed = avfilter_graph_parse_ptr(m_graph.get(), chain.constData(), &inputs, &outputs, nullptr);
+        avfilter_inout_free(&inputs);
+        avfilter_inout_free(&outputs);
+        if (parsed < 0 || avfilter_graph_config(m_graph.get(), nullptr) < 0)
+            notPrepared();
+        m_sinkTimeBase = av_buffersink_get_time_base(m_sink);
+    }
+
+    void transcode()
+    {
+        const AVStream *videoStream = m_input->streams[m_videoIndex];
+        const int64_t startOffset = av_rescale_q(int64_t(std::llround(m_timelineStart * AV_TIME_BASE)), AV_TIME_BASE_Q,
+                                                 videoStream->time_base);
+        while (true) {
+            const int read = av_read_frame(m_input.get(), m_packet.get());
+            if (read == AVERROR_EOF)
+                break;
+            if (read < 0) {
+                // The source stopped being readable: keep what was read if there is any picture.
+                if (m_framesEncoded == 0 && m_framesDecoded == 0)
+                    throw MediaError(ff::errorText(read));
+                break;
+            }
+            if (m_packet->stream_index == m_videoIndex)
+                decodeVideo(m_packet.get(), startOffset);
+            else if (m_packet->stream_index == m_audioIndex && m_originalDecoder)
+                m_originalDecoder->decode(m_packet.get());
+            av_packet_unref(m_packet.get());
+            drainAudio(false);
+        }
+        decodeVideo(nullptr, startOffset);
+        if (m_framesDecoded == 0)
+            encodingFailed(m_lastDecodeError);
+        if (av_buffersrc_add_frame_flags(m_source, nullptr, 0) < 0)
+            encodingFailed(AVERROR_UNKNOWN);
+        pullFiltered();
+        encodeVideo(nullptr);
+        if (m_originalDecoder)
+            m_originalDecoder->decode(nullptr);
+        if (m_mixer)
+            m_mixer->endOriginal();
+        drainAudio(true);
+    }
+
+    void decodeVideo(const AVPacket *packet, int64_t startOffset)
+    {
+        const int sent = avcodec_send_packet(m_decoder.get(), packet);
+        if (sent < 0 && sent != AVERROR_EOF) {
+            m_lastDecodeError = sent; // a damaged packet is skipped, as a player would
+            if (packet)
+                return;
+        }
+        while (true) {
+            const int received = avcodec_receive_frame(m_decoder.get(), m_frame.get());
+            if (received == AVERROR(EAGAIN) || received == AVERROR_EOF)
+                return;
+            if (received < 0) {
+                m_lastDecodeError = received;
+                return;
+            }
+            ++m_framesDecoded;
+            if (!m_graph)
+                openFilter(m_frame.get());
+            const int64_t pts = m_frame->best_effort_timestamp != AV_NOPTS_VALUE ? m_frame->best_effort_timestamp
+                                                                                 : m_frame->pts;
+            m_frame->pts = pts != AV_NOPTS_VALUE ? pts - startOffset : AV_NOPTS_VALUE;
+            if (av_buffersrc_add_frame_flags(m_source, m_frame.get(), AV_BUFFERSRC_FLAG_KEEP_REF) < 0)
+                encodingFailed(AVERROR_UNKNOWN);
+            av_frame_unref(m_frame.get());
+            pullFiltered();
+        }
+    }
+
+    void pullFiltered()
+    {
+        while (true) {
+            const int got = av_buffersink_get_frame(m_sink, m_filtered.get());
+            if (got == AVERROR(EAGAIN) || got == AVERROR_EOF)
+                return;
+            if (got < 0)
+                encodingFailed(got);
+            m_filtered->pts = av_rescale_q(m_filtered->pts, m_sinkTimeBase, m_videoEncoder->time_base);
+            m_filtered->pict_type = AV_PICTURE_TYPE_NONE;
+            m_videoTime = double(m_filtered->pts) / m_picture.rate;
+            encodeVideo(m_filtered.get());
+            av_frame_unref(m_filtered.get());
+            ++m_framesEncoded;
+            if (m_request.progress)
+                m_request.progress(std::clamp(m_videoTime / m_duration, 0.0, 1.0));
+        }
+    }
+
+    void encodeVideo(const AVFrame *frame) { encode(m_videoEncoder.get(), m_videoOut, frame); }
+
+    void encode(AVCodecContext *encoder, AVStream *stream, const AVFrame *frame)
+    {
+        const int sent = avcodec_send_frame(encoder, frame);
+        if (sent < 0 && sent != AVERROR_EOF)
+            encodingFailed(sent);
+        while (true) {
+            const int got = avcodec_receive_packet(encoder, m_encoded.get());
+            if (got == AVERROR(EAGAIN) || got == AVERROR_EOF)
+                return;
+            if (got < 0)
+                encodingFailed(got);
+            av_packet_rescale_ts(m_encoded.get(), encoder->time_base, stream->time_base);
+            m_encoded->stream_index = stream->index;
+            const int written = av_interleaved_write_frame(m_output.get(), m_encoded.get());
+            if (written < 0)
+                encodingFailed(written);
+        }
+    }
+
+    // Mixed sound goes out in the encoder's frame size, kept about a second ahead of the picture at
+    // most, so the muxer never has to hold much.
+    void drainAudio(bool final)
+    {
+        if (!m_audioEncoder)
+            return;
+        const int frameSize = m_audioEncoder->frame_size;
+        const int64_t limit =
+            final ? INT64_MAX : int64_t((m_videoTime + 1.0) * AudioMixer::rate);
+        m_left.resize(size_t(frameSize));
+        m_right.resize(size_t(frameSize));
+        while (true) {
+            if (!m_audioStart)
+                m_audioStart = m_mixer->firstSample(); // where the sound begins, once known
+            const int n = m_mixer->take(m_left.data(), m_right.data(), frameSize, limit);
+            if (n <= 0)
+                break;
+            void *planes[2] = {m_left.data(), m_right.data()};
+            av_audio_fifo_write(m_fifo.get(), planes, n);
+            while (av_audio_fifo_size(m_fifo.get()) >= frameSize)
+                encodeAudioFrame(frameSize);
+        }
+        if (final) {
+            if (const int rest = av_audio_fifo_size(m_fifo.get()); rest > 0)
+                encodeAudioFrame(rest);
+            encode(m_audioEncoder.get(), m_audioOut, nullptr);
+        }
+    }
+
+    void encodeAudioFrame(int count)
+    {
+        ff::FramePtr frame(av_frame_alloc());
+        frame->nb_samples = count;
+        frame->format = AV_SAMPLE_FMT_FLTP;
+        frame->sample_rate = AudioMixer::rate;
+        const AVChannelLayout stereo = AV_CHANNEL_LAYOUT_STEREO;
+        av_channel_layout_copy(&frame->ch_layout, &stereo);
+        if (av_frame_get_buffer(frame.get(), 0) < 0)
+            encodingFailed(AVERROR(ENOMEM));
+        av_audio_fifo_read(m_fifo.get(), reinterpret_cast<void **>(frame->data), count);
+        frame->pts = *m_audioStart + m_audioSamples;
+        m_audioSamples += count;
+        encode(m_audioEncoder.get(), m_audioOut, frame.get());
+    }
+
+    void finishOutput()
+    {
+        const int trailer = av_write_trailer(m_output.get());
+        if (trailer < 0)
+            encodingFailed(trailer);
+        avio_closep(&m_output->pb);
+        if (!QFile::rename(m_partial.path, m_finalPath))
+            encodingFailed(AVERROR(EIO));
+        m_partial.keep = true;
+    }
+
+    Request m_request;
+    ff::InputPtr m_input;
+    int m_videoIndex = -1;
+    int m_audioIndex = -1;
+    double m_duration = 0;
+    double m_timelineStart = 0;
+    ff::CodecPtr m_decoder;
+    VideoExportPlan::Picture m_picture;
+
+    std::unique_ptr<MusicLoop> m_music;
+    std::unique_ptr<AudioMixer> m_mixer;
+    std::unique_ptr<AudioDecoder> m_originalDecoder;
+
+    ff::CodecPtr m_videoEncoder;
+    ff::CodecPtr m_audioEncoder;
+    std::unique_ptr<AVAudioFifo, FifoDeleter> m_fifo;
+    std::unique_ptr<AVFormatContext, OutputDeleter> m_output;
+    AVStream *m_videoOut = nullptr;
+    AVStream *m_audioOut = nullptr;
+    QString m_finalPath;
+    PartialFile m_partial;
+
+    std::unique_ptr<AVFilterGraph, GraphDeleter> m_graph;
+    AVFilterContext *m_source = nullptr;
+    AVFilterContext *m_sink = nullptr;
+    AVRational m_sinkTimeBase{1, 1};
+
+    ff::PacketPtr m_packet;
+    ff::FramePtr m_frame;
+    ff::FramePtr m_filtered;
+    ff::PacketPtr m_encoded;
+    std::vector<float> m_left, m_right;
+
+    int64_t m_framesDecoded = 0;
+    int64_t m_framesEncoded = 0;
+    int m_lastDecodeError = 0;
+    double m_videoTime = 0;
+    std::optional<int64_t> m_audioStart;
+    int64_t m_audioSamples = 0;
+};
+
+} // namespace
+
+QString exportVideo(const QString &file, Ratio ratio, QPointF focus, MusicMode music,
+                    const std::optional<QString> &musicFile, double musicVolume, double originalVolume,
+                    const std::function<void(double)> &progress, const QString &folder)
+{
+    VideoExporter exporter({file, ratio, focus, music, musicFile, musicVolume, originalVolume, progress, folder});
+    return exporter.run();
+}
+
+} // namespace lumen::MediaProcessor

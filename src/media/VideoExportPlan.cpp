@@ -1,0 +1,88 @@
+#include "VideoExportPlan.h"
+
+#include <QStringList>
+
+#include <algorithm>
+#include <cmath>
+
+using namespace Qt::StringLiterals;
+
+namespace lumen::VideoExportPlan {
+
+int frameRate(double nominal)
+{
+    if (!(nominal > 1))
+        return 30;
+    return std::clamp(int(std::round(nominal)), 24, 60);
+}
+
+double fadeLength(double duration)
+{
+    return std::min(duration * 0.25, 1.5);
+}
+
+double musicGain(double t, double duration, double volume)
+{
+    const double fadeStart = std::max(0.0, duration - fadeLength(duration));
+    if (t <= fadeStart)
+        return volume;
+    if (t >= duration)
+        return 0;
+    return volume * (duration - t) / (duration - fadeStart);
+}
+
+QString uprightFilter(const Turn &t)
+{
+    // (x, y) ↦ (a·x + c·y, b·x + d·y), y downwards.
+    if (t.a == 1 && t.d == 1)
+        return {};
+    if (t.a == -1 && t.d == 1)
+        return u"hflip"_s;
+    if (t.a == 1 && t.d == -1)
+        return u"vflip"_s;
+    if (t.a == -1 && t.d == -1)
+        return u"hflip,vflip"_s;
+    if (t.b == 1 && t.c == -1)
+        return u"transpose=clock"_s;
+    if (t.b == -1 && t.c == 1)
+        return u"transpose=cclock"_s;
+    if (t.b == 1 && t.c == 1)
+        return u"transpose=cclock_flip"_s; // a mirror along the main diagonal
+    return u"transpose=clock_flip"_s;      // along the other diagonal
+}
+
+QString pictureFilter(const Picture &p)
+{
+    const auto number = [](double v) { return QString::number(v, 'f', 6); };
+    QStringList chain;
+    if (p.hdr) {
+        // Tone-map PQ/HLG to SDR BT.709 in linear light, so phone HDR clips do not come out grey.
+        chain << u"zscale=t=linear:npl=100"_s << u"format=gbrpf32le"_s << u"zscale=p=bt709"_s
+              << u"tonemap=hable:desat=0"_s << u"zscale=t=bt709:m=bt709:r=tv"_s;
+    }
+    if (p.stored.toSize() != p.coded) {
+        chain << u"scale=w=%1:h=%2:flags=lanczos"_s.arg(p.stored.toSize().width()).arg(p.stored.toSize().height())
+              << u"setsar=1"_s;
+    }
+    const QString upright = uprightFilter(p.turn);
+    if (!upright.isEmpty())
+        chain << upright;
+    // Whole source pixels: the window is rounded to within one pixel of the exact crop.
+    const int x = int(std::round(p.crop.x()));
+    const int y = int(std::round(p.crop.y()));
+    const int w = std::max(1, int(std::round(p.crop.width())));
+    const int h = std::max(1, int(std::round(p.crop.height())));
+    chain << u"crop=w=%1:h=%2:x=%3:y=%4:exact=1"_s.arg(w).arg(h).arg(x).arg(y);
+    chain << u"scale=w=%1:h=%2:flags=lanczos+accurate_rnd+full_chroma_int:out_color_matrix=bt709:out_range=tv"_s
+                 .arg(p.output.width())
+                 .arg(p.output.height());
+    chain << u"setsar=1"_s;
+    // Constant frame rate from time zero, the last picture held until the end of the file.
+    chain << u"fps=fps=%1:start_time=0"_s.arg(p.rate);
+    chain << u"tpad=stop_mode=clone:stop_duration=%1"_s.arg(number(p.duration));
+    chain << u"trim=end=%1"_s.arg(number(p.duration));
+    chain << u"format=yuv420p"_s;
+    return chain.join(u',');
+}
+
+} // namespace lumen::VideoExportPlan

@@ -1,0 +1,54 @@
+#pragma once
+
+#include "model/Ratio.h"
+
+#include <QPointF>
+#include <QRectF>
+#include <QSize>
+#include <QSizeF>
+#include <QString>
+
+namespace lumen {
+
+// The numbers of one video export, worked out before any frame is decoded. Pure, so every rule can be
+// checked without a video.
+namespace VideoExportPlan {
+
+// The output frame rate: the nominal rate rounded (halves away from zero) and held to 24…60; 30 when
+// the source reports none (1 or less).
+[[nodiscard]] int frameRate(double nominal);
+
+// Length of the music's fade-out at the end: a quarter of the video, at most 1.5 s.
+[[nodiscard]] double fadeLength(double duration);
+
+// Gain of the music at time t of a video of this duration: `volume`, then falling linearly to 0 over
+// the fade.
+[[nodiscard]] double musicGain(double t, double duration, double volume);
+
+// Orientation of the stored frames as the 2×2 part of the display matrix, snapped to quarter turns.
+struct Turn
+{
+    int a = 1, b = 0, c = 0, d = 1;
+    [[nodiscard]] bool swapsSides() const { return a == 0; }
+};
+
+// The filter that turns stored frames upright ("transpose=clock", "hflip,vflip", …), empty for none.
+[[nodiscard]] QString uprightFilter(const Turn &turn);
+
+// The whole picture chain for libavfilter: upright, crop, exact scale, constant frame rate over
+// [0, duration), 8-bit 4:2:0 BT.709. Built from numbers only, never from user text.
+struct Picture
+{
+    Turn turn;
+    QSize coded;            // size of the stored frames as decoded
+    QSizeF stored;          // their square-pixel size (non-square pixels stretch the width)
+    QRectF crop;            // in the upright picture
+    QSize output;           // the format's size
+    int rate = 30;
+    double duration = 0;    // seconds
+    bool hdr = false;       // PQ or HLG transfer: tone-mapped to SDR
+};
+[[nodiscard]] QString pictureFilter(const Picture &picture);
+
+} // namespace VideoExportPlan
+} // namespace lumen
