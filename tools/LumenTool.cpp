@@ -70,10 +70,11 @@ Invocation parse(const QStringList &arguments)
     parser.addOption({u"original-volume"_s, u"original volume in percent"_s, u"PERCENT"_s});
     if (!parser.parse(arguments))
         throw UsageError(parser.errorText());
-    return {parser.positionalArguments(), parser.value(u"api-root"_s), parser.value(u"profile-key"_s),
-            parser.value(u"preview"_s),   parser.value(u"ratio"_s),    parser.value(u"focus"_s),
-            parser.value(u"out-dir"_s),  parser.value(u"music"_s),    parser.value(u"music-file"_s),
-            parser.value(u"music-volume"_s), parser.value(u"original-volume"_s)};
+    return {
+        parser.positionalArguments(),    parser.value(u"api-root"_s),       parser.value(u"profile-key"_s),
+        parser.value(u"preview"_s),      parser.value(u"ratio"_s),          parser.value(u"focus"_s),
+        parser.value(u"out-dir"_s),      parser.value(u"music"_s),          parser.value(u"music-file"_s),
+        parser.value(u"music-volume"_s), parser.value(u"original-volume"_s)};
 }
 
 QString apiKey()
@@ -200,10 +201,11 @@ QJsonObject exportVideo(const Invocation &call)
     const auto music = fromRaw<MusicMode>(call.music.isEmpty() ? u"original"_s : call.music);
     if (!music)
         throw UsageError(u"Bitte --music mit original, own oder none angeben."_s);
-    const std::optional<QString> musicFile = call.musicFile.isEmpty() ? std::nullopt : std::optional(call.musicFile);
-    const QString path = MediaProcessor::exportVideo(file, ratioOption(call), focusOption(call), *music, musicFile,
-                                                     percentOption(call.musicVolume, 0.8),
-                                                     percentOption(call.originalVolume, 0.2), {}, call.outDir);
+    const std::optional<QString> musicFile =
+        call.musicFile.isEmpty() ? std::nullopt : std::optional(call.musicFile);
+    const QString path = MediaProcessor::exportVideo(
+        file, ratioOption(call), focusOption(call), *music, musicFile, percentOption(call.musicVolume, 0.8),
+        percentOption(call.originalVolume, 0.2), {}, call.outDir);
     return {{u"path"_s, path}};
 }
 

@@ -67,15 +67,16 @@ void AudioDecoder::decode(const AVPacket *packet)
 void AudioDecoder::deliver(const AVFrame *frame)
 {
     // The resampler is made for the first frame and again whenever the input's shape changes.
-    const bool changed = !m_resampler || frame->sample_rate != m_inputRate || frame->format != m_inputFormat
-                         || av_channel_layout_compare(&frame->ch_layout, &m_inputLayout) != 0;
+    const bool changed = !m_resampler || frame->sample_rate != m_inputRate ||
+                         frame->format != m_inputFormat ||
+                         av_channel_layout_compare(&frame->ch_layout, &m_inputLayout) != 0;
     if (changed) {
         SwrContext *raw = nullptr;
         AVChannelLayout stereo = AV_CHANNEL_LAYOUT_STEREO;
-        if (swr_alloc_set_opts2(&raw, &stereo, AV_SAMPLE_FMT_FLTP, rate, const_cast<AVChannelLayout *>(&frame->ch_layout),
-                                AVSampleFormat(frame->format), frame->sample_rate, 0, nullptr)
-                < 0
-            || swr_init(raw) < 0) {
+        if (swr_alloc_set_opts2(&raw, &stereo, AV_SAMPLE_FMT_FLTP, rate,
+                                const_cast<AVChannelLayout *>(&frame->ch_layout),
+                                AVSampleFormat(frame->format), frame->sample_rate, 0, nullptr) < 0 ||
+            swr_init(raw) < 0) {
             swr_free(&raw);
             return;
         }
@@ -85,15 +86,18 @@ void AudioDecoder::deliver(const AVFrame *frame)
         m_inputRate = frame->sample_rate;
         m_inputFormat = frame->format;
     }
-    const int64_t pts = frame->best_effort_timestamp != AV_NOPTS_VALUE ? frame->best_effort_timestamp : frame->pts;
-    const double time = pts != AV_NOPTS_VALUE ? double(pts) * av_q2d(m_timeBase) - m_timelineStart : std::nan("");
+    const int64_t pts =
+        frame->best_effort_timestamp != AV_NOPTS_VALUE ? frame->best_effort_timestamp : frame->pts;
+    const double time =
+        pts != AV_NOPTS_VALUE ? double(pts) * av_q2d(m_timeBase) - m_timelineStart : std::nan("");
 
     const int capacity = swr_get_out_samples(m_resampler.get(), frame->nb_samples);
     if (capacity <= 0)
         return;
     m_left.resize(size_t(capacity));
     m_right.resize(size_t(capacity));
-    uint8_t *planes[2] = {reinterpret_cast<uint8_t *>(m_left.data()), reinterpret_cast<uint8_t *>(m_right.data())};
+    uint8_t *planes[2] = {reinterpret_cast<uint8_t *>(m_left.data()),
+                          reinterpret_cast<uint8_t *>(m_right.data())};
     const int produced = swr_convert(m_resampler.get(), planes, capacity,
                                      const_cast<const uint8_t **>(frame->extended_data), frame->nb_samples);
     if (produced > 0)

@@ -7,7 +7,8 @@
 
 namespace lumen {
 
-AudioMixer::AudioMixer(double duration, std::optional<double> originalGain, MusicSource *music, double musicVolume)
+AudioMixer::AudioMixer(double duration, std::optional<double> originalGain, MusicSource *music,
+                       double musicVolume)
     : m_end(int64_t(std::llround(duration * rate)))
     , m_originalGain(originalGain)
     , m_music(music)

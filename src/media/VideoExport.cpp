@@ -49,7 +49,8 @@ struct FifoDeleter
 
 [[noreturn]] void encodingFailed(int code)
 {
-    throw PublishError(u"Video-Export fehlgeschlagen: "_s + (code < 0 ? ff::errorText(code) : u"unbekannter Fehler"_s));
+    throw PublishError(u"Video-Export fehlgeschlagen: "_s +
+                       (code < 0 ? ff::errorText(code) : u"unbekannter Fehler"_s));
 }
 
 [[noreturn]] void notPrepared()
@@ -96,8 +97,7 @@ public:
         , m_frame(av_frame_alloc())
         , m_filtered(av_frame_alloc())
         , m_encoded(av_packet_alloc())
-    {
-    }
+    {}
 
     QString run()
     {
@@ -160,14 +160,16 @@ private:
         p.turn = {int(o.a), int(o.b), int(o.c), int(o.d)};
         p.coded = QSize(par->width, par->height);
         double width = par->width;
-        const AVRational sar = stream->sample_aspect_ratio.num > 0 ? stream->sample_aspect_ratio : par->sample_aspect_ratio;
+        const AVRational sar =
+            stream->sample_aspect_ratio.num > 0 ? stream->sample_aspect_ratio : par->sample_aspect_ratio;
         if (sar.num > 0 && sar.den > 0 && sar.num != sar.den)
             width = std::round(width * sar.num / sar.den);
         p.stored = QSizeF(width, par->height);
         const QSizeF upright = p.turn.swapsSides() ? p.stored.transposed() : p.stored;
         p.crop = cropRect(upright, aspect(m_request.ratio), m_request.focus);
         p.output = outputSize(m_request.ratio);
-        const AVRational nominal = stream->avg_frame_rate.num > 0 ? stream->avg_frame_rate : stream->r_frame_rate;
+        const AVRational nominal =
+            stream->avg_frame_rate.num > 0 ? stream->avg_frame_rate : stream->r_frame_rate;
         p.rate = VideoExportPlan::frameRate(nominal.den > 0 ? av_q2d(nominal) : 0);
         p.duration = m_duration;
         p.hdr = par->color_trc == AVCOL_TRC_SMPTE2084 || par->color_trc == AVCOL_TRC_ARIB_STD_B67;
@@ -188,16 +190,19 @@ private:
         std::optional<double> originalGain;
         if (m_audioIndex >= 0) {
             try {
-                m_originalDecoder = std::make_unique<AudioDecoder>(
-                    m_input->streams[m_audioIndex], m_timelineStart,
-                    [this](const float *l, const float *r, int n, double t) { m_mixer->addOriginal(l, r, n, t); });
+                m_originalDecoder =
+                    std::make_unique<AudioDecoder>(m_input->streams[m_audioIndex], m_timelineStart,
+                                                   [this](const float *l, const float *r, int n, double t) {
+                                                       m_mixer->addOriginal(l, r, n, t);
+                                                   });
                 originalGain = m_request.music == MusicMode::own ? m_request.originalVolume : 1.0;
             } catch (const MediaError &) {
                 // A sound track that cannot be decoded is left out; the picture still goes.
                 m_audioIndex = -1;
             }
         }
-        m_mixer = std::make_unique<AudioMixer>(m_duration, originalGain, m_music.get(), m_request.musicVolume);
+        m_mixer =
+            std::make_unique<AudioMixer>(m_duration, originalGain, m_music.get(), m_request.musicVolume);
     }
 
     void openVideoEncoder()
@@ -268,7 +273,8 @@ private:
         m_videoOut->avg_frame_rate = m_videoEncoder->framerate;
         if (m_audioEncoder) {
             m_audioOut = avformat_new_stream(raw, nullptr);
-            if (!m_audioOut || avcodec_parameters_from_context(m_audioOut->codecpar, m_audioEncoder.get()) < 0)
+            if (!m_audioOut ||
+                avcodec_parameters_from_context(m_audioOut->codecpar, m_audioEncoder.get()) < 0)
                 notPrepared();
             m_audioOut->time_base = m_audioEncoder->time_base;
         }
@@ -289,22 +295,22 @@ private:
         if (!m_graph)
             notPrepared();
         const AVStream *stream = m_input->streams[m_videoIndex];
-        const AVRational sar = frame->sample_aspect_ratio.num > 0 ? frame->sample_aspect_ratio : AVRational{1, 1};
-        const QByteArray source = QStringLiteral("video_size=%1x%2:pix_fmt=%3:time_base=%4/%5:pixel_aspect=%6/%7")
-                                      .arg(frame->width)
-                                      .arg(frame->height)
-                                      .arg(frame->format)
-                                      .arg(stream->time_base.num)
-                                      .arg(stream->time_base.den)
-                                      .arg(sar.num)
-                                      .arg(sar.den)
-                                      .toLatin1();
-        if (avfilter_graph_create_filter(&m_source, avfilter_get_by_name("buffer"), "in", source.constData(), nullptr,
-                                         m_graph.get())
-                < 0
-            || avfilter_graph_create_filter(&m_sink, avfilter_get_by_name("buffersink"), "out", nullptr, nullptr,
-                                            m_graph.get())
-                   < 0)
+        const AVRational sar =
+            frame->sample_aspect_ratio.num > 0 ? frame->sample_aspect_ratio : AVRational{1, 1};
+        const QByteArray source =
+            QStringLiteral("video_size=%1x%2:pix_fmt=%3:time_base=%4/%5:pixel_aspect=%6/%7")
+                .arg(frame->width)
+                .arg(frame->height)
+                .arg(frame->format)
+                .arg(stream->time_base.num)
+                .arg(stream->time_base.den)
+                .arg(sar.num)
+                .arg(sar.den)
+                .toLatin1();
+        if (avfilter_graph_create_filter(&m_source, avfilter_get_by_name("buffer"), "in", source.constData(),
+                                         nullptr, m_graph.get()) < 0 ||
+            avfilter_graph_create_filter(&m_sink, avfilter_get_by_name("buffersink"), "out", nullptr, nullptr,
+                                         m_graph.get()) < 0)
             notPrepared();
         const enum AVPixelFormat formats[] = {AV_PIX_FMT_YUV420P, AV_PIX_FMT_NONE};
         if (av_opt_set_int_list(m_sink, "pix_fmts", formats, AV_PIX_FMT_NONE, AV_OPT_SEARCH_CHILDREN) < 0)
@@ -317,7 +323,8 @@ private:
         inputs->name = av_strdup("out");
         inputs->filter_ctx = m_sink;
         const QByteArray chain = VideoExportPlan::pictureFilter(m_picture).toLatin1();
-        const int parsed = avfilter_graph_parse_ptr(m_graph.get(), chain.constData(), &inputs, &outputs, nullptr);
+        const int parsed =
+            avfilter_graph_parse_ptr(m_graph.get(), chain.constData(), &inputs, &outputs, nullptr);
         avfilter_inout_free(&inputs);
         avfilter_inout_free(&outputs);
         if (parsed < 0 || avfilter_graph_config(m_graph.get(), nullptr) < 0)
@@ -328,8 +335,8 @@ private:
     void transcode()
     {
         const AVStream *videoStream = m_input->streams[m_videoIndex];
-        const int64_t startOffset = av_rescale_q(int64_t(std::llround(m_timelineStart * AV_TIME_BASE)), AV_TIME_BASE_Q,
-                                                 videoStream->time_base);
+        const int64_t startOffset = av_rescale_q(int64_t(std::llround(m_timelineStart * AV_TIME_BASE)),
+                                                 AV_TIME_BASE_Q, videoStream->time_base);
         while (true) {
             const int read = av_read_frame(m_input.get(), m_packet.get());
             if (read == AVERROR_EOF)
@@ -380,8 +387,9 @@ private:
             ++m_framesDecoded;
             if (!m_graph)
                 openFilter(m_frame.get());
-            const int64_t pts = m_frame->best_effort_timestamp != AV_NOPTS_VALUE ? m_frame->best_effort_timestamp
-                                                                                 : m_frame->pts;
+            const int64_t pts = m_frame->best_effort_timestamp != AV_NOPTS_VALUE
+                                    ? m_frame->best_effort_timestamp
+                                    : m_frame->pts;
             m_frame->pts = pts != AV_NOPTS_VALUE ? pts - startOffset : AV_NOPTS_VALUE;
             if (av_buffersrc_add_frame_flags(m_source, m_frame.get(), AV_BUFFERSRC_FLAG_KEEP_REF) < 0)
                 encodingFailed(AVERROR_UNKNOWN);
@@ -437,8 +445,7 @@ private:
         if (!m_audioEncoder)
             return;
         const int frameSize = m_audioEncoder->frame_size;
-        const int64_t limit =
-            final ? INT64_MAX : int64_t((m_videoTime + 1.0) * AudioMixer::rate);
+        const int64_t limit = final ? INT64_MAX : int64_t((m_videoTime + 1.0) * AudioMixer::rate);
         m_left.resize(size_t(frameSize));
         m_right.resize(size_t(frameSize));
         while (true) {
@@ -533,7 +540,8 @@ QString exportVideo(const QString &file, Ratio ratio, QPointF focus, MusicMode m
                     const std::optional<QString> &musicFile, double musicVolume, double originalVolume,
                     const std::function<void(double)> &progress, const QString &folder)
 {
-    VideoExporter exporter({file, ratio, focus, music, musicFile, musicVolume, originalVolume, progress, folder});
+    VideoExporter exporter(
+        {file, ratio, focus, music, musicFile, musicVolume, originalVolume, progress, folder});
     return exporter.run();
 }
 

@@ -31,6 +31,11 @@ double musicGain(double t, double duration, double volume)
     return volume * (duration - t) / (duration - fadeStart);
 }
 
+qint64 frameCount(double duration, int rate)
+{
+    return std::max<qint64>(1, qint64(std::ceil(duration * rate - 1e-9)));
+}
+
 QString uprightFilter(const Turn &t)
 {
     // (x, y) ↦ (a·x + c·y, b·x + d·y), y downwards.
@@ -53,7 +58,9 @@ QString uprightFilter(const Turn &t)
 
 QString pictureFilter(const Picture &p)
 {
-    const auto number = [](double v) { return QString::number(v, 'f', 6); };
+    const auto number = [](double v) {
+        return QString::number(v, 'f', 6);
+    };
     QStringList chain;
     if (p.hdr) {
         // Tone-map PQ/HLG to SDR BT.709 in linear light, so phone HDR clips do not come out grey.
@@ -61,7 +68,8 @@ QString pictureFilter(const Picture &p)
               << u"tonemap=hable:desat=0"_s << u"zscale=t=bt709:m=bt709:r=tv"_s;
     }
     if (p.stored.toSize() != p.coded) {
-        chain << u"scale=w=%1:h=%2:flags=lanczos"_s.arg(p.stored.toSize().width()).arg(p.stored.toSize().height())
+        chain << u"scale=w=%1:h=%2:flags=lanczos"_s.arg(p.stored.toSize().width())
+                     .arg(p.stored.toSize().height())
               << u"setsar=1"_s;
     }
     const QString upright = uprightFilter(p.turn);
@@ -73,14 +81,16 @@ QString pictureFilter(const Picture &p)
     const int w = std::max(1, int(std::round(p.crop.width())));
     const int h = std::max(1, int(std::round(p.crop.height())));
     chain << u"crop=w=%1:h=%2:x=%3:y=%4:exact=1"_s.arg(w).arg(h).arg(x).arg(y);
-    chain << u"scale=w=%1:h=%2:flags=lanczos+accurate_rnd+full_chroma_int:out_color_matrix=bt709:out_range=tv"_s
-                 .arg(p.output.width())
-                 .arg(p.output.height());
+    chain
+        << u"scale=w=%1:h=%2:flags=lanczos+accurate_rnd+full_chroma_int:out_color_matrix=bt709:out_range=tv"_s
+               .arg(p.output.width())
+               .arg(p.output.height());
     chain << u"setsar=1"_s;
     // Constant frame rate from time zero, the last picture held until the end of the file.
     chain << u"fps=fps=%1:start_time=0"_s.arg(p.rate);
     chain << u"tpad=stop_mode=clone:stop_duration=%1"_s.arg(number(p.duration));
-    chain << u"trim=end=%1"_s.arg(number(p.duration));
+    // Counted in frames: a time limit would be rounded to the frame grid and could drop the last one.
+    chain << u"trim=end_frame=%1"_s.arg(frameCount(p.duration, p.rate));
     chain << u"format=yuv420p"_s;
     return chain.join(u',');
 }

@@ -18,6 +18,9 @@ namespace VideoExportPlan {
 // the source reports none (1 or less).
 [[nodiscard]] int frameRate(double nominal);
 
+// Frames of a constant-rate picture over [0, duration): every frame slot that starts before the end.
+[[nodiscard]] qint64 frameCount(double duration, int rate);
+
 // Length of the music's fade-out at the end: a quarter of the video, at most 1.5 s.
 [[nodiscard]] double fadeLength(double duration);
 
@@ -40,13 +43,13 @@ struct Turn
 struct Picture
 {
     Turn turn;
-    QSize coded;            // size of the stored frames as decoded
-    QSizeF stored;          // their square-pixel size (non-square pixels stretch the width)
-    QRectF crop;            // in the upright picture
-    QSize output;           // the format's size
+    QSize coded;   // size of the stored frames as decoded
+    QSizeF stored; // their square-pixel size (non-square pixels stretch the width)
+    QRectF crop;   // in the upright picture
+    QSize output;  // the format's size
     int rate = 30;
-    double duration = 0;    // seconds
-    bool hdr = false;       // PQ or HLG transfer: tone-mapped to SDR
+    double duration = 0; // seconds
+    bool hdr = false;    // PQ or HLG transfer: tone-mapped to SDR
 };
 [[nodiscard]] QString pictureFilter(const Picture &picture);
 

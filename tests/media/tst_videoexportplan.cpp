@@ -124,7 +124,10 @@ private Q_SLOTS:
         QVERIFY2(chain.startsWith(u"transpose=clock,crop=w=1080:h=1920:x=0:y=0"_s), qPrintable(chain));
         QVERIFY(chain.contains(u"scale=w=1080:h=1920:flags=lanczos"_s));
         QVERIFY(chain.contains(u"fps=fps=30:start_time=0"_s));
-        QVERIFY(chain.contains(u"trim=end=2.500000"_s));
+        QVERIFY(chain.contains(u"trim=end_frame=75"_s));
+        QCOMPARE(VideoExportPlan::frameCount(0.501, 30), 16);
+        QCOMPARE(VideoExportPlan::frameCount(1.0, 30), 30);
+        QCOMPARE(VideoExportPlan::frameCount(0.001, 60), 1);
         QVERIFY(chain.endsWith(u"format=yuv420p"_s));
 
         // A 1920 × 1080 picture as 9:16: crop (656.25, 0, 607.5, 1080), to within one pixel.
@@ -174,10 +177,10 @@ private Q_SLOTS:
         QCOMPARE(mixer.firstSample(), std::optional<int64_t>(0)); // music starts the sound
         const std::vector<float> out = mixAll(mixer);
         QCOMPARE(out.size(), size_t(96000));
-        QVERIFY(std::abs(out[100] - 0.8f) < 1e-6);             // music alone
-        QVERIFY(std::abs(out[30000] - 1.3f) < 1e-6);           // music + original summed, no normalising
-        QVERIFY(std::abs(out[84000] - 0.4f) < 1e-3);           // half-way through the fade
-        QVERIFY(out.back() < 1e-3);                            // silent at the end
+        QVERIFY(std::abs(out[100] - 0.8f) < 1e-6);   // music alone
+        QVERIFY(std::abs(out[30000] - 1.3f) < 1e-6); // music + original summed, no normalising
+        QVERIFY(std::abs(out[84000] - 0.4f) < 1e-3); // half-way through the fade
+        QVERIFY(out.back() < 1e-3);                  // silent at the end
     }
 
     void mixerWaitsForTheOriginal()

@@ -3,8 +3,12 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonDocument>
 #include <QProcess>
 #include <QtDebug>
+
+#include <cmath>
+#include <cstring>
 
 using namespace Qt::StringLiterals;
 
@@ -53,6 +57,56 @@ QString fileFixture(const QString &name, const QByteArray &bytes)
         return {};
     file.write(bytes);
     return path;
+}
+
+QJsonObject ffprobe(const QString &file)
+{
+    QProcess probe;
+    probe.start(u"ffprobe"_s, {u"-v"_s, u"error"_s, u"-print_format"_s, u"json"_s, u"-show_streams"_s,
+                               u"-show_format"_s, file});
+    probe.waitForFinished(60000);
+    return QJsonDocument::fromJson(probe.readAllStandardOutput()).object();
+}
+
+QImage frameAt(const QString &file, double seconds)
+{
+    QProcess ffmpeg;
+    ffmpeg.start(u"ffmpeg"_s,
+                 {u"-v"_s, u"error"_s, u"-ss"_s, QString::number(seconds, 'f', 3), u"-i"_s, file,
+                  u"-frames:v"_s, u"1"_s, u"-f"_s, u"image2pipe"_s, u"-vcodec"_s, u"png"_s, u"-"_s});
+    ffmpeg.waitForFinished(60000);
+    return QImage::fromData(ffmpeg.readAllStandardOutput(), "PNG");
+}
+
+std::vector<float> monoSamples(const QString &file)
+{
+    QProcess ffmpeg;
+    ffmpeg.start(u"ffmpeg"_s, {u"-v"_s, u"error"_s, u"-i"_s, file, u"-map"_s, u"0:a:0"_s, u"-ac"_s, u"1"_s,
+                               u"-ar"_s, u"48000"_s, u"-f"_s, u"f32le"_s, u"-"_s});
+    ffmpeg.waitForFinished(60000);
+    const QByteArray bytes = ffmpeg.readAllStandardOutput();
+    std::vector<float> samples(size_t(bytes.size()) / sizeof(float));
+    std::memcpy(samples.data(), bytes.constData(), samples.size() * sizeof(float));
+    return samples;
+}
+
+double toneAmplitude(const std::vector<float> &samples, double frequency, double fromSeconds,
+                     double toSeconds)
+{
+    const size_t from = size_t(std::max(0.0, fromSeconds * 48000));
+    const size_t to = std::min(samples.size(), size_t(toSeconds * 48000));
+    if (to <= from)
+        return 0;
+    const double w = 2 * M_PI * frequency / 48000;
+    const double coefficient = 2 * std::cos(w);
+    double s1 = 0, s2 = 0;
+    for (size_t i = from; i < to; ++i) {
+        const double s0 = samples[i] + coefficient * s1 - s2;
+        s2 = s1;
+        s1 = s0;
+    }
+    const double power = s1 * s1 + s2 * s2 - coefficient * s1 * s2;
+    return 2 * std::sqrt(std::max(0.0, power)) / double(to - from);
 }
 
 double meanDifference(const QImage &a, const QImage &b)

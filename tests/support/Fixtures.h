@@ -1,8 +1,11 @@
 #pragma once
 
 #include <QImage>
+#include <QJsonObject>
 #include <QString>
 #include <QStringList>
+
+#include <vector>
 
 namespace lumen::test {
 
@@ -15,6 +18,19 @@ namespace lumen::test {
 
 // Any bytes under a name.
 [[nodiscard]] QString fileFixture(const QString &name, const QByteArray &bytes);
+
+// What ffprobe reports: {"streams": […], "format": {…}}.
+[[nodiscard]] QJsonObject ffprobe(const QString &file);
+
+// The picture shown at `seconds`, decoded by the ffmpeg command line.
+[[nodiscard]] QImage frameAt(const QString &file, double seconds);
+
+// The file's first audio stream as 48 kHz mono float samples (left and right averaged).
+[[nodiscard]] std::vector<float> monoSamples(const QString &file);
+
+// Amplitude of the sine at `frequency` in samples [from, to) of a 48 kHz signal (Goertzel).
+[[nodiscard]] double toneAmplitude(const std::vector<float> &samples, double frequency, double fromSeconds,
+                                   double toSeconds);
 
 // Mean absolute difference of two same-sized images, per channel, 0…255.
 [[nodiscard]] double meanDifference(const QImage &a, const QImage &b);
