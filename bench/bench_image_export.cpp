@@ -4,59 +4,24 @@
 // time and peak memory are measured alike (fork, exec, wait4).
 //
 //   bench_image_export LUMEN_TOOL [RUNS]      (RUNS default 5; the best run of each side counts)
+#include "ProcessRun.h"
 #include "media/CropRule.h"
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
-
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <vector>
 
 using namespace lumen;
+using lumen::bench::Run;
+using lumen::bench::runProcess;
 using namespace Qt::StringLiterals;
 
 namespace {
-
-struct Run
-{
-    double seconds = 0;
-    double peakMegabytes = 0;
-    bool ok = false;
-};
-
-Run runProcess(const QStringList &command)
-{
-    std::vector<QByteArray> storage;
-    for (const QString &part : command)
-        storage.push_back(part.toLocal8Bit());
-    std::vector<char *> argv;
-    for (QByteArray &part : storage)
-        argv.push_back(part.data());
-    argv.push_back(nullptr);
-
-    QElapsedTimer timer;
-    timer.start();
-    std::fflush(stdout); // or the child would flush our buffered lines a second time
-    const pid_t pid = fork();
-    if (pid == 0) {
-        freopen("/dev/null", "w", stdout);
-        execvp(argv[0], argv.data());
-        _exit(127);
-    }
-    int status = 0;
-    rusage usage{};
-    wait4(pid, &status, 0, &usage);
-    return {double(timer.nsecsElapsed()) / 1e9, double(usage.ru_maxrss) / 1024.0,
-            WIFEXITED(status) && WEXITSTATUS(status) == 0};
-}
 
 // The vips command line has no pipes between operations; intermediates go through memory-backed files.
 Run runVipsChain(const QString &source, QSize capped, const QString &scratch, const QString &output)

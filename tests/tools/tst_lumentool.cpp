@@ -1,4 +1,5 @@
 #include "FakePostingService.h"
+#include "Fixtures.h"
 #include "TestEnvironment.h"
 
 #include <QDir>
@@ -54,6 +55,7 @@ private Q_SLOTS:
     void upload();
     void failures();
     void inspectAndExportImage();
+    void exportVideo();
 };
 
 void TestLumenTool::accounts()
@@ -157,6 +159,33 @@ void TestLumenTool::inspectAndExportImage()
     out = run({u"inspect"_s, dir.filePath(u"job.json"_s)});
     QCOMPARE(out.exitCode, 1);
     QCOMPARE(out.error, u"Dieses Format geht nicht. Bitte ein Video oder Bild nehmen."_s);
+}
+
+void TestLumenTool::exportVideo()
+{
+    const QString source = test::ffmpegFixture(
+        u"tool-clip.mp4"_s,
+        {u"-f"_s, u"lavfi"_s, u"-i"_s, u"testsrc2=size=160x120:rate=25"_s, u"-f"_s, u"lavfi"_s, u"-i"_s,
+         u"sine=frequency=440"_s, u"-t"_s, u"0.5"_s, u"-c:v"_s, u"libx264"_s, u"-preset"_s, u"ultrafast"_s,
+         u"-pix_fmt"_s, u"yuv420p"_s, u"-c:a"_s, u"aac"_s});
+    QVERIFY(!source.isEmpty());
+    const QString outDir = dir.filePath(u"videos"_s);
+    QDir().mkpath(outDir);
+    Outcome out = run({u"export-video"_s, source, u"--ratio"_s, u"1:1"_s, u"--focus"_s, u"0.5,0.5"_s,
+                       u"--music"_s, u"none"_s, u"--out-dir"_s, outDir});
+    QCOMPARE(out.exitCode, 0);
+    const QString written = out.json[u"path"_s].toString();
+    QCOMPARE(QFileInfo(written).absolutePath(), outDir);
+    QVERIFY(written.endsWith(u".mp4"_s));
+    const QJsonArray streams = test::ffprobe(written)[u"streams"_s].toArray();
+    QCOMPARE(streams.size(), 1); // no sound in mode none
+    QCOMPARE(streams.first()[u"width"_s].toInt(), 1080);
+
+    out = run({u"export-video"_s, source, u"--ratio"_s, u"1:1"_s, u"--music"_s, u"loud"_s});
+    QCOMPARE(out.exitCode, 1);
+    out = run({u"export-video"_s, dir.filePath(u"missing.mp4"_s), u"--ratio"_s, u"1:1"_s});
+    QCOMPARE(out.exitCode, 1);
+    QVERIFY(!out.error.isEmpty()); // the engine's own text
 }
 
 LUMEN_TEST_MAIN(TestLumenTool)

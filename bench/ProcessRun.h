@@ -1,0 +1,52 @@
+#pragma once
+
+// Runs a command as its own process and measures it the same way for every side of a comparison:
+// wall time, and peak memory from wait4's rusage.
+
+#include <QElapsedTimer>
+#include <QStringList>
+
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <vector>
+
+namespace lumen::bench {
+
+struct Run
+{
+    double seconds = 0;
+    double peakMegabytes = 0;
+    bool ok = false;
+};
+
+inline Run runProcess(const QStringList &command)
+{
+    std::vector<QByteArray> storage;
+    for (const QString &part : command)
+        storage.push_back(part.toLocal8Bit());
+    std::vector<char *> argv;
+    for (QByteArray &part : storage)
+        argv.push_back(part.data());
+    argv.push_back(nullptr);
+
+    QElapsedTimer timer;
+    timer.start();
+    std::fflush(stdout); // or the child would flush our buffered lines a second time
+    const pid_t pid = fork();
+    if (pid == 0) {
+        if (!std::freopen("/dev/null", "w", stdout))
+            _exit(126);
+        execvp(argv[0], argv.data());
+        _exit(127);
+    }
+    int status = 0;
+    rusage usage{};
+    wait4(pid, &status, 0, &usage);
+    return {double(timer.nsecsElapsed()) / 1e9, double(usage.ru_maxrss) / 1024.0,
+            WIFEXITED(status) && WEXITSTATUS(status) == 0};
+}
+
+} // namespace lumen::bench
