@@ -148,6 +148,11 @@ void PublishStore::setShowResults(bool v)
     assign(m_showResults, v, &PublishStore::showResultsChanged);
 }
 
+void PublishStore::setPublishProgress(std::optional<double> v)
+{
+    assign(m_publishProgress, v, &PublishStore::publishProgressChanged);
+}
+
 void PublishStore::setPostType(PostType type)
 {
     assign(m_postType, type, &PublishStore::postTypeChanged);

@@ -81,6 +81,8 @@ public:
     [[nodiscard]] bool showDelete() const { return m_showDelete; }
     [[nodiscard]] const QList<PostResult> &lastResults() const { return m_lastResults; }
     [[nodiscard]] bool showResults() const { return m_showResults; }
+    // Progress of the publish run's current step (export, then upload), 0…1; nothing when unknown.
+    [[nodiscard]] const std::optional<double> &publishProgress() const { return m_publishProgress; }
 
     void setProfiles(QList<Profile> profiles);
     void setCurrentID(std::optional<QUuid> id);
@@ -111,6 +113,7 @@ public:
     void setShowDelete(bool show);
     void setLastResults(QList<PostResult> results);
     void setShowResults(bool show);
+    void setPublishProgress(std::optional<double> progress);
 
     // Sets the status line's text and kind together.
     void report(QString status, StatusKind kind);
@@ -134,6 +137,11 @@ public:
     void load(const QUrl &url);
     QCoro::Task<> chooseMedia();
     QCoro::Task<> chooseMusic();
+
+    // ---- publishing
+    // Exports, uploads, posts and hands off the composed post; never fails, reports in the results,
+    // the status line and a sound. A call while a run is active does nothing.
+    QCoro::Task<> publish();
 
     // ---- connection status
     QCoro::Task<> refreshConnections();
@@ -180,6 +188,7 @@ Q_SIGNALS:
     void showDeleteChanged();
     void lastResultsChanged();
     void showResultsChanged();
+    void publishProgressChanged();
 
 private:
     template<typename T> void assign(T &field, T value, void (PublishStore::*signal)());
@@ -222,6 +231,7 @@ private:
     bool m_showDelete = false;
     QList<PostResult> m_lastResults;
     bool m_showResults = false;
+    std::optional<double> m_publishProgress;
 };
 
 } // namespace lumen

@@ -68,13 +68,21 @@ bool isLoopback(const QString &host)
 // Sends one request and waits for the whole answer. An HTTP answer of any status is returned; only a
 // failure of the network itself (nothing or only part of an answer arrived) is raised.
 QCoro::Task<Response> exchange(QNetworkAccessManager *network, QNetworkRequest request, QByteArray method,
-                               QByteArray body, QIODevice *bodyDevice = nullptr)
+                               QByteArray body, QIODevice *bodyDevice = nullptr,
+                               std::function<void(double)> progress = {})
 {
     std::unique_ptr<QNetworkReply, DeleteLater> reply(
         bodyDevice ? network->sendCustomRequest(request, method, bodyDevice)
                    : network->sendCustomRequest(request, method, body));
     if (bodyDevice)
         bodyDevice->setParent(reply.get());
+    if (progress) {
+        QObject::connect(reply.get(), &QNetworkReply::uploadProgress, reply.get(),
+                         [progress](qint64 sent, qint64 total) {
+                             if (total > 0)
+                                 progress(double(sent) / double(total));
+                         });
+    }
     co_await reply.get();
 
     const QNetworkReply::NetworkError error = reply->error();
@@ -203,7 +211,8 @@ std::optional<QString> message(const QByteArray &body)
     return std::nullopt;
 }
 
-QCoro::Task<QString> upload(Connection connection, QString file, QString key)
+QCoro::Task<QString> upload(Connection connection, QString file, QString key,
+                            std::function<void(double)> progress)
 {
     const QString suffix = QFileInfo(file).suffix().toLower();
     const bool isVideo = suffix == "mp4"_L1 || suffix == "mov"_L1;
@@ -244,7 +253,7 @@ QCoro::Task<QString> upload(Connection connection, QString file, QString key)
     const QString contentType =
         text(object, "contentType"_L1).value_or(isVideo ? u"video/mp4"_s : u"image/jpeg"_s);
     transfer.setRawHeader("Content-Type", contentType.toUtf8());
-    auto sending = exchange(connection.network, transfer, "PUT", {}, body);
+    auto sending = exchange(connection.network, transfer, "PUT", {}, body, progress);
     const Response sent = co_await std::move(sending);
     if (!isSuccess(sent.status))
         throw PublishError(u"Hochladen fehlgeschlagen (Fehler "_s + QString::number(sent.status) + u")."_s);

@@ -15,6 +15,7 @@
 #include <qcoro/qcorotask.h>
 
 #include <chrono>
+#include <functional>
 #include <optional>
 
 class QNetworkAccessManager;
@@ -63,7 +64,9 @@ struct Connection
 
 // Uploads a local media file in two steps (ask for an upload address, then PUT the file, streamed from
 // disk) and returns the file's public address.
-[[nodiscard]] QCoro::Task<QString> upload(Connection connection, QString file, QString key);
+// `progress` hears the transfer's progress (0…1).
+[[nodiscard]] QCoro::Task<QString> upload(Connection connection, QString file, QString key,
+                                          std::function<void(double)> progress = {});
 
 // The platform names, as the service spells them, that have a connected account.
 [[nodiscard]] QCoro::Task<QStringList> connectedAccounts(Connection connection, QString key,
