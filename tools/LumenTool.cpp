@@ -2,6 +2,7 @@
 // Each subcommand prints one JSON object on stdout and exits 0, or prints the German error sentence
 // on stderr and exits 1. The API key comes from LUMEN_API_KEY, never from the arguments, which other
 // users of the machine can read.
+#include "import/ProfileImport.h"
 #include "media/MediaError.h"
 #include "media/MediaProcessor.h"
 #include "media/MediaTypes.h"
@@ -17,6 +18,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QNetworkAccessManager>
+#include <QStringDecoder>
 #include <QTimer>
 
 #include <cstdio>
@@ -209,6 +211,22 @@ QJsonObject exportVideo(const Invocation &call)
     return {{u"path"_s, path}};
 }
 
+QJsonObject parseTemplate(const Invocation &call)
+{
+    QFile file(argument(call, 1, u"die Vorlage"_s));
+    if (!file.open(QIODevice::ReadOnly))
+        throw FileError(file.errorString());
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString text = decoder.decode(file.readAll());
+    if (decoder.hasError())
+        throw PublishError(u"Die Datei konnte nicht gelesen werden. Bitte als UTF-8-Text speichern."_s);
+    const ProfileImport::Result result = ProfileImport::parse(text);
+    QJsonArray profiles;
+    for (const Profile &p : result.profiles)
+        profiles.append(p.toJson());
+    return {{u"profiles"_s, profiles}, {u"skippedSecrets"_s, result.skippedSecrets}};
+}
+
 QCoro::Task<> runCommand(QNetworkAccessManager *network, QStringList arguments, int *exitCode)
 {
     QString failure;
@@ -231,9 +249,11 @@ QCoro::Task<> runCommand(QNetworkAccessManager *network, QStringList arguments, 
             output = exportImage(call);
         } else if (command == "export-video"_L1) {
             output = exportVideo(call);
+        } else if (command == "parse-template"_L1) {
+            output = parseTemplate(call);
         } else {
             throw UsageError(
-                u"Unbekannter Befehl. Möglich: inspect, export-image, export-video, post, upload, accounts."_s);
+                u"Unbekannter Befehl. Möglich: inspect, export-image, export-video, parse-template, post, upload, accounts."_s);
         }
         std::fputs(QJsonDocument(*output).toJson(QJsonDocument::Compact).append('\n').constData(), stdout);
         *exitCode = 0;

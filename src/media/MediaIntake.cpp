@@ -67,7 +67,10 @@ QCoro::Task<> PublishStore::chooseMedia()
         co_return;
     QPointer<PublishStore> self(this);
     const QStringList patterns = MediaTypes::patterns({MediaTypes::Family::video, MediaTypes::Family::image});
-    auto choosing = m_services.desktop->chooseFile(u"Videos und Bilder"_s, patterns);
+    Desktop::OpenPanel panel;
+    panel.filterName = u"Videos und Bilder"_s;
+    panel.patterns = patterns;
+    auto choosing = m_services.desktop->chooseFile(panel);
     const std::optional<QString> file = co_await std::move(choosing);
     if (self && file)
         load(QUrl::fromLocalFile(*file));
@@ -79,7 +82,10 @@ QCoro::Task<> PublishStore::chooseMusic()
         co_return;
     QPointer<PublishStore> self(this);
     const QStringList patterns = MediaTypes::patterns({MediaTypes::Family::audio});
-    auto choosing = m_services.desktop->chooseFile(u"Musik"_s, patterns);
+    Desktop::OpenPanel panel;
+    panel.filterName = u"Musik"_s;
+    panel.patterns = patterns;
+    auto choosing = m_services.desktop->chooseFile(panel);
     const std::optional<QString> file = co_await std::move(choosing);
     if (self && file)
         setMusicURL(QUrl::fromLocalFile(*file));

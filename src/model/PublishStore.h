@@ -143,6 +143,10 @@ public:
     // the status line and a sound. A call while a run is active does nothing.
     QCoro::Task<> publish();
 
+    // ---- customer import
+    QCoro::Task<> saveImportTemplate();
+    QCoro::Task<> importProfiles();
+
     // ---- connection status
     QCoro::Task<> refreshConnections();
     void openConnectPage();

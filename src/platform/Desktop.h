@@ -32,10 +32,21 @@ public:
     // Empties the clipboard, then puts the text on it as plain text.
     virtual void setClipboardText(const QString &text) = 0;
 
-    // A window-modal panel to open one file matching one of the patterns ("*.mp4", …), with the confirm
-    // button titled "Auswählen". Nothing when the user cancels.
-    [[nodiscard]] virtual QCoro::Task<std::optional<QString>> chooseFile(QString filterName,
-                                                                         QStringList patterns) = 0;
+    // What a panel to open one file offers.
+    struct OpenPanel
+    {
+        QString filterName;   // "Videos und Bilder"
+        QStringList patterns; // "*.mp4", …
+        QString confirm = QStringLiteral("Auswählen");
+        QString message; // an explanation above the files; empty for none
+    };
+
+    // A window-modal panel to open one file. Nothing when the user cancels.
+    [[nodiscard]] virtual QCoro::Task<std::optional<QString>> chooseFile(OpenPanel panel) = 0;
+
+    // A window-modal panel to choose where a new file goes, proposing a name. Nothing when cancelled.
+    [[nodiscard]] virtual QCoro::Task<std::optional<QString>>
+    chooseSaveLocation(QString proposedName, QString filterName, QStringList patterns) = 0;
 };
 
 } // namespace lumen

@@ -108,7 +108,12 @@ void SystemDesktop::setClipboardText(const QString &text)
     clipboard->setText(text);
 }
 
-QCoro::Task<std::optional<QString>> SystemDesktop::chooseFile(QString, QStringList)
+QCoro::Task<std::optional<QString>> SystemDesktop::chooseFile(OpenPanel)
+{
+    co_return std::nullopt;
+}
+
+QCoro::Task<std::optional<QString>> SystemDesktop::chooseSaveLocation(QString, QString, QStringList)
 {
     co_return std::nullopt;
 }

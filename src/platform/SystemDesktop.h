@@ -23,8 +23,10 @@ public:
     bool hasHandler(const QString &scheme) override;
     void reveal(const QString &file) override;
     void setClipboardText(const QString &text) override;
-    // The core has no widgets: the window layer overrides this with its file dialog.
-    QCoro::Task<std::optional<QString>> chooseFile(QString filterName, QStringList patterns) override;
+    // The core has no widgets: the window layer overrides these with its file dialogs.
+    QCoro::Task<std::optional<QString>> chooseFile(OpenPanel panel) override;
+    QCoro::Task<std::optional<QString>> chooseSaveLocation(QString proposedName, QString filterName,
+                                                           QStringList patterns) override;
 
     // The freedesktop event id for one of our sound names; empty for an unknown name.
     [[nodiscard]] static QString eventId(const QString &name);

@@ -13,16 +13,11 @@ WidgetDesktop::WidgetDesktop()
     : SystemDesktop([] { QApplication::beep(); })
 {}
 
-QCoro::Task<std::optional<QString>> WidgetDesktop::chooseFile(QString filterName, QStringList patterns)
+QCoro::Task<std::optional<QString>> WidgetDesktop::run(QFileDialog *raw)
 {
-    // open() instead of exec(): the panel is modal to the window without a nested event loop.
     // Deleted only after its answer was read: a panel deleted on close could vanish before the
     // awaiting code resumes.
-    QPointer<QFileDialog> dialog = new QFileDialog(m_window);
-    dialog->setFileMode(QFileDialog::ExistingFile);
-    dialog->setAcceptMode(QFileDialog::AcceptOpen);
-    dialog->setLabelText(QFileDialog::Accept, u"Auswählen"_s);
-    dialog->setNameFilter(filterName + u" ("_s + patterns.join(u' ') + u')');
+    QPointer<QFileDialog> dialog = raw;
     dialog->setWindowModality(m_window ? Qt::WindowModal : Qt::ApplicationModal);
     dialog->open();
     const int result = co_await qCoro(dialog.data(), &QDialog::finished);
@@ -33,6 +28,31 @@ QCoro::Task<std::optional<QString>> WidgetDesktop::chooseFile(QString filterName
     if (result != QDialog::Accepted || files.isEmpty())
         co_return std::nullopt;
     co_return files.constFirst();
+}
+
+QCoro::Task<std::optional<QString>> WidgetDesktop::chooseFile(OpenPanel panel)
+{
+    auto *dialog = new QFileDialog(m_window);
+    dialog->setFileMode(QFileDialog::ExistingFile);
+    dialog->setAcceptMode(QFileDialog::AcceptOpen);
+    dialog->setLabelText(QFileDialog::Accept, panel.confirm);
+    dialog->setNameFilter(panel.filterName + u" ("_s + panel.patterns.join(u' ') + u')');
+    if (!panel.message.isEmpty())
+        dialog->setWindowTitle(panel.message);
+    auto answer = run(dialog);
+    co_return co_await std::move(answer);
+}
+
+QCoro::Task<std::optional<QString>>
+WidgetDesktop::chooseSaveLocation(QString proposedName, QString filterName, QStringList patterns)
+{
+    auto *dialog = new QFileDialog(m_window);
+    dialog->setFileMode(QFileDialog::AnyFile);
+    dialog->setAcceptMode(QFileDialog::AcceptSave);
+    dialog->setNameFilter(filterName + u" ("_s + patterns.join(u' ') + u')');
+    dialog->selectFile(proposedName);
+    auto answer = run(dialog);
+    co_return co_await std::move(answer);
 }
 
 } // namespace lumen

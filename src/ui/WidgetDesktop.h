@@ -5,6 +5,8 @@
 #include <QPointer>
 #include <QWidget>
 
+class QFileDialog;
+
 namespace lumen {
 
 // The real desktop with what needs widgets: the file panel (a window-modal QFileDialog over the main
@@ -17,9 +19,14 @@ public:
     // The window the panels belong to; set once the main window exists.
     void setWindow(QWidget *window) { m_window = window; }
 
-    QCoro::Task<std::optional<QString>> chooseFile(QString filterName, QStringList patterns) override;
+    QCoro::Task<std::optional<QString>> chooseFile(OpenPanel panel) override;
+    QCoro::Task<std::optional<QString>> chooseSaveLocation(QString proposedName, QString filterName,
+                                                           QStringList patterns) override;
 
 private:
+    // Shows the dialog window-modal with open() and waits for its answer without a nested event loop.
+    QCoro::Task<std::optional<QString>> run(QFileDialog *dialog);
+
     QPointer<QWidget> m_window;
 };
 

@@ -26,15 +26,25 @@ public:
         ++clipboardWrites;
     }
 
-    QCoro::Task<std::optional<QString>> chooseFile(QString filterName, QStringList patterns) override
+    QCoro::Task<std::optional<QString>> chooseFile(OpenPanel panel) override
     {
-        panels.append({filterName, patterns});
+        panels.append({panel.filterName, panel.patterns});
+        openPanels.append(panel);
         co_return choice;
+    }
+    QCoro::Task<std::optional<QString>> chooseSaveLocation(QString proposedName, QString filterName,
+                                                           QStringList patterns) override
+    {
+        savePanels.append({proposedName, filterName, patterns.join(u' ')});
+        co_return saveChoice;
     }
 
     QStringList sounds;
     QList<std::pair<QString, QStringList>> panels; // filter name and patterns of every panel shown
-    std::optional<QString> choice;                 // what the user picks in the next panel
+    QList<OpenPanel> openPanels;
+    std::optional<QString> choice;     // what the user picks in the next panel
+    QList<QStringList> savePanels;     // proposed name, filter name, patterns
+    std::optional<QString> saveChoice; // where the user saves in the next save panel
     QList<QUrl> opened;
     QSet<QString> handledSchemes;
     QStringList revealed;

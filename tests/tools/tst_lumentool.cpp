@@ -56,6 +56,7 @@ private Q_SLOTS:
     void failures();
     void inspectAndExportImage();
     void exportVideo();
+    void parseTemplate();
 };
 
 void TestLumenTool::accounts()
@@ -186,6 +187,24 @@ void TestLumenTool::exportVideo()
     out = run({u"export-video"_s, dir.filePath(u"missing.mp4"_s), u"--ratio"_s, u"1:1"_s});
     QCOMPARE(out.exitCode, 1);
     QVERIFY(!out.error.isEmpty()); // the engine's own text
+}
+
+void TestLumenTool::parseTemplate()
+{
+    QFile file(dir.filePath(u"vorlage.txt"_s));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("Kunde: Caf\xc3\xa9\nKan\xc3\xa4le: IG, X\nPasswort: geheim\n");
+    file.close();
+    const Outcome out = run({u"parse-template"_s, file.fileName()});
+    QCOMPARE(out.exitCode, 0);
+    QCOMPARE(out.json[u"skippedSecrets"_s].toBool(), true);
+    const QJsonArray profiles = out.json[u"profiles"_s].toArray();
+    QCOMPARE(profiles.size(), 1);
+    const QJsonObject p = profiles.first().toObject();
+    QCOMPARE(p[u"name"_s].toString(), u"Café"_s);
+    QCOMPARE(p[u"channels"_s].toArray(), (QJsonArray{u"instagram"_s, u"x"_s}));
+    QCOMPARE(p.keys().size(), 11); // exactly the members of the customer file
+    QVERIFY(!QJsonDocument(out.json).toJson().contains("geheim"));
 }
 
 LUMEN_TEST_MAIN(TestLumenTool)

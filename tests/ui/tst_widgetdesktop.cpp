@@ -52,8 +52,10 @@ private Q_SLOTS:
                 dialog->reject();
             }
         });
-        const std::optional<QString> chosen =
-            test::run(desktop.chooseFile(u"Videos und Bilder"_s, {u"*.mp4"_s, u"*.jpg"_s}));
+        Desktop::OpenPanel panel;
+        panel.filterName = u"Videos und Bilder"_s;
+        panel.patterns = {u"*.mp4"_s, u"*.jpg"_s};
+        const std::optional<QString> chosen = test::run(desktop.chooseFile(panel));
         QCOMPARE(label, u"Auswählen"_s);
         QCOMPARE(filters, QStringList{u"Videos und Bilder (*.mp4 *.jpg)"_s});
         QCOMPARE(chosen, accept ? std::optional(file) : std::nullopt);
