@@ -110,7 +110,15 @@ private Q_SLOTS:
         loadMedia(video, MediaItem::Kind::video);
         const int burst = store->burst();
         statuses.clear();
+        QList<double> progress;
+        connect(store.get(), &PublishStore::publishProgressChanged, this, [&] {
+            if (store->publishProgress())
+                progress.append(*store->publishProgress());
+        });
         runToEnd();
+        // The export reported its way to the end, then the upload started again from zero.
+        QVERIFY(std::any_of(progress.cbegin(), progress.cend(), [](double p) { return p > 0.9; }));
+        QVERIFY(progress.count(0.0) >= 2);
 
         QCOMPARE(statuses, (QStringList{u"Video wird zugeschnitten …"_s, u"Wird hochgeladen …"_s,
                                         u"Wird gepostet …"_s, u"Gepostet."_s}));
