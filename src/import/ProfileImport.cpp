@@ -1,5 +1,7 @@
 #include "ProfileImport.h"
 
+#include "model/TextLength.h"
+
 #include <QStringList>
 
 using namespace Qt::StringLiterals;
@@ -8,43 +10,13 @@ namespace lumen::ProfileImport {
 
 namespace {
 
-bool isLineBreak(QChar c)
-{
-    switch (c.unicode()) {
-    case 0x000A:
-    case 0x000B:
-    case 0x000C:
-    case 0x000D:
-    case 0x0085:
-    case 0x2028:
-    case 0x2029:
-        return true;
-    default:
-        return false;
-    }
-}
-
-bool isSpaceOrTab(QChar c)
-{
-    return c == u'\t' || c.category() == QChar::Separator_Space;
-}
-
-QStringView trimmedSpaces(QStringView s)
-{
-    while (!s.isEmpty() && isSpaceOrTab(s.front()))
-        s = s.sliced(1);
-    while (!s.isEmpty() && isSpaceOrTab(s.back()))
-        s.chop(1);
-    return s;
-}
-
 QString trimmedSpacesAndBreaks(const QString &s)
 {
     qsizetype begin = 0;
     qsizetype end = s.size();
-    while (begin < end && (isSpaceOrTab(s[begin]) || isLineBreak(s[begin])))
+    while (begin < end && (isHorizontalSpace(s[begin]) || isLineBreak(s[begin])))
         ++begin;
-    while (end > begin && (isSpaceOrTab(s[end - 1]) || isLineBreak(s[end - 1])))
+    while (end > begin && (isHorizontalSpace(s[end - 1]) || isLineBreak(s[end - 1])))
         --end;
     return s.sliced(begin, end - begin);
 }
@@ -88,7 +60,7 @@ public:
         qsizetype start = 0;
         for (qsizetype i = 0; i <= text.size(); ++i) {
             if (i == text.size() || isLineBreak(text[i])) {
-                line(trimmedSpaces(text.sliced(start, i - start)));
+                line(trimmedHorizontal(text.sliced(start, i - start)));
                 start = i + 1;
             }
         }
@@ -108,7 +80,7 @@ private:
         const qsizetype colon = l.indexOf(u':');
         if (colon >= 0) {
             if (const auto f = field(l.first(colon))) {
-                keyed(*f, trimmedSpaces(l.sliced(colon + 1)));
+                keyed(*f, trimmedHorizontal(l.sliced(colon + 1)));
                 return;
             }
         }
@@ -272,7 +244,7 @@ QList<Channel> channels(QStringView value)
     for (qsizetype i = 0; i <= lower.size(); ++i) {
         if (i < lower.size() && lower[i] != u',' && lower[i] != u';' && lower[i] != u'/')
             continue;
-        const QString piece = trimmedSpaces(QStringView(lower).sliced(start, i - start)).toString();
+        const QString piece = trimmedHorizontal(QStringView(lower).sliced(start, i - start)).toString();
         start = i + 1;
         if (piece.isEmpty())
             continue;

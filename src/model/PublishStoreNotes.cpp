@@ -16,27 +16,6 @@ bool accepts(Channel channel, PostType type)
     return label(channel, type).has_value();
 }
 
-bool isLineBreak(QChar c)
-{
-    switch (c.unicode()) {
-    case 0x000A:
-    case 0x000B:
-    case 0x000C:
-    case 0x000D:
-    case 0x0085:
-    case 0x2028:
-    case 0x2029:
-        return true;
-    default:
-        return false;
-    }
-}
-
-bool isHorizontalSpace(QChar c)
-{
-    return c == u'\t' || c.category() == QChar::Separator_Space;
-}
-
 } // namespace
 
 bool PublishStore::isVertical() const
@@ -153,10 +132,7 @@ QString PublishStore::youtubeTitle() const
             start = i + 1;
         }
     }
-    while (!firstLine.isEmpty() && isHorizontalSpace(firstLine.front()))
-        firstLine = firstLine.sliced(1);
-    while (!firstLine.isEmpty() && isHorizontalSpace(firstLine.back()))
-        firstLine.chop(1);
+    firstLine = trimmedHorizontal(firstLine);
 
     if (firstLine.isEmpty()) {
         const Profile *current = currentProfile();

@@ -61,4 +61,34 @@ QStringView firstUserCharacters(QStringView text, qsizetype count)
     return text;
 }
 
+bool isLineBreak(QChar c)
+{
+    switch (c.unicode()) {
+    case 0x000A:
+    case 0x000B:
+    case 0x000C:
+    case 0x000D:
+    case 0x0085:
+    case 0x2028:
+    case 0x2029:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool isHorizontalSpace(QChar c)
+{
+    return c == u'\t' || c.category() == QChar::Separator_Space;
+}
+
+QStringView trimmedHorizontal(QStringView text)
+{
+    while (!text.isEmpty() && isHorizontalSpace(text.front()))
+        text = text.sliced(1);
+    while (!text.isEmpty() && isHorizontalSpace(text.back()))
+        text.chop(1);
+    return text;
+}
+
 } // namespace lumen
