@@ -36,12 +36,6 @@ bool near(QRgb actual, QColor expected)
            std::abs(qBlue(actual) - expected.blue()) < 40;
 }
 
-QString realFile(const QString &relative)
-{
-    const QString folder = test::testDataFolder();
-    return folder.isEmpty() ? QString() : folder + u'/' + relative;
-}
-
 #define REQUIRE_TESTDATA(path)                                                                               \
     if ((path).isEmpty())                                                                                    \
     QSKIP("the real media files (../shared/testdata) are not on this machine")
@@ -144,7 +138,7 @@ void TestImageExport::transparencyBecomesBlack()
 
 void TestImageExport::noMetadataLeaks()
 {
-    const QString input = realFile(u"images/jpeg_progressive_pixel7pro_1020x768.jpg"_s);
+    const QString input = test::realFile(u"images/jpeg_progressive_pixel7pro_1020x768.jpg"_s);
     REQUIRE_TESTDATA(input);
     QFile in(input);
     QVERIFY(in.open(QIODevice::ReadOnly));
@@ -173,7 +167,7 @@ void TestImageExport::realSourcesExport_data()
 void TestImageExport::realSourcesExport()
 {
     QFETCH(QString, file);
-    const QString input = realFile(file);
+    const QString input = test::realFile(file);
     REQUIRE_TESTDATA(input);
     const QString output = MediaProcessor::exportImage(input, Ratio::feed, {0.5, 0.5});
     // An 8-bit three-channel sRGB JPEG of the exact size, whatever the source was.
@@ -243,7 +237,7 @@ void TestImageExport::writeFailureIsTheFileSystems()
 
 void TestImageExport::orientationsComeOutUprightAndAlike()
 {
-    const QString first = realFile(u"images/orientation/Landscape_1.jpg"_s);
+    const QString first = test::realFile(u"images/orientation/Landscape_1.jpg"_s);
     REQUIRE_TESTDATA(first);
     const auto reference = MediaProcessor::inspectImage(first);
     QVERIFY(reference);
@@ -251,7 +245,7 @@ void TestImageExport::orientationsComeOutUprightAndAlike()
     QCOMPARE(reference->preview.size(), QSize(1600, 1067));
     const QImage referenceExport(MediaProcessor::exportImage(first, Ratio::square, {0.3, 0.5}));
     for (int n = 2; n <= 8; ++n) {
-        const QString file = realFile(u"images/orientation/Landscape_%1.jpg"_s.arg(n));
+        const QString file = test::realFile(u"images/orientation/Landscape_%1.jpg"_s.arg(n));
         const auto info = MediaProcessor::inspectImage(file);
         QVERIFY(info);
         QCOMPARE(info->size, QSizeF(1800, 1200));
@@ -268,7 +262,7 @@ void TestImageExport::orientationsComeOutUprightAndAlike()
 
 void TestImageExport::heicIsUprightOnce()
 {
-    const QString file = realFile(u"images/heic_iphone8plus_irot_exif6_4032x3024.heic"_s);
+    const QString file = test::realFile(u"images/heic_iphone8plus_irot_exif6_4032x3024.heic"_s);
     REQUIRE_TESTDATA(file);
     const auto info = MediaProcessor::inspectImage(file);
     QVERIFY(info);

@@ -16,12 +16,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-QString realFile(const QString &relative)
-{
-    const QString folder = test::testDataFolder();
-    return folder.isEmpty() ? QString() : folder + u'/' + relative;
-}
-
 // Stored 1920 × 1080 with the top half red and the bottom half blue, with the display matrix of a
 // phone held upright (shown turned 90° clockwise): shown, red is on the right.
 QString portraitPhoneClip(const QString &name, const QString &seconds)
@@ -192,7 +186,7 @@ private Q_SLOTS:
         QFETCH(QSizeF, size);
         QFETCH(double, duration);
         QFETCH(QSize, preview);
-        const QString path = realFile(file);
+        const QString path = test::realFile(file);
         if (path.isEmpty())
             QSKIP("the real media files (../shared/testdata) are not on this machine");
         store->load(QUrl::fromLocalFile(path));

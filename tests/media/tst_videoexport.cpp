@@ -62,12 +62,6 @@ double decibels(double ratio)
     return 20 * std::log10(std::max(ratio, 1e-9));
 }
 
-QString realFile(const QString &relative)
-{
-    const QString folder = test::testDataFolder();
-    return folder.isEmpty() ? QString() : folder + u'/' + relative;
-}
-
 } // namespace
 
 class TestVideoExport : public QObject
@@ -415,7 +409,7 @@ void TestVideoExport::realFiles()
     QFETCH(QString, rate);
     QFETCH(int, frames);
     QFETCH(bool, sound);
-    const QString source = realFile(file);
+    const QString source = test::realFile(file);
     if (source.isEmpty())
         QSKIP("the real media files (../shared/testdata) are not on this machine");
     const QJsonObject probe = test::ffprobe(exportOf(source, ratio, {0.5, 0.5}, MusicMode::original));

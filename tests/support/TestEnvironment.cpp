@@ -38,4 +38,10 @@ QString testDataFolder()
     return QFileInfo(path + u"/MANIFEST.md"_s).exists() ? path : QString();
 }
 
+QString realFile(const QString &relative)
+{
+    const QString folder = testDataFolder();
+    return folder.isEmpty() ? QString() : folder + u'/' + relative;
+}
+
 } // namespace lumen::test

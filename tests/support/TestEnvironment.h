@@ -11,8 +11,11 @@ void isolateFolders();
 // Removes the application folder and the user defaults, as on a first launch.
 void resetUserState();
 
-// The folder of the real media files, or empty (with a message) when it is not there.
+// The folder of the real media files, or empty when it is not there.
 QString testDataFolder();
+
+// A real media file by its path inside that folder; empty when the folder is not there.
+QString realFile(const QString &relative);
 
 } // namespace lumen::test
 
