@@ -71,6 +71,8 @@ QCoro::Task<Response> exchange(QNetworkAccessManager *network, QNetworkRequest r
                                QByteArray body, QIODevice *bodyDevice = nullptr,
                                std::function<void(double)> progress = {})
 {
+    if (!network)
+        throw TransportError(u"Kein Netzwerkzugang."_s);
     std::unique_ptr<QNetworkReply, DeleteLater> reply(
         bodyDevice ? network->sendCustomRequest(request, method, bodyDevice)
                    : network->sendCustomRequest(request, method, body));
