@@ -115,6 +115,27 @@ private Q_SLOTS:
         QCOMPARE(store->focus(), QPointF(0.5, 0.5));
     }
 
+    void overlappingLoadsAreNotCancelled()
+    {
+        // A large image is still decoding when a small one is loaded; the small one finishes first and
+        // the large one, finishing last, decides.
+        const QString big = test::ffmpegFixture(u"intake-big.jpg"_s,
+                                                {u"-f"_s, u"lavfi"_s, u"-i"_s, u"testsrc2=size=12000x6000"_s,
+                                                 u"-frames:v"_s, u"1"_s, u"-q:v"_s, u"8"_s});
+        QVERIFY(!big.isEmpty());
+        QImage picture(30, 20, QImage::Format_RGB32);
+        picture.fill(Qt::red);
+        const QString small = test::imageFixture(u"intake-small.png"_s, picture);
+        QList<QSizeF> applied;
+        connect(store.get(), &PublishStore::mediaChanged, this,
+                [&] { applied.append(store->media()->size); });
+        store->load(QUrl::fromLocalFile(big));
+        store->load(QUrl::fromLocalFile(small));
+        QTRY_COMPARE_WITH_TIMEOUT(applied.size(), 2, 60000);
+        QCOMPARE(applied, (QList<QSizeF>{QSizeF(30, 20), QSizeF(8000, 4000)}));
+        QCOMPARE(store->media()->url, QUrl::fromLocalFile(big));
+    }
+
     void unreadableImageKeepsThePrevious()
     {
         const MediaItem before{QUrl::fromLocalFile(u"/tmp/x.mp4"_s), MediaItem::Kind::video, {}, {10, 10}, 3};
