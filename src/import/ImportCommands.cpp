@@ -5,6 +5,8 @@
 #include "platform/Desktop.h"
 
 #include <QFile>
+#include <QFileInfo>
+#include <QMimeDatabase>
 #include <QPointer>
 #include <QSaveFile>
 #include <QStringDecoder>
@@ -32,6 +34,20 @@ std::optional<QString> readUtf8(const QString &path)
     return text;
 }
 
+// Every name pattern of plain text and of the types the desktop's type database derives from it
+// (Markdown, CSV, logs, source files …): a filled-in template may have been saved as any of them.
+QStringList plainTextPatterns()
+{
+    const QMimeDatabase types;
+    QStringList patterns{u"*.txt"_s};
+    for (const QMimeType &type : types.allMimeTypes()) {
+        if (type.inherits(u"text/plain"_s))
+            patterns += type.globPatterns();
+    }
+    patterns.removeDuplicates();
+    return patterns;
+}
+
 } // namespace
 
 QCoro::Task<> PublishStore::saveImportTemplate()
@@ -41,9 +57,13 @@ QCoro::Task<> PublishStore::saveImportTemplate()
     QPointer<PublishStore> self(this);
     auto choosing = m_services.desktop->chooseSaveLocation(u"Lumen Publish - Kunden-Vorlage.txt"_s, u"Text"_s,
                                                            {u"*.txt"_s});
-    const std::optional<QString> target = co_await std::move(choosing);
+    std::optional<QString> target = co_await std::move(choosing);
     if (!self || !target)
         co_return;
+    // The import offers text files by their extension, so a template saved without one could not be
+    // found again.
+    if (QFileInfo(*target).suffix().isEmpty())
+        *target += u".txt"_s;
     const QByteArray bytes = ProfileImport::exampleTemplate().toUtf8();
     QSaveFile file(*target);
     const bool written =
@@ -63,7 +83,7 @@ QCoro::Task<> PublishStore::importProfiles()
     QPointer<PublishStore> self(this);
     Desktop::OpenPanel panel;
     panel.filterName = u"Textdateien"_s;
-    panel.patterns = {u"*.txt"_s, u"*.text"_s, u"*.md"_s};
+    panel.patterns = plainTextPatterns();
     panel.confirm = u"Importieren"_s;
     panel.message = u"Textdatei mit Kunden wählen (Vorlage über „Vorlage sichern“)"_s;
     auto choosing = m_services.desktop->chooseFile(panel);

@@ -73,7 +73,7 @@ const QHash<QString, QString> &load()
     return *s.cache;
 }
 
-void set(const QString &value, const QString &key)
+bool set(const QString &value, const QString &key)
 {
     QHash<QString, QString> entries = load();
     if (value.isEmpty())
@@ -83,12 +83,11 @@ void set(const QString &value, const QString &key)
     State &s = state();
     s.cache = std::move(entries);
     if (!s.store)
-        return;
+        return false;
     // A failed write leaves the value in the cache for the rest of the run.
     if (value.isEmpty())
-        (void)s.store->remove(key);
-    else
-        (void)s.store->write(key, value);
+        return s.store->remove(key);
+    return s.store->write(key, value);
 }
 
 QString apiKey()

@@ -24,7 +24,8 @@ void install(std::shared_ptr<CredentialStore> store);
 [[nodiscard]] const QHash<QString, QString> &load();
 
 // Stores `value` under `key`, or removes the entry when `value` is empty. No trimming here.
-void set(const QString &value, const QString &key);
+// False when the credential store did not take the change; the value then lasts only for this run.
+bool set(const QString &value, const QString &key);
 
 // The API key; empty when none is stored.
 [[nodiscard]] QString apiKey();

@@ -31,6 +31,15 @@ QString thisComputer()
 #endif
 }
 
+QString fileMenu()
+{
+#ifdef Q_OS_MACOS
+    return u"Ablage"_s;
+#else
+    return u"Datei"_s;
+#endif
+}
+
 QString systemName()
 {
 #if defined(Q_OS_MACOS)

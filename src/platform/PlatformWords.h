@@ -12,6 +12,8 @@ namespace lumen::PlatformWords {
 [[nodiscard]] QString pasteShortcut();
 // "Mac" on macOS, "Rechner" elsewhere.
 [[nodiscard]] QString thisComputer();
+// The menu that holds "new", import and export: "Ablage" on macOS, "Datei" elsewhere.
+[[nodiscard]] QString fileMenu();
 // "macOS", "Linux" or "Windows".
 [[nodiscard]] QString systemName();
 

@@ -37,6 +37,8 @@ QCoro::Task<std::optional<QString>> WidgetDesktop::chooseFile(OpenPanel panel)
     dialog->setAcceptMode(QFileDialog::AcceptOpen);
     dialog->setLabelText(QFileDialog::Accept, panel.confirm);
     dialog->setNameFilter(panel.filterName + u" ("_s + panel.patterns.join(u' ') + u')');
+    // A filter can hold a hundred patterns; its name says enough.
+    dialog->setOption(QFileDialog::HideNameFilterDetails);
     if (!panel.message.isEmpty())
         dialog->setWindowTitle(panel.message);
     auto answer = run(dialog);
@@ -51,6 +53,9 @@ WidgetDesktop::chooseSaveLocation(QString proposedName, QString filterName, QStr
     dialog->setAcceptMode(QFileDialog::AcceptSave);
     dialog->setNameFilter(filterName + u" ("_s + patterns.join(u' ') + u')');
     dialog->selectFile(proposedName);
+    // A typed name without extension gets the first pattern's, so the file can be found again.
+    if (!patterns.isEmpty() && patterns.constFirst().startsWith(u"*."_s))
+        dialog->setDefaultSuffix(patterns.constFirst().mid(2));
     auto answer = run(dialog);
     co_return co_await std::move(answer);
 }

@@ -8,6 +8,7 @@
 #include "model/PublishStore.h"
 #include "model/Secrets.h"
 
+#include <QDir>
 #include <QFile>
 #include <QGuiApplication>
 #include <QTemporaryDir>
@@ -76,6 +77,39 @@ private Q_SLOTS:
         QVERIFY(written.startsWith("# Lumen Publish \xe2\x80\x93 Kunden-Vorlage\n"));
         QVERIFY(written.endsWith("Profil-Schl\xc3\xbcssel:"));
         QCOMPARE(desktop.revealed, QStringList{target});
+    }
+
+    void templateWithoutExtensionGetsTxt_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("written");
+        QTest::newRow("no extension") << u"vorlage"_s << u"vorlage.txt"_s;
+        QTest::newRow("own extension kept") << u"vorlage.md"_s << u"vorlage.md"_s;
+        QTest::newRow("dot in folder name only") << u"kunden.2026/vorlage"_s << u"kunden.2026/vorlage.txt"_s;
+    }
+
+    void templateWithoutExtensionGetsTxt()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, written);
+        QVERIFY(QDir(dir.path()).mkpath(u"kunden.2026"_s));
+        store = std::make_unique<PublishStore>(PublishStore::Services{&desktop});
+        desktop.saveChoice = dir.filePath(typed);
+        store->saveImportTemplate();
+        QTRY_COMPARE(store->statusKind(), PublishStore::StatusKind::ok);
+        QCOMPARE(desktop.revealed, QStringList{dir.filePath(written)});
+        QCOMPARE(bytesOf(dir.filePath(written)), ProfileImport::exampleTemplate().toUtf8());
+    }
+
+    void importOffersEveryPlainTextFile()
+    {
+        store = std::make_unique<PublishStore>(PublishStore::Services{&desktop});
+        store->importProfiles();
+        QTRY_COMPARE(desktop.openPanels.size(), 1);
+        const QStringList patterns = desktop.openPanels.first().patterns;
+        for (const QString &pattern : {u"*.txt"_s, u"*.md"_s, u"*.csv"_s, u"*.log"_s})
+            QVERIFY2(patterns.contains(pattern), qPrintable(pattern));
+        QVERIFY(!patterns.contains(u"*.png"_s));
     }
 
     void templateWriteFailure()

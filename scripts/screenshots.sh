@@ -1,0 +1,22 @@
+#!/usr/bin/env bash
+# Renders the real window offscreen, at scale 1 and 2, in a few states into docs/screenshots/.
+# Runs on fresh data and settings folders, so no real customer or key can end up in a picture.
+set -euo pipefail
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+build="${LUMEN_BUILD_DIR:-$root/build}"
+"$root/scripts/setup.sh"
+LUMEN_BUILD_DIR="$build" "$root/scripts/build.sh" >/dev/null
+
+sandbox="$(mktemp -d "${TMPDIR:-/tmp}/lumen-shots.XXXXXX")"
+trap 'rm -rf "$sandbox"' EXIT
+out="$root/docs/screenshots"
+mkdir -p "$out"
+for scale in 1 2; do
+  rm -rf "$sandbox"/*
+  mkdir -p "$sandbox"/{config,data,runtime}
+  chmod 700 "$sandbox/runtime"
+  env -u DBUS_SESSION_BUS_ADDRESS HOME="$sandbox" XDG_CONFIG_HOME="$sandbox/config" \
+    XDG_DATA_HOME="$sandbox/data" XDG_RUNTIME_DIR="$sandbox/runtime" \
+    QT_QPA_PLATFORM=offscreen QT_SCALE_FACTOR="$scale" LUMEN_REDUCE_MOTION=0 \
+    "$build/tools/lumen-screenshots" "$out" "@${scale}x"
+done

@@ -1,0 +1,91 @@
+#include "LogoLink.h"
+
+#include "Artwork.h"
+#include "LogoText.h"
+#include "ui/theme/LumenStyle.h"
+
+#include <QKeyEvent>
+#include <QPainter>
+
+#include <cmath>
+
+using namespace Qt::StringLiterals;
+
+namespace lumen {
+
+namespace {
+
+const QString wordmark = u"BRIGHTFIN"_s;
+
+} // namespace
+
+LogoLink::LogoLink(qreal height, QWidget *parent)
+    : QAbstractButton(parent)
+    , logoHeight_(height)
+{
+    setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::StrongFocus);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    connect(this, &QAbstractButton::clicked, this, [this] {
+        if (website_.isValid())
+            Q_EMIT openWebsite(website_);
+    });
+}
+
+void LogoLink::setWebsite(const QUrl &website)
+{
+    website_ = website;
+    const QString address = addressText(website);
+    setToolTip(address);
+    setAccessibleName(address);
+}
+
+QString LogoLink::addressText(const QUrl &website)
+{
+    QString text = website.toString(QUrl::RemoveScheme | QUrl::RemoveUserInfo | QUrl::StripTrailingSlash);
+    if (text.startsWith(u"//"_s))
+        text.remove(0, 2);
+    return text;
+}
+
+bool LogoLink::showsArtwork() const
+{
+    return Artwork::has(u"logo");
+}
+
+QSizeF LogoLink::labelSize() const
+{
+    return showsArtwork() ? Artwork::sizeForHeight(u"logo", logoHeight_)
+                          : LogoText::size(wordmark, 0.6 * logoHeight_);
+}
+
+QSize LogoLink::sizeHint() const
+{
+    const QSizeF size = labelSize();
+    return QSize(int(std::ceil(size.width())), int(std::ceil(size.height())));
+}
+
+void LogoLink::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    const QSizeF size = labelSize();
+    const QRectF label(QRectF(rect()).center() - QPointF(size.width() / 2, size.height() / 2), size);
+    if (showsArtwork())
+        Artwork::paint(painter, u"logo", label);
+    else
+        LogoText::paint(painter, wordmark, 0.6 * logoHeight_, label);
+    if (hasFocus() && window()->testAttribute(Qt::WA_KeyboardFocusChange))
+        LumenStyle::drawFocusRing(painter, QRectF(rect()), 3);
+}
+
+void LogoLink::keyPressEvent(QKeyEvent *event)
+{
+    // Links open with Return as well as with the space bar that every button knows.
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && !event->isAutoRepeat()) {
+        animateClick();
+        return;
+    }
+    QAbstractButton::keyPressEvent(event);
+}
+
+} // namespace lumen

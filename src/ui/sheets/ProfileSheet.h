@@ -1,0 +1,39 @@
+#pragma once
+
+#include "SheetFrame.h"
+
+class QLabel;
+class QLineEdit;
+
+namespace lumen {
+
+class PublishStore;
+
+// Creates a customer from the composer, or renames the current one and changes its profile key.
+// Edits local copies; the store changes only on confirming.
+class ProfileSheet final : public SheetFrame
+{
+    Q_OBJECT
+
+public:
+    ProfileSheet(bool editing, PublishStore &store, QWidget *parent = nullptr);
+
+    [[nodiscard]] bool editing() const { return m_editing; }
+    [[nodiscard]] QLineEdit *nameField() const { return m_name; }
+    [[nodiscard]] QLineEdit *keyField() const { return m_key; }
+    [[nodiscard]] bool showsError() const;
+    [[nodiscard]] QWidget *initialFocus() const override;
+
+    void confirm();
+
+private:
+    void setError(bool error);
+
+    bool m_editing;
+    PublishStore &m_store;
+    QLineEdit *m_name;
+    QLineEdit *m_key;
+    QLabel *m_error;
+};
+
+} // namespace lumen

@@ -1,0 +1,119 @@
+#include "SettingsSheet.h"
+
+#include "model/Paths.h"
+#include "model/PublishStore.h"
+#include "model/Secrets.h"
+#include "platform/Desktop.h"
+#include "platform/PlatformWords.h"
+#include "ui/controls/LumenCard.h"
+#include "ui/theme/Theme.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QUrl>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace lumen {
+
+namespace {
+
+QLabel *cardHeading(const QString &text)
+{
+    return Theme::makeLabel(text, Theme::font(10, QFont::DemiBold, 1.2), T::grey);
+}
+
+QVBoxLayout *cardColumn(LumenCard *card)
+{
+    auto *column = new QVBoxLayout(card); // the card's own padding surrounds it
+    column->setSpacing(6);
+    return column;
+}
+
+} // namespace
+
+SettingsSheet::SettingsSheet(PublishStore &store, QWidget *parent)
+    : SheetFrame(u"Einstellungen"_s, u"Lumen Publish verbinden"_s, parent)
+    , m_store(store)
+    , m_key(new QLineEdit)
+{
+    const ServiceAddresses &addresses = store.services().addresses;
+    Desktop *desktop = store.services().desktop;
+
+    auto *keyCard = new LumenCard(false);
+    QVBoxLayout *keyColumn = cardColumn(keyCard);
+    QLabel *keyHeading = cardHeading(u"API-SCHLÜSSEL (AYRSHARE)"_s);
+    keyColumn->addWidget(keyHeading);
+    m_key->setEchoMode(QLineEdit::Password);
+    m_key->setPlaceholderText(u"Schlüssel aus "_s + addresses.dashboard.host() + u" › API Key"_s);
+    m_key->setAccessibleName(u"API-Schlüssel"_s);
+    Theme::setFieldLook(m_key);
+    keyHeading->setBuddy(m_key);
+    // Read from the credential store each time the sheet opens; an unreachable store gives nothing.
+    m_key->setText(Secrets::apiKey());
+    keyColumn->addWidget(m_key);
+    keyColumn->addWidget(Theme::makeLabel(
+        u"Einmal bei Ayrshare deine Konten verbinden (Instagram, TikTok, X, Facebook, LinkedIn, YouTube, "
+        u"Threads), dann den Schlüssel hier einfügen. Er bleibt nur auf diesem "_s +
+            PlatformWords::thisComputer() +
+            u". Passwörter speichert Lumen Publish nie – jede Plattform meldet sich über ihr eigenes Fenster "
+            u"an. Für Kunden-Konten legst du bei Ayrshare ein Profil an und schickst dem Kunden den "
+            u"Verbinden-Link; den Profil-Schlüssel trägst du beim Kunden ein."_s,
+        Theme::noteFont(), T::grey, nullptr, true));
+    auto *openService = Theme::makeButton(u"Ayrshare öffnen"_s, false);
+    const QUrl dashboard = addresses.dashboard;
+    connect(openService, &QPushButton::clicked, this, [desktop, dashboard] {
+        if (desktop && dashboard.isValid() && !dashboard.isEmpty())
+            desktop->openUrl(dashboard);
+    });
+    keyColumn->addWidget(openService, 0, Qt::AlignLeft);
+    content()->addWidget(keyCard);
+
+    auto *exportCard = new LumenCard(false);
+    QVBoxLayout *exportColumn = cardColumn(exportCard);
+    exportColumn->addWidget(cardHeading(u"EXPORTE"_s));
+    auto *exportRow = new QHBoxLayout;
+    exportRow->setContentsMargins(0, 0, 0, 0);
+    exportRow->addWidget(
+        Theme::makeLabel(u"Alle zugeschnittenen Videos und Bilder"_s, Theme::font(11), T::grey));
+    exportRow->addStretch();
+    auto *openFolder = Theme::makeButton(u"Ordner öffnen"_s, false);
+    connect(openFolder, &QPushButton::clicked, this, [desktop] {
+        if (desktop)
+            desktop->openUrl(QUrl::fromLocalFile(Paths::exports()));
+    });
+    exportRow->addWidget(openFolder);
+    exportColumn->addLayout(exportRow);
+    content()->addWidget(exportCard);
+
+    auto *cancel = Theme::makeButton(u"Abbrechen"_s, false);
+    auto *save = Theme::makeButton(u"Sichern"_s, true);
+    connect(cancel, &QPushButton::clicked, this, &SheetFrame::dismiss);
+    connect(save, &QPushButton::clicked, this, &SettingsSheet::save);
+    addButtonRow({cancel, save});
+}
+
+QWidget *SettingsSheet::initialFocus() const
+{
+    return m_key;
+}
+
+void SettingsSheet::save()
+{
+    // Keys are pasted; a stray blank or line break must not become part of the key.
+    const QString key = m_key->text().trimmed();
+    const bool kept = Secrets::set(key, Secrets::apiKeyEntry.toString());
+    m_store.notifyChanged();
+    if (kept)
+        m_store.report(u"Einstellungen gesichert."_s, PublishStore::StatusKind::ok);
+    else
+        m_store.report(u"Der Schlüssel konnte nicht im Schlüsselbund gesichert werden und gilt nur bis zum "
+                       u"Beenden."_s,
+                       PublishStore::StatusKind::error);
+    dismiss();
+}
+
+} // namespace lumen

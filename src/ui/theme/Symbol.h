@@ -1,0 +1,14 @@
+#pragma once
+
+#include <QIcon>
+
+namespace lumen {
+
+// The few line symbols of the interface, drawn as vectors so they are sharp at every scale.
+enum class Symbol { pencil, xmark, arrowDownTray };
+
+namespace Theme {
+[[nodiscard]] QIcon symbol(Symbol symbol, const QColor &color);
+}
+
+} // namespace lumen

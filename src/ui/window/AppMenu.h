@@ -1,0 +1,16 @@
+#pragma once
+
+class QMainWindow;
+
+namespace lumen {
+
+class PublishStore;
+
+// The menu bar: the customer, import and template commands where "new" items belong, the settings
+// item where the desktop expects it, Quit, and the help menu with the maker's address.
+namespace AppMenu {
+
+void install(QMainWindow &window, PublishStore &store);
+
+} // namespace AppMenu
+} // namespace lumen

@@ -1,0 +1,321 @@
+#include "TestEnvironment.h"
+#include "WindowFixture.h"
+
+#include "model/ProfileFile.h"
+#include "ui/controls/ControlsAccessibility.h"
+#include "ui/controls/SectionLabel.h"
+#include "ui/sheets/SheetFrame.h"
+#include "ui/sheets/SheetHost.h"
+#include "ui/theme/Theme.h"
+#include "ui/window/CustomerBar.h"
+#include "ui/window/MainView.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QFile>
+#include <QLabel>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTest>
+
+using namespace lumen;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QAction *menuItem(QMainWindow &window, const QString &text)
+{
+    for (QAction *action : window.menuBar()->findChildren<QAction *>()) {
+        if (action->text() == text)
+            return action;
+    }
+    return nullptr;
+}
+
+QList<Profile> customers(const QStringList &names)
+{
+    QList<Profile> list;
+    for (const QString &name : names) {
+        Profile p = Profile::starter().first();
+        p.id = QUuid::createUuid();
+        p.name = name;
+        list.append(p);
+    }
+    return list;
+}
+
+} // namespace
+
+class TestMainWindow : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init() { test::resetUserState(); }
+
+    void menuItemsActOnTheStore_data()
+    {
+        QTest::addColumn<QString>("item");
+        QTest::addColumn<QKeySequence>("keys");
+        QTest::addColumn<QString>("effect");
+        QTest::newRow("new customer")
+            << u"Neuer Kunde …"_s << QKeySequence(QKeySequence::New) << u"showNewProfile"_s;
+        QTest::newRow("import") << u"Kunden importieren …"_s << QKeySequence(u"Ctrl+I"_s) << u"open panel"_s;
+        QTest::newRow("template") << u"Vorlage für Import sichern …"_s << QKeySequence() << u"save panel"_s;
+        QTest::newRow("settings") << u"Einstellungen …"_s << QKeySequence(u"Ctrl+,"_s) << u"showSettings"_s;
+        QTest::newRow("help") << u"brightfin.studio"_s << QKeySequence() << u"website"_s;
+    }
+
+    void menuItemsActOnTheStore()
+    {
+        QFETCH(QString, item);
+        QFETCH(QKeySequence, keys);
+        QFETCH(QString, effect);
+        // Once through the menu item, once through its shortcut on the active window.
+        for (const bool byKeys : {false, true}) {
+            if (byKeys && keys.isEmpty())
+                continue;
+            test::WindowFixture f;
+            f.window->show();
+            QVERIFY(QTest::qWaitForWindowActive(f.window.get()));
+            QAction *action = menuItem(*f.window, item);
+            QVERIFY2(action, qPrintable(item));
+            if (byKeys) {
+                QVERIFY(action->shortcuts().contains(keys));
+                QTest::keySequence(f.window.get(), keys);
+            } else {
+                action->trigger();
+            }
+            if (effect == u"showNewProfile"_s)
+                QVERIFY(f.store->showNewProfile());
+            else if (effect == u"showSettings"_s)
+                QVERIFY(f.store->showSettings());
+            else if (effect == u"open panel"_s)
+                QTRY_COMPARE(f.desktop.openPanels.size(), 1);
+            else if (effect == u"save panel"_s)
+                QTRY_COMPARE(f.desktop.savePanels.size(), 1);
+            else if (effect == u"website"_s)
+                QCOMPARE(f.desktop.opened, QList<QUrl>{f.store->services().addresses.brandWebsite});
+        }
+    }
+
+    void menusSitWhereTheDesktopExpectsThem()
+    {
+        test::WindowFixture f;
+        const QList<QAction *> menus = f.window->menuBar()->actions();
+        QCOMPARE(menus.size(), 3);
+        const QList<QAction *> file = menus.at(0)->menu()->actions();
+        QCOMPARE(file.at(0)->text(), u"Neuer Kunde …"_s);
+        QCOMPARE(file.at(1)->text(), u"Kunden importieren …"_s);
+        QCOMPARE(file.at(2)->text(), u"Vorlage für Import sichern …"_s);
+        QCOMPARE(file.constLast()->menuRole(), QAction::QuitRole);
+        QVERIFY(file.constLast()->shortcuts().contains(QKeySequence(u"Ctrl+Q"_s)));
+        QCOMPARE(menuItem(*f.window, u"Einstellungen …"_s)->menuRole(), QAction::PreferencesRole);
+        QCOMPARE(menus.at(2)->menu()->actions().size(), 1); // the help menu holds only the address
+    }
+
+    void windowSize()
+    {
+        test::WindowFixture f;
+        f.window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(f.window.get()));
+        QCOMPARE(f.window->size(), QSize(560, 900));
+        f.window->resize(300, 200);
+        QCOMPARE(f.window->size(), QSize(520, 640));
+        QCOMPARE(f.window->windowTitle(), u"Lumen Publish"_s);
+        QVERIFY(!f.window->windowIcon().isNull());
+    }
+
+    void connectionChecks()
+    {
+        test::WindowFixture f(u"KEY"_s);
+        // Shown without taking the focus, so only the first showing asks.
+        f.window->setAttribute(Qt::WA_ShowWithoutActivating);
+        f.window->show();
+        QTRY_COMPARE(f.connectionChecks(), 1);
+        f.window->hide();
+        f.window->show();
+        QTest::qWait(100);
+        QCOMPARE(f.connectionChecks(), 1); // only the first showing counts
+
+        // Each return to the application asks again.
+        Q_EMIT qApp->applicationStateChanged(Qt::ApplicationActive);
+        QTRY_COMPARE(f.connectionChecks(), 2);
+        Q_EMIT qApp->applicationStateChanged(Qt::ApplicationInactive);
+        Q_EMIT qApp->applicationStateChanged(Qt::ApplicationActive);
+        QTRY_COMPARE(f.connectionChecks(), 3);
+
+        // Opening the settings asks nothing; closing them, even by cancelling, asks again.
+        f.store->setShowSettings(true);
+        f.store->setShowSettings(true);
+        QTest::qWait(50);
+        QCOMPARE(f.connectionChecks(), 3);
+        QVERIFY(f.window->sheets()->current());
+        QTest::keyClick(f.window->sheets()->current(), Qt::Key_Escape);
+        QVERIFY(!f.store->showSettings());
+        QTRY_COMPARE(f.connectionChecks(), 4);
+        // A false written again is no closing.
+        f.store->setShowSettings(false);
+        QTest::qWait(50);
+        QCOMPARE(f.connectionChecks(), 4);
+    }
+
+    void customerBarFollowsTheStore()
+    {
+        test::WindowFixture f;
+        CustomerBar *bar = f.window->mainView()->customerBar();
+        QCOMPARE(bar->heading()->trailing(), u"1 gespeichert"_s); // the starter customer
+        f.store->setProfiles({});
+        QCOMPARE(bar->heading()->trailing(), u"0 gespeichert"_s);
+        QCOMPARE(bar->picker()->count(), 0);
+
+        const QList<Profile> list = customers({u"Café Nord"_s, u"Bäckerei Süd"_s, QString(200, u'W')});
+        f.store->setProfiles(list);
+        f.store->setCurrentID(list.at(1).id);
+        QCOMPARE(bar->heading()->trailing(), u"3 gespeichert"_s);
+        QCOMPARE(bar->picker()->count(), 3);
+        QCOMPARE(bar->picker()->currentText(), u"Bäckerei Süd"_s);
+        f.store->setCurrentID(std::nullopt);
+        QCOMPARE(bar->picker()->currentIndex(), -1);
+    }
+
+    void pickerSelectsTheCustomer()
+    {
+        test::WindowFixture f;
+        const QList<Profile> list = customers({u"Café Nord"_s, u"Bäckerei Süd"_s, QString(200, u'W')});
+        f.store->setProfiles(list);
+        f.store->select(list.at(0).id);
+        f.window->show();
+        QVERIFY(QTest::qWaitForWindowActive(f.window.get()));
+        QComboBox *picker = f.window->mainView()->customerBar()->picker();
+        picker->setFocus();
+        QTest::keyClick(picker, Qt::Key_Down);
+        QCOMPARE(f.store->currentID(), std::optional(list.at(1).id));
+        QCOMPARE(f.store->status(), u"Kunde „Bäckerei Süd“ geladen."_s);
+        QTest::keyClick(picker, Qt::Key_Down);
+        QCOMPARE(f.store->currentID(), std::optional(list.at(2).id));
+        QCOMPARE(picker->currentText(), QString(200, u'W'));
+    }
+
+    void customerButtons()
+    {
+        test::WindowFixture f;
+        CustomerBar *bar = f.window->mainView()->customerBar();
+        f.window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(f.window.get()));
+        QCOMPARE(bar->saveButton()->toolTip(),
+                 u"Kanäle, Text, Standort, Art, Format und Musik für diesen Kunden speichern"_s);
+        QCOMPARE(bar->editButton()->accessibleName(), u"Name und Profil-Schlüssel ändern"_s);
+        QCOMPARE(bar->deleteButton()->accessibleName(), u"Kunde löschen"_s);
+        QCOMPARE(bar->importButton()->toolTip(),
+                 u"Kunden aus einer Textdatei anlegen (Vorlage im Menü Datei)"_s);
+
+        f.store->setCaption(u"neu"_s);
+        QTest::mouseClick(bar->saveButton(), Qt::LeftButton);
+        QCOMPARE(f.store->currentProfile()->caption, u"neu"_s);
+        QTest::mouseClick(bar->newButton(), Qt::LeftButton);
+        QVERIFY(f.store->showNewProfile());
+        f.window->sheets()->dismissAll();
+        QTest::mouseClick(bar->importButton(), Qt::LeftButton);
+        QTRY_COMPARE(f.desktop.openPanels.size(), 1);
+        QTest::mouseClick(bar->editButton(), Qt::LeftButton);
+        QVERIFY(bar->showEdit());
+        QCOMPARE(f.window->sheets()->current()->title(), u"Kunde bearbeiten"_s);
+        f.window->sheets()->dismissAll();
+        QVERIFY(!bar->showEdit());
+        QTest::mouseClick(bar->deleteButton(), Qt::LeftButton);
+        QVERIFY(f.store->showDelete());
+        QTRY_VERIFY(bar->deleteAlert());
+        bar->dismissDeleteAlert();
+        QTRY_VERIFY(!f.store->showDelete());
+    }
+
+    void deleteConfirmation_data()
+    {
+        QTest::addColumn<bool>("confirm");
+        QTest::addColumn<bool>("currentKnown");
+        QTest::newRow("cancel") << false << true;
+        QTest::newRow("delete") << true << true;
+        QTest::newRow("cancel, no current customer") << false << false;
+    }
+
+    void deleteConfirmation()
+    {
+        QFETCH(bool, confirm);
+        QFETCH(bool, currentKnown);
+        test::WindowFixture f;
+        const QList<Profile> list = customers({u"Café Nord"_s, u"Bäckerei Süd"_s});
+        f.store->setProfiles(list);
+        f.store->setCurrentID(currentKnown ? list.at(1).id : QUuid::createUuid());
+        f.window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(f.window.get()));
+
+        f.store->setShowDelete(true);
+        QMessageBox *box = f.window->mainView()->customerBar()->deleteAlert();
+        QVERIFY(box);
+        QTRY_VERIFY(box->isVisible());
+        QCOMPARE(box->windowModality(), Qt::WindowModal);
+        QCOMPARE(box->text(), u"Sind Sie sicher?"_s);
+        QCOMPARE(box->informativeText(), currentKnown ? u"„Bäckerei Süd“ wird aus Lumen Publish entfernt."_s
+                                                      : u"„“ wird aus Lumen Publish entfernt."_s);
+        const QList<QAbstractButton *> buttons = box->buttons();
+        QCOMPARE(buttons.size(), 2);
+        QAbstractButton *cancel = nullptr;
+        QAbstractButton *remove = nullptr;
+        for (QAbstractButton *b : buttons) {
+            if (b->text() == u"Abbrechen"_s)
+                cancel = b;
+            if (b->text() == u"Löschen"_s)
+                remove = b;
+        }
+        QVERIFY(cancel && remove);
+        QCOMPARE(box->buttonRole(cancel), QMessageBox::RejectRole);
+        QCOMPARE(box->buttonRole(remove), QMessageBox::DestructiveRole);
+
+        QTest::mouseClick(confirm ? remove : cancel, Qt::LeftButton);
+        QTRY_VERIFY(!f.store->showDelete());
+        QCOMPARE(f.store->profiles().size(), confirm ? 1 : 2);
+        QTRY_VERIFY(!f.window->mainView()->customerBar()->deleteAlert());
+    }
+
+    void quittingEndsEverySheet()
+    {
+        test::WindowFixture f;
+        f.window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(f.window.get()));
+        f.store->setShowSettings(true);
+        f.store->setShowNewProfile(true); // waits behind the settings
+        f.store->setShowDelete(true);
+        QVERIFY(f.window->sheets()->isShowingSheet());
+        QVERIFY(f.window->close());
+        QVERIFY(!f.store->showSettings());
+        QVERIFY(!f.store->showNewProfile());
+        QTRY_VERIFY(!f.store->showDelete());
+        QVERIFY(!f.window->sheets()->isShowingSheet());
+    }
+
+    void unreadableCustomerFileStillOpens()
+    {
+        QFile file(ProfileFile::path());
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("{ kein json");
+        file.close();
+        test::WindowFixture f;
+        f.window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(f.window.get()));
+        QCOMPARE(f.window->mainView()->customerBar()->picker()->count(), 1); // the starter customer
+    }
+};
+
+int main(int argc, char *argv[])
+{
+    lumen::test::isolateFolders();
+    QApplication app(argc, argv);
+    Theme::apply(app);
+    controls::installAccessibility();
+    TestMainWindow test;
+    return QTest::qExec(&test, argc, argv);
+}
+#include "tst_mainwindow.moc"

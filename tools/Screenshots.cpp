@@ -1,0 +1,126 @@
+// Renders the real window offscreen in a few states into PNG files, for the documentation and for
+// looking at the window without a desktop:
+//
+//   lumen-screenshots OUT_DIR SUFFIX      (run with QT_QPA_PLATFORM=offscreen and QT_SCALE_FACTOR=1 or 2)
+//
+// It works on whatever data and settings folders it is given; scripts/screenshots.sh gives it fresh
+// ones, so no real customer file or key is ever touched or shown.
+#include "model/Profile.h"
+#include "model/PublishStore.h"
+#include "model/Secrets.h"
+#include "ui/WidgetDesktop.h"
+#include "ui/controls/ControlsAccessibility.h"
+#include "ui/motion/Artwork.h"
+#include "ui/motion/MotionAccessibility.h"
+#include "ui/sheets/ProfileSheet.h"
+#include "ui/sheets/SheetHost.h"
+#include "ui/theme/Theme.h"
+#include "ui/window/CustomerBar.h"
+#include "ui/window/MainView.h"
+#include "ui/window/MainWindow.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QEventLoop>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPainter>
+#include <QPushButton>
+#include <QTimer>
+
+#include <cstdio>
+
+using namespace lumen;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+void settle()
+{
+    // Layouts, deferred deletions and the first frames of the animations.
+    for (int i = 0; i < 5; ++i) {
+        QEventLoop loop;
+        QTimer::singleShot(20, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+}
+
+bool save(const QImage &image, const QString &dir, const QString &name, const QString &suffix)
+{
+    const QString path = dir + u'/' + name + suffix + u".png"_s;
+    if (!image.save(path)) {
+        std::fprintf(stderr, "could not write %s\n", qPrintable(path));
+        return false;
+    }
+    std::printf("%s\n", qPrintable(path));
+    return true;
+}
+
+QImage shot(QWidget &window)
+{
+    settle();
+    return window.grab().toImage();
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QApplication app(argc, argv);
+    QApplication::setOrganizationName(u"Lumen Publish"_s);
+    QApplication::setApplicationName(u"Lumen Publish"_s);
+    if (argc < 3) {
+        std::fprintf(stderr, "usage: lumen-screenshots OUT_DIR SUFFIX\n");
+        return 2;
+    }
+    const QString dir = QString::fromLocal8Bit(argv[1]);
+    const QString suffix = QString::fromLocal8Bit(argv[2]);
+    QDir().mkpath(dir);
+    Theme::apply(app);
+    controls::installAccessibility();
+    installMotionAccessibility();
+    Secrets::install(nullptr);
+
+    WidgetDesktop desktop;
+    PublishStore store({&desktop, nullptr, ServiceAddresses::defaults()});
+    for (const QString &name : {u"Café Nord"_s, u"Fennelhaus"_s, u"Bäckerei Süd"_s})
+        store.addProfile(name, QString());
+    store.select(store.profiles().at(1).id);
+    store.report(u"Einmal einfügen, überall posten."_s, PublishStore::StatusKind::info);
+
+    MainWindow window(store);
+    window.show();
+    window.activateWindow();
+    bool ok = save(shot(window), dir, u"start"_s, suffix);
+
+    store.setShowSettings(true);
+    ok = save(shot(window), dir, u"settings"_s, suffix) && ok;
+    store.setShowSettings(false);
+
+    store.setShowNewProfile(true);
+    if (auto *sheet = qobject_cast<ProfileSheet *>(window.sheets()->current())) {
+        sheet->nameField()->setText(u"   "_s);
+        sheet->defaultButton()->click();
+    }
+    ok = save(shot(window), dir, u"customer-empty-name"_s, suffix) && ok;
+    store.setShowNewProfile(false);
+
+    // The alert is a window of its own; it is drawn where the desktop would put it, over the window.
+    store.setShowDelete(true);
+    settle();
+    if (QMessageBox *box = window.mainView()->customerBar()->deleteAlert()) {
+        QImage composed = shot(window);
+        const QImage alert = box->grab().toImage();
+        QPainter painter(&composed);
+        painter.fillRect(QRectF(QPointF(0, 0), composed.deviceIndependentSize()), QColor(0, 0, 0, 90));
+        const QSizeF alertSize = alert.deviceIndependentSize();
+        const QPointF at((composed.deviceIndependentSize().width() - alertSize.width()) / 2, 120);
+        painter.drawImage(at, alert);
+        painter.end();
+        ok = save(composed, dir, u"delete-confirmation"_s, suffix) && ok;
+        box->reject();
+    } else {
+        ok = false;
+    }
+    return ok ? 0 : 1;
+}
