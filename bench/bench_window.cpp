@@ -19,6 +19,7 @@
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
+#include <QLabel>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -141,15 +142,19 @@ int main(int argc, char *argv[])
     WidgetDesktop desktop;
     PublishStore store({&desktop, nullptr, ServiceAddresses::defaults()});
     MainWindow window(store);
-    // The publish button sits at the end of the column, as in the finished window.
+    // The publish button sits at the end of the column under the status line, as in the finished
+    // window; its dots rise into whatever is above it, so that neighbour is part of the cost.
+    auto *status = new QLabel(store.status());
+    status->setFont(Theme::font(11));
+    window.mainView()->addSection(status);
     auto *button = new ParticleButton;
     button->setTitle(store.postButtonTitle());
     window.mainView()->addSection(button);
     window.show();
     window.activateWindow();
     idleFor(500); // settle: first layout and paint
-    const Idle active = idleFor(5000);
-    std::printf("idle visible window, active: %.2f %% of one core, %d timer events in 5 s (target < 3 %%)\n",
+    const Idle active = idleFor(10000);
+    std::printf("idle visible window, active: %.2f %% of one core, %d timer events in 10 s (target < 3 %%)\n",
                 active.cpuPercent, active.timers);
 
     QWidget other;
@@ -158,8 +163,8 @@ int main(int argc, char *argv[])
     other.activateWindow();
     QApplication::setActiveWindow(&other);
     idleFor(500);
-    const Idle background = idleFor(5000);
-    std::printf("window in the background: %.2f %% of one core, %d timer events in 5 s (target 0)%s\n",
+    const Idle background = idleFor(10000);
+    std::printf("window in the background: %.2f %% of one core, %d timer events in 10 s (target 0)%s\n",
                 background.cpuPercent, background.timers, window.isActiveWindow() ? " [still active!]" : "");
     return 0;
 }

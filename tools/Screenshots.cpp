@@ -8,10 +8,9 @@
 #include "model/Profile.h"
 #include "model/PublishStore.h"
 #include "model/Secrets.h"
-#include "ui/WidgetDesktop.h"
+#include "platform/Desktop.h"
 #include "ui/controls/ControlsAccessibility.h"
 #include "ui/motion/Artwork.h"
-#include "ui/motion/MotionAccessibility.h"
 #include "ui/sheets/ProfileSheet.h"
 #include "ui/sheets/SheetHost.h"
 #include "ui/theme/Theme.h"
@@ -34,6 +33,22 @@ using namespace lumen;
 using namespace Qt::StringLiterals;
 
 namespace {
+
+// Pictures need no sounds, browsers or panels.
+class QuietDesktop final : public Desktop
+{
+public:
+    void playSound(const QString &) override {}
+    bool openUrl(const QUrl &) override { return false; }
+    bool hasHandler(const QString &) override { return false; }
+    void reveal(const QString &) override {}
+    void setClipboardText(const QString &) override {}
+    QCoro::Task<std::optional<QString>> chooseFile(OpenPanel) override { co_return std::nullopt; }
+    QCoro::Task<std::optional<QString>> chooseSaveLocation(QString, QString, QStringList) override
+    {
+        co_return std::nullopt;
+    }
+};
 
 void settle()
 {
@@ -78,10 +93,9 @@ int main(int argc, char *argv[])
     QDir().mkpath(dir);
     Theme::apply(app);
     controls::installAccessibility();
-    installMotionAccessibility();
     Secrets::install(nullptr);
 
-    WidgetDesktop desktop;
+    QuietDesktop desktop;
     PublishStore store({&desktop, nullptr, ServiceAddresses::defaults()});
     for (const QString &name : {u"Café Nord"_s, u"Fennelhaus"_s, u"Bäckerei Süd"_s})
         store.addProfile(name, QString());
@@ -114,7 +128,8 @@ int main(int argc, char *argv[])
         QPainter painter(&composed);
         painter.fillRect(QRectF(QPointF(0, 0), composed.deviceIndependentSize()), QColor(0, 0, 0, 90));
         const QSizeF alertSize = alert.deviceIndependentSize();
-        const QPointF at((composed.deviceIndependentSize().width() - alertSize.width()) / 2, 120);
+        const QPointF at((composed.deviceIndependentSize().width() - alertSize.width()) / 2,
+                         composed.deviceIndependentSize().height() / 3 - alertSize.height() / 2);
         painter.drawImage(at, alert);
         painter.end();
         ok = save(composed, dir, u"delete-confirmation"_s, suffix) && ok;

@@ -4,7 +4,6 @@
 #include "platform/SecretServiceStore.h"
 #include "ui/controls/ControlsAccessibility.h"
 #include "ui/motion/Artwork.h"
-#include "ui/motion/MotionAccessibility.h"
 #include "ui/theme/Theme.h"
 #include "ui/window/MainView.h"
 #include "ui/window/MainWindow.h"
@@ -24,7 +23,6 @@ int main(int argc, char *argv[])
     QApplication::setWindowIcon(lumen::Artwork::applicationIcon());
     lumen::Theme::apply(app);
     lumen::controls::installAccessibility();
-    lumen::installMotionAccessibility();
 
     lumen::Secrets::install(std::make_shared<lumen::SecretServiceStore>());
     lumen::WidgetDesktop desktop;

@@ -45,6 +45,9 @@ QString LogoLink::addressText(const QUrl &website)
     QString text = website.toString(QUrl::RemoveScheme | QUrl::RemoveUserInfo | QUrl::StripTrailingSlash);
     if (text.startsWith(u"//"_s))
         text.remove(0, 2);
+    // The bare host keeps its root path's slash even when trailing slashes are stripped.
+    while (text.endsWith(u'/'))
+        text.chop(1);
     return text;
 }
 

@@ -369,9 +369,36 @@ void ParticleButton::updateClock()
 void ParticleButton::tick()
 {
     frameTime_ = now_();
-    repaintLayer();
+    // Rising dots move a few points a second and look the same at 20 frames; a burst flies at up to
+    // 150 points a second and gets the full 30. Every frame costs a repaint of what lies under the
+    // layer, so the calm rate is what an idle window spends.
+    const double sinceBurst = frameTime_ - burstStart_;
+    const bool bursting = sinceBurst >= 0 && sinceBurst < ParticleFrame::burstDuration;
+    const int interval =
+        bursting || hoverAnimation_.state() == QAbstractAnimation::Running ? frameIntervalMs : calmIntervalMs;
+    if (clock_.interval() != interval)
+        clock_.setInterval(interval);
+    // Only where dots were and are: repainting the whole layer also repaints everything under it,
+    // which costs more than the dots themselves. Two plain rectangles keep the clip simple.
+    if (layer_ && layer_->isVisible()) {
+        const QRect dots = dotBounds();
+        layer_->update(QRegion(dots) + lastDots_);
+        lastDots_ = dots;
+    }
     if (busy_)
         update(); // the spinner turns with the same clock
+}
+
+QRect ParticleButton::dotBounds() const
+{
+    // A dot's glow reaches about three blur radii beyond its edge.
+    constexpr qreal glow = 10;
+    QRectF bounds;
+    for (const ParticleDot &dot : frame()) {
+        const qreal reach = dot.radius + glow;
+        bounds |= QRectF(dot.center.x() - reach, dot.center.y() - reach, 2 * reach, 2 * reach);
+    }
+    return bounds.toAlignedRect();
 }
 
 void ParticleButton::repaintLayer()
@@ -385,6 +412,8 @@ void ParticleButton::repaintLayer()
 void ParticleButton::startBurst()
 {
     burstStart_ = now_();
+    if (clock_.isActive() && clock_.interval() != frameIntervalMs)
+        clock_.start(frameIntervalMs);
     repaintLayer();
 }
 
@@ -435,7 +464,42 @@ void ParticleButton::paintEvent(QPaintEvent *)
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF bounds(rect());
     painter.setTransform(pressScale_.transform(bounds));
+    if (pressScale_.scale() != 1)
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    // The dots repaint the button 30 times a second; the face itself changes only with its size,
+    // title, busy state and hover, so it is drawn once into a picture and then only copied.
+    painter.drawPixmap(bounds.topLeft(), face());
 
+    if (busy_) {
+        const QFontMetricsF metrics(titleFont());
+        const qreal lead = spinnerSize + contentSpacing;
+        const qreal room = std::max<qreal>(0, bounds.width() - 2 * horizontalPadding - lead);
+        const qreal contentWidth =
+            lead + metrics.horizontalAdvance(metrics.elidedText(title_, Qt::ElideRight, room));
+        const qreal x = bounds.center().x() - contentWidth / 2;
+        paintSpinner(painter, QRectF(x, bounds.center().y() - spinnerSize / 2, spinnerSize, spinnerSize));
+    }
+
+    if (hasFocus() && window()->testAttribute(Qt::WA_KeyboardFocusChange))
+        LumenStyle::drawFocusRing(painter, bounds, cornerRadius);
+}
+
+const QPixmap &ParticleButton::face() const
+{
+    const qreal dpr = devicePixelRatioF();
+    // Hover changes the rim over 0.2 s; twenty steps are finer than the eye can tell.
+    const int hoverStep = int(std::lround(hoverProgress_ * 20));
+    const FaceKey key{size(), dpr, title_, busy_, hoverStep};
+    if (!face_.isNull() && key == faceKey_)
+        return face_;
+    faceKey_ = key;
+    face_ = QPixmap((QSizeF(size()) * dpr).toSize());
+    face_.setDevicePixelRatio(dpr);
+    face_.fill(Qt::transparent);
+
+    QPainter painter(&face_);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF bounds(QPointF(0, 0), QSizeF(size()));
     QLinearGradient fill(bounds.topLeft(), bounds.bottomLeft());
     fill.setColorAt(0, ParticleFrame::mid);
     fill.setColorAt(1, ParticleFrame::deep);
@@ -452,7 +516,7 @@ void ParticleButton::paintEvent(QPaintEvent *)
     painter.setBrush(Qt::NoBrush);
     painter.setPen(QPen(QBrush(sheen), 1));
     painter.drawRoundedRect(edge, edgeRadius, edgeRadius);
-    painter.setPen(QPen(Theme::withOpacity(ParticleFrame::light, 0.35 + 0.15 * hoverProgress_), 1));
+    painter.setPen(QPen(Theme::withOpacity(ParticleFrame::light, 0.35 + 0.15 * hoverStep / 20.0), 1));
     painter.drawRoundedRect(edge, edgeRadius, edgeRadius);
 
     const QFont font = titleFont();
@@ -461,18 +525,12 @@ void ParticleButton::paintEvent(QPaintEvent *)
     const qreal room = std::max<qreal>(0, bounds.width() - 2 * horizontalPadding - lead);
     const QString shown = metrics.elidedText(title_, Qt::ElideRight, room);
     const qreal contentWidth = lead + metrics.horizontalAdvance(shown);
-    qreal x = bounds.center().x() - contentWidth / 2;
-    if (busy_) {
-        paintSpinner(painter, QRectF(x, bounds.center().y() - spinnerSize / 2, spinnerSize, spinnerSize));
-        x += lead;
-    }
+    const qreal x = bounds.center().x() - contentWidth / 2 + lead;
     painter.setFont(font);
     painter.setPen(QColor(Qt::white));
     painter.drawText(QRectF(x, bounds.top(), contentWidth - lead + 1, bounds.height()),
                      Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, shown);
-
-    if (hasFocus() && window()->testAttribute(Qt::WA_KeyboardFocusChange))
-        LumenStyle::drawFocusRing(painter, bounds, cornerRadius);
+    return face_;
 }
 
 void ParticleButton::paintSpinner(QPainter &painter, const QRectF &rect) const

@@ -4,7 +4,9 @@
 #include "PressScale.h"
 
 #include <QAbstractButton>
+#include <QPixmap>
 #include <QPointer>
+#include <QRegion>
 #include <QTimer>
 #include <QVariantAnimation>
 
@@ -44,7 +46,9 @@ public:
     // Seconds since 2001-01-01 00:00 UTC, the time base of the particle animation.
     using Clock = std::function<double()>;
 
-    static constexpr int frameIntervalMs = 33;
+    // At most 30 frames a second (34 ms, never 33: that would be 30.3), and 20 while nothing flies fast.
+    static constexpr int frameIntervalMs = 34;
+    static constexpr int calmIntervalMs = 50;
     static constexpr int hoverMs = 200;
     static constexpr qreal cornerRadius = 11;
 
@@ -103,6 +107,18 @@ private:
     void startBurst();
     void setHovered(bool hovered);
     void repaintLayer();
+    [[nodiscard]] QRect dotBounds() const;
+    [[nodiscard]] const QPixmap &face() const;
+
+    struct FaceKey
+    {
+        QSize size;
+        qreal dpr = 0;
+        QString title;
+        bool busy = false;
+        int hoverStep = 0;
+        bool operator==(const FaceKey &) const = default;
+    };
     void paintSpinner(QPainter &painter, const QRectF &rect) const;
 
     QString title_;
@@ -119,6 +135,9 @@ private:
     QVariantAnimation hoverAnimation_;
     PressScale pressScale_;
     QPointer<ParticleLayer> layer_;
+    mutable QPixmap face_;
+    mutable FaceKey faceKey_;
+    QRegion lastDots_; // where the previous tick drew dots, in layer coordinates
     QPointer<QWidget> host_;
     QList<QPointer<QWidget>> watched_; // the button's parents up to the host
 };

@@ -77,14 +77,36 @@ void ParticlePainter::paintDots(QPainter &painter, const ParticleFrame &frame)
     const qreal baseOpacity = painter.opacity();
     for (const ParticleDot &dot : frame) {
         painter.setOpacity(baseOpacity * dot.opacity);
-        // The glow goes under the dot, the way a drop shadow sits under what casts it.
-        const QImage &halo = glow(dot.radius, dpr);
-        const qreal half = halo.width() / dpr / 2;
-        painter.drawImage(dot.center - QPointF(half, half), halo);
-        painter.setBrush(dot.color == ParticleFrame::light ? lightBrush_ : midBrush_);
-        painter.drawEllipse(dot.center, dot.radius, dot.radius);
+        // One copy of a ready picture per dot: rasterising 66 antialiased circles every frame cost
+        // more than everything else the layer draws.
+        const QImage &picture = sprite(dot.color == ParticleFrame::light, dot.radius, dpr);
+        const qreal half = picture.width() / dpr / 2;
+        painter.drawImage(dot.center - QPointF(half, half), picture);
     }
     painter.restore();
+}
+
+const QImage &ParticlePainter::sprite(bool light, qreal radius, qreal dpr)
+{
+    if (dpr != spriteDpr_) {
+        sprites_ = {};
+        spriteDpr_ = dpr;
+    }
+    const int bucket = std::clamp(int(std::lround(radius * 10)), 1, glowBuckets) - 1;
+    QImage &image = sprites_[std::size_t(bucket + (light ? glowBuckets : 0))];
+    if (image.isNull()) {
+        // The glow goes under the dot, the way a drop shadow sits under what casts it.
+        image = glow(radius, dpr).copy();
+        image.setDevicePixelRatio(dpr);
+        const qreal r = (bucket + 1) / 10.0;
+        QPainter p(&image);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(light ? lightBrush_ : midBrush_);
+        const qreal centre = image.width() / dpr / 2;
+        p.drawEllipse(QPointF(centre, centre), r, r);
+    }
+    return image;
 }
 
 QImage ParticlePainter::renderShadow(const ShadowLook &look, QSize buttonSize, qreal dpr) const

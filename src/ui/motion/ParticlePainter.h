@@ -53,6 +53,8 @@ private:
     };
 
     const QImage &glow(qreal radius, qreal dpr);
+    // The glow with its dot on top, per colour and radius step.
+    const QImage &sprite(bool light, qreal radius, qreal dpr);
     const QImage &shadow(int which, QSize buttonSize, qreal dpr);
     QImage renderShadow(const ShadowLook &look, QSize buttonSize, qreal dpr) const;
 
@@ -60,6 +62,8 @@ private:
     QBrush midBrush_;
     qreal glowDpr_ = 0;
     std::array<QImage, glowBuckets> glows_;
+    qreal spriteDpr_ = 0;
+    std::array<QImage, 2 * glowBuckets> sprites_;
     std::array<Shadow, 2> shadows_;
     std::array<Shadow, 2> shadowCores_; // narrow shadows that wide buttons are stretched from
 };

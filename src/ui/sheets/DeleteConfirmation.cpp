@@ -1,7 +1,9 @@
 #include "DeleteConfirmation.h"
 
 #include "model/PublishStore.h"
+#include "ui/theme/Theme.h"
 
+#include <QLabel>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
@@ -24,6 +26,13 @@ QMessageBox *DeleteConfirmation::open(PublishStore &store, QWidget *window)
     box->setTextFormat(Qt::PlainText);
     QPushButton *cancel = box->addButton(u"Abbrechen"_s, QMessageBox::RejectRole);
     QPushButton *remove = box->addButton(u"Löschen"_s, QMessageBox::DestructiveRole);
+    for (QPushButton *button : {cancel, remove})
+        Theme::setButtonLook(button, button == cancel);
+    // A long customer name should wrap in a readable column, not in a three-word strip.
+    if (auto *label = box->findChild<QLabel *>(u"qt_msgbox_informativelabel"_s))
+        label->setMinimumWidth(260);
+    if (auto *label = box->findChild<QLabel *>(u"qt_msgbox_label"_s))
+        label->setFont(Theme::font(14, QFont::DemiBold));
     box->setDefaultButton(cancel);
     box->setEscapeButton(cancel);
     box->setWindowModality(Qt::WindowModal);

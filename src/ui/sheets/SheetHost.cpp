@@ -67,6 +67,8 @@ void SheetHost::showNext()
         m_focusBefore = focused && parentWidget()->isAncestorOf(focused) ? focused : nullptr;
     }
     m_current = m_waiting.takeFirst();
+    // The sheet grows and shrinks with its content (a message appearing, wrapped text).
+    m_current->installEventFilter(this);
     setGeometry(parentWidget()->rect());
     raise();
     show();

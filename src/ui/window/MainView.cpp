@@ -12,6 +12,7 @@
 
 #include <QGuiApplication>
 #include <QScrollArea>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace lumen {
@@ -91,7 +92,8 @@ void MainView::showEvent(QShowEvent *event)
     QWidget::showEvent(event);
     if (!m_shownOnce) {
         m_shownOnce = true;
-        refreshConnections();
+        // After the first frame: reading the key may wait on the credential store.
+        QTimer::singleShot(0, this, &MainView::refreshConnections);
     }
 }
 

@@ -26,6 +26,7 @@ struct Window
     {
         window.resize(640, 240);
         auto *column = new QVBoxLayout(&window);
+        column->setSizeConstraint(QLayout::SetNoConstraint); // the window's size stays the test's
         column->addStretch();
         auto *row = new QHBoxLayout;
         auto *other = new QWidget;
