@@ -19,6 +19,8 @@ packages=(
   fonts-inter fonts-noto-color-emoji
   # test-only tools: check outputs, host the credential store
   ffmpeg libvips-tools gnome-keyring dbus libsecret-tools
+  # test-only: the window on a virtual display, read over the accessibility bus
+  xvfb xauth at-spi2-core python3-pyatspi gir1.2-atspi-2.0
 )
 
 missing=()

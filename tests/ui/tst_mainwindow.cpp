@@ -8,6 +8,7 @@
 #include "ui/sheets/SheetHost.h"
 #include "ui/theme/Theme.h"
 #include "ui/window/CustomerBar.h"
+#include "ui/window/HeaderBar.h"
 #include "ui/window/MainView.h"
 
 #include <QAction>
@@ -230,6 +231,33 @@ private Q_SLOTS:
         QTRY_VERIFY(bar->deleteAlert());
         bar->dismissDeleteAlert();
         QTRY_VERIFY(!f.store->showDelete());
+    }
+
+    void keyboardAlone()
+    {
+        test::WindowFixture f;
+        f.window->show();
+        QVERIFY(QTest::qWaitForWindowActive(f.window.get()));
+        CustomerBar *bar = f.window->mainView()->customerBar();
+        // Tab walks the controls in the order they are seen, top to bottom, left to right.
+        QWidget *logo = f.window->mainView()->headerBar()->findChild<QAbstractButton *>();
+        QVERIFY(logo);
+        logo->setFocus(Qt::TabFocusReason);
+        QList<QWidget *> order;
+        for (int i = 0; i < 7; ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            order.append(QApplication::focusWidget());
+        }
+        const QList<QWidget *> expected{bar->picker(),    bar->saveButton(),   bar->editButton(),
+                                        bar->newButton(), bar->importButton(), bar->deleteButton(),
+                                        order.last()};
+        QCOMPARE(order, expected);
+        QCOMPARE(order.last()->accessibleName(), u"brightfin.studio"_s); // the footer's logo
+
+        // Space on a focused button presses it.
+        bar->newButton()->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(bar->newButton(), Qt::Key_Space);
+        QVERIFY(f.store->showNewProfile());
     }
 
     void deleteConfirmation_data()

@@ -15,24 +15,24 @@ namespace lumen {
 
 CoinLogo::CoinLogo(qreal logoHeight, QWidget *parent)
     : QWidget(parent)
-    , logoHeight_(logoHeight)
+    , m_logoHeight(logoHeight)
 {
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }
 
 void CoinLogo::setAngle(double angle)
 {
-    if (angle == angle_)
+    if (angle == m_angle)
         return;
-    angle_ = angle;
+    m_angle = angle;
     update();
 }
 
 void CoinLogo::setLogoHeight(qreal height)
 {
-    if (height == logoHeight_)
+    if (height == m_logoHeight)
         return;
-    logoHeight_ = height;
+    m_logoHeight = height;
     updateGeometry();
     update();
 }
@@ -108,14 +108,14 @@ void CoinLogo::paintCoin(QPainter &painter, QPointF center, double angle, qreal 
 
 QSize CoinLogo::sizeHint() const
 {
-    const QSizeF size = turningSize(logoHeight_);
+    const QSizeF size = turningSize(m_logoHeight);
     return QSize(int(std::ceil(size.width())), int(std::ceil(size.height())));
 }
 
 void CoinLogo::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    paintCoin(painter, QRectF(rect()).center(), angle_, logoHeight_);
+    paintCoin(painter, QRectF(rect()).center(), m_angle, m_logoHeight);
 }
 
 } // namespace lumen

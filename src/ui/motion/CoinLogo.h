@@ -32,15 +32,15 @@ public:
 
     explicit CoinLogo(qreal logoHeight = 16, QWidget *parent = nullptr);
 
-    [[nodiscard]] double angle() const { return angle_; }
+    [[nodiscard]] double angle() const { return m_angle; }
     void setAngle(double angle);
-    [[nodiscard]] qreal logoHeight() const { return logoHeight_; }
+    [[nodiscard]] qreal logoHeight() const { return m_logoHeight; }
     void setLogoHeight(qreal height);
 
     // The face that shows at `angle`: the back strictly between 90° and 270° (after reducing the
     // angle to 0…360), the front otherwise, so every whole turn ends on the front.
     [[nodiscard]] static Face face(double angle);
-    [[nodiscard]] Face currentFace() const { return face(angle_); }
+    [[nodiscard]] Face currentFace() const { return face(m_angle); }
 
     // Front: the "logo" artwork exactly `height` high, or "BRIGHTFIN" at 0.6 × height.
     // Back: the "mark" artwork 1.05 × `height` high, or "BF" at 0.8 × height.
@@ -61,8 +61,8 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
-    double angle_ = 0;
-    qreal logoHeight_ = 16;
+    double m_angle = 0;
+    qreal m_logoHeight = 16;
 };
 
 } // namespace lumen

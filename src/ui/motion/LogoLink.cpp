@@ -21,20 +21,20 @@ const QString wordmark = u"BRIGHTFIN"_s;
 
 LogoLink::LogoLink(qreal height, QWidget *parent)
     : QAbstractButton(parent)
-    , logoHeight_(height)
+    , m_logoHeight(height)
 {
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::StrongFocus);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     connect(this, &QAbstractButton::clicked, this, [this] {
-        if (website_.isValid())
-            Q_EMIT openWebsite(website_);
+        if (m_website.isValid())
+            Q_EMIT openWebsite(m_website);
     });
 }
 
 void LogoLink::setWebsite(const QUrl &website)
 {
-    website_ = website;
+    m_website = website;
     const QString address = addressText(website);
     setToolTip(address);
     setAccessibleName(address);
@@ -58,8 +58,8 @@ bool LogoLink::showsArtwork() const
 
 QSizeF LogoLink::labelSize() const
 {
-    return showsArtwork() ? Artwork::sizeForHeight(u"logo", logoHeight_)
-                          : LogoText::size(wordmark, 0.6 * logoHeight_);
+    return showsArtwork() ? Artwork::sizeForHeight(u"logo", m_logoHeight)
+                          : LogoText::size(wordmark, 0.6 * m_logoHeight);
 }
 
 QSize LogoLink::sizeHint() const
@@ -76,7 +76,7 @@ void LogoLink::paintEvent(QPaintEvent *)
     if (showsArtwork())
         Artwork::paint(painter, u"logo", label);
     else
-        LogoText::paint(painter, wordmark, 0.6 * logoHeight_, label);
+        LogoText::paint(painter, wordmark, 0.6 * m_logoHeight, label);
     if (hasFocus() && window()->testAttribute(Qt::WA_KeyboardFocusChange))
         LumenStyle::drawFocusRing(painter, QRectF(rect()), 3);
 }

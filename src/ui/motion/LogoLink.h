@@ -18,9 +18,9 @@ class LogoLink : public QAbstractButton
 public:
     explicit LogoLink(qreal height, QWidget *parent = nullptr);
 
-    [[nodiscard]] qreal logoHeight() const { return logoHeight_; }
+    [[nodiscard]] qreal logoHeight() const { return m_logoHeight; }
 
-    [[nodiscard]] QUrl website() const { return website_; }
+    [[nodiscard]] QUrl website() const { return m_website; }
     // Also sets the tooltip and the name screen readers announce.
     void setWebsite(const QUrl &website);
 
@@ -43,8 +43,8 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
-    qreal logoHeight_;
-    QUrl website_;
+    qreal m_logoHeight;
+    QUrl m_website;
 };
 
 } // namespace lumen

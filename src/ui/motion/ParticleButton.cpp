@@ -107,8 +107,8 @@ ParticleButton::ParticleButton(QWidget *parent)
 
 ParticleButton::ParticleButton(const QString &title, QWidget *parent)
     : QAbstractButton(parent)
-    , title_(title)
-    , now_(&ParticleButton::secondsSinceReferenceDate)
+    , m_title(title)
+    , m_now(&ParticleButton::secondsSinceReferenceDate)
 {
     static const bool accessibleInstalled = [] {
         QAccessible::installFactory(accessibleFactory);
@@ -119,45 +119,45 @@ ParticleButton::ParticleButton(const QString &title, QWidget *parent)
     setFocusPolicy(Qt::StrongFocus);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setFixedHeight(int(ParticleFrame::buttonHeight));
-    frameTime_ = now_();
-    reduceMotion_ = ReducedMotion::enabled();
+    m_frameTime = m_now();
+    m_reduceMotion = ReducedMotion::enabled();
 
-    clock_.setInterval(frameIntervalMs);
-    connect(&clock_, &QTimer::timeout, this, &ParticleButton::tick);
+    m_clock.setInterval(frameIntervalMs);
+    connect(&m_clock, &QTimer::timeout, this, &ParticleButton::tick);
 
-    hoverAnimation_.setDuration(hoverMs);
-    hoverAnimation_.setEasingCurve(Easing::easeOut());
-    connect(&hoverAnimation_, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
-        hoverProgress_ = value.toReal();
+    m_hoverAnimation.setDuration(hoverMs);
+    m_hoverAnimation.setEasingCurve(Easing::easeOut());
+    connect(&m_hoverAnimation, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
+        m_hoverProgress = value.toReal();
         update();
         repaintLayer();
     });
 
-    connect(this, &QAbstractButton::pressed, this, [this] { pressScale_.setPressed(true); });
-    connect(this, &QAbstractButton::released, this, [this] { pressScale_.setPressed(false); });
-    connect(&pressScale_, &PressScale::changed, this, [this] {
+    connect(this, &QAbstractButton::pressed, this, [this] { m_pressScale.setPressed(true); });
+    connect(this, &QAbstractButton::released, this, [this] { m_pressScale.setPressed(false); });
+    connect(&m_pressScale, &PressScale::changed, this, [this] {
         update();
         repaintLayer();
     });
 
-    layer_ = new ParticleLayer(this);
-    layer_->hide();
+    m_layer = new ParticleLayer(this);
+    m_layer->hide();
     rehost();
 }
 
 ParticleButton::~ParticleButton()
 {
-    for (const QPointer<QWidget> &widget : std::as_const(watched_))
+    for (const QPointer<QWidget> &widget : std::as_const(m_watched))
         if (widget)
             widget->removeEventFilter(this);
-    delete layer_.data();
+    delete m_layer.data();
 }
 
 void ParticleButton::setTitle(const QString &title)
 {
-    if (title == title_)
+    if (title == m_title)
         return;
-    title_ = title;
+    m_title = title;
     updateGeometry();
     update();
     QAccessibleEvent event(this, QAccessible::NameChanged);
@@ -166,9 +166,9 @@ void ParticleButton::setTitle(const QString &title)
 
 void ParticleButton::setBusy(bool busy)
 {
-    if (busy == busy_)
+    if (busy == m_busy)
         return;
-    busy_ = busy;
+    m_busy = busy;
     // Disabled while busy: Qt then drops presses, keys and click() before anything is emitted.
     setEnabled(!busy);
     updateGeometry();
@@ -182,10 +182,10 @@ void ParticleButton::setBusy(bool busy)
 
 void ParticleButton::setBurst(int burst)
 {
-    if (burst == burst_)
+    if (burst == m_burst)
         return;
-    burst_ = burst;
-    if (everShown_)
+    m_burst = burst;
+    if (m_everShown)
         startBurst();
 }
 
@@ -194,22 +194,22 @@ ParticleFrame ParticleButton::frame() const
     ParticleFrame::Input input;
     input.layerSize =
         QSizeF(width() + 2 * ParticleLayer::horizontalReach, height() + 2 * ParticleLayer::verticalReach);
-    input.t = frameTime_;
-    input.hover = hovered_;
-    input.reduceMotion = reduceMotion_;
-    input.burstStart = burstStart_;
+    input.t = m_frameTime;
+    input.hover = m_hovered;
+    input.reduceMotion = m_reduceMotion;
+    input.burstStart = m_burstStart;
     return ParticleFrame::compute(input);
 }
 
 QWidget *ParticleButton::particleLayer() const
 {
-    return host_ ? layer_.data() : nullptr;
+    return m_host ? m_layer.data() : nullptr;
 }
 
 void ParticleButton::setClock(Clock now)
 {
-    now_ = now ? std::move(now) : Clock(&ParticleButton::secondsSinceReferenceDate);
-    frameTime_ = now_();
+    m_now = now ? std::move(now) : Clock(&ParticleButton::secondsSinceReferenceDate);
+    m_frameTime = m_now();
     repaintLayer();
 }
 
@@ -224,8 +224,8 @@ double ParticleButton::secondsSinceReferenceDate()
 QSize ParticleButton::sizeHint() const
 {
     const QFontMetricsF metrics(titleFont());
-    qreal width = metrics.horizontalAdvance(title_) + 2 * horizontalPadding;
-    if (busy_)
+    qreal width = metrics.horizontalAdvance(m_title) + 2 * horizontalPadding;
+    if (m_busy)
         width += spinnerSize + contentSpacing;
     return QSize(int(std::ceil(width)), int(ParticleFrame::buttonHeight));
 }
@@ -250,40 +250,40 @@ QWidget *ParticleButton::findHost() const
 
 void ParticleButton::rehost()
 {
-    for (const QPointer<QWidget> &widget : std::as_const(watched_))
+    for (const QPointer<QWidget> &widget : std::as_const(m_watched))
         if (widget)
             widget->removeEventFilter(this);
-    watched_.clear();
+    m_watched.clear();
 
-    host_ = findHost();
-    if (!layer_)
+    m_host = findHost();
+    if (!m_layer)
         return;
-    if (!host_) {
-        layer_->hide();
+    if (!m_host) {
+        m_layer->hide();
         return;
     }
     for (QWidget *widget = parentWidget(); widget; widget = widget->parentWidget()) {
         widget->installEventFilter(this);
-        watched_.append(widget);
-        if (widget == host_)
+        m_watched.append(widget);
+        if (widget == m_host)
             break;
     }
-    if (layer_->parentWidget() != host_)
-        layer_->setParent(host_);
-    layer_->raise();
+    if (m_layer->parentWidget() != m_host)
+        m_layer->setParent(m_host);
+    m_layer->raise();
     placeLayer();
 }
 
 void ParticleButton::placeLayer()
 {
-    if (!layer_ || !host_)
+    if (!m_layer || !m_host)
         return;
-    if (!isVisibleTo(host_)) {
-        layer_->hide();
+    if (!isVisibleTo(m_host)) {
+        m_layer->hide();
         return;
     }
-    layer_->setGeometry(ParticleLayer::geometryFor(QRect(mapTo(host_.data(), QPoint(0, 0)), size())));
-    layer_->show();
+    m_layer->setGeometry(ParticleLayer::geometryFor(QRect(mapTo(m_host.data(), QPoint(0, 0)), size())));
+    m_layer->show();
 }
 
 bool ParticleButton::eventFilter(QObject *watched, QEvent *event)
@@ -305,9 +305,9 @@ bool ParticleButton::eventFilter(QObject *watched, QEvent *event)
     case QEvent::ChildAdded:
         // A widget added to the host later lies above the layer; put the layer back on top. Not in
         // a window, whose later children are sheets and popovers that belong above the dots.
-        if (watched == host_.data() && layer_ && !host_->isWindow() &&
-            static_cast<QChildEvent *>(event)->child() != layer_.data())
-            layer_->raise();
+        if (watched == m_host.data() && m_layer && !m_host->isWindow() &&
+            static_cast<QChildEvent *>(event)->child() != m_layer.data())
+            m_layer->raise();
         break;
     default:
         break;
@@ -319,8 +319,8 @@ bool ParticleButton::event(QEvent *event)
 {
     switch (event->type()) {
     case QEvent::Show:
-        everShown_ = true;
-        reduceMotion_ = ReducedMotion::enabled();
+        m_everShown = true;
+        m_reduceMotion = ReducedMotion::enabled();
         placeLayer();
         updateClock();
         break;
@@ -341,7 +341,7 @@ bool ParticleButton::event(QEvent *event)
     case QEvent::ActivationChange:
         // Coming back to the window is when a changed desktop setting can matter.
         if (isActiveWindow())
-            reduceMotion_ = ReducedMotion::enabled();
+            m_reduceMotion = ReducedMotion::enabled();
         updateClock();
         break;
     default:
@@ -354,38 +354,38 @@ bool ParticleButton::event(QEvent *event)
 
 void ParticleButton::updateClock()
 {
-    const bool run = layer_ && host_ && isVisible() && isActiveWindow() && !reduceMotion_;
-    if (run == clock_.isActive())
+    const bool run = m_layer && m_host && isVisible() && isActiveWindow() && !m_reduceMotion;
+    if (run == m_clock.isActive())
         return;
     if (run) {
-        frameTime_ = now_();
-        clock_.start();
+        m_frameTime = m_now();
+        m_clock.start();
     } else {
-        clock_.stop();
+        m_clock.stop();
     }
     repaintLayer();
 }
 
 void ParticleButton::tick()
 {
-    frameTime_ = now_();
+    m_frameTime = m_now();
     // Rising dots move a few points a second and look the same at 20 frames; a burst flies at up to
     // 150 points a second and gets the full 30. Every frame costs a repaint of what lies under the
     // layer, so the calm rate is what an idle window spends.
-    const double sinceBurst = frameTime_ - burstStart_;
+    const double sinceBurst = m_frameTime - m_burstStart;
     const bool bursting = sinceBurst >= 0 && sinceBurst < ParticleFrame::burstDuration;
     const int interval =
-        bursting || hoverAnimation_.state() == QAbstractAnimation::Running ? frameIntervalMs : calmIntervalMs;
-    if (clock_.interval() != interval)
-        clock_.setInterval(interval);
+        bursting || m_hoverAnimation.state() == QAbstractAnimation::Running ? frameIntervalMs : calmIntervalMs;
+    if (m_clock.interval() != interval)
+        m_clock.setInterval(interval);
     // Only where dots were and are: repainting the whole layer also repaints everything under it,
     // which costs more than the dots themselves. Two plain rectangles keep the clip simple.
-    if (layer_ && layer_->isVisible()) {
+    if (m_layer && m_layer->isVisible()) {
         const QRect dots = dotBounds();
-        layer_->update(QRegion(dots) + lastDots_);
-        lastDots_ = dots;
+        m_layer->update(QRegion(dots) + m_lastDots);
+        m_lastDots = dots;
     }
-    if (busy_)
+    if (m_busy)
         update(); // the spinner turns with the same clock
 }
 
@@ -403,17 +403,17 @@ QRect ParticleButton::dotBounds() const
 
 void ParticleButton::repaintLayer()
 {
-    if (layer_ && layer_->isVisible())
-        layer_->update();
+    if (m_layer && m_layer->isVisible())
+        m_layer->update();
 }
 
 // --- input ---------------------------------------------------------------------------------------
 
 void ParticleButton::startBurst()
 {
-    burstStart_ = now_();
-    if (clock_.isActive() && clock_.interval() != frameIntervalMs)
-        clock_.start(frameIntervalMs);
+    m_burstStart = m_now();
+    if (m_clock.isActive() && m_clock.interval() != frameIntervalMs)
+        m_clock.start(frameIntervalMs);
     repaintLayer();
 }
 
@@ -425,13 +425,13 @@ void ParticleButton::nextCheckState()
 
 void ParticleButton::setHovered(bool hovered)
 {
-    if (hovered == hovered_)
+    if (hovered == m_hovered)
         return;
-    hovered_ = hovered; // the number of rising dots follows at once, border and shadow ease over
-    hoverAnimation_.stop();
-    hoverAnimation_.setStartValue(hoverProgress_);
-    hoverAnimation_.setEndValue(hovered ? 1.0 : 0.0);
-    hoverAnimation_.start();
+    m_hovered = hovered; // the number of rising dots follows at once, border and shadow ease over
+    m_hoverAnimation.stop();
+    m_hoverAnimation.setStartValue(m_hoverProgress);
+    m_hoverAnimation.setEndValue(hovered ? 1.0 : 0.0);
+    m_hoverAnimation.start();
     repaintLayer();
 }
 
@@ -463,19 +463,19 @@ void ParticleButton::paintEvent(QPaintEvent *)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF bounds(rect());
-    painter.setTransform(pressScale_.transform(bounds));
-    if (pressScale_.scale() != 1)
+    painter.setTransform(m_pressScale.transform(bounds));
+    if (m_pressScale.scale() != 1)
         painter.setRenderHint(QPainter::SmoothPixmapTransform);
     // The dots repaint the button 30 times a second; the face itself changes only with its size,
     // title, busy state and hover, so it is drawn once into a picture and then only copied.
     painter.drawPixmap(bounds.topLeft(), face());
 
-    if (busy_) {
+    if (m_busy) {
         const QFontMetricsF metrics(titleFont());
         const qreal lead = spinnerSize + contentSpacing;
         const qreal room = std::max<qreal>(0, bounds.width() - 2 * horizontalPadding - lead);
         const qreal contentWidth =
-            lead + metrics.horizontalAdvance(metrics.elidedText(title_, Qt::ElideRight, room));
+            lead + metrics.horizontalAdvance(metrics.elidedText(m_title, Qt::ElideRight, room));
         const qreal x = bounds.center().x() - contentWidth / 2;
         paintSpinner(painter, QRectF(x, bounds.center().y() - spinnerSize / 2, spinnerSize, spinnerSize));
     }
@@ -488,16 +488,16 @@ const QPixmap &ParticleButton::face() const
 {
     const qreal dpr = devicePixelRatioF();
     // Hover changes the rim over 0.2 s; twenty steps are finer than the eye can tell.
-    const int hoverStep = int(std::lround(hoverProgress_ * 20));
-    const FaceKey key{size(), dpr, title_, busy_, hoverStep};
-    if (!face_.isNull() && key == faceKey_)
-        return face_;
-    faceKey_ = key;
-    face_ = QPixmap((QSizeF(size()) * dpr).toSize());
-    face_.setDevicePixelRatio(dpr);
-    face_.fill(Qt::transparent);
+    const int hoverStep = int(std::lround(m_hoverProgress * 20));
+    const FaceKey key{size(), dpr, m_title, m_busy, hoverStep};
+    if (!m_face.isNull() && key == m_faceKey)
+        return m_face;
+    m_faceKey = key;
+    m_face = QPixmap((QSizeF(size()) * dpr).toSize());
+    m_face.setDevicePixelRatio(dpr);
+    m_face.fill(Qt::transparent);
 
-    QPainter painter(&face_);
+    QPainter painter(&m_face);
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF bounds(QPointF(0, 0), QSizeF(size()));
     QLinearGradient fill(bounds.topLeft(), bounds.bottomLeft());
@@ -521,23 +521,23 @@ const QPixmap &ParticleButton::face() const
 
     const QFont font = titleFont();
     const QFontMetricsF metrics(font);
-    const qreal lead = busy_ ? spinnerSize + contentSpacing : 0;
+    const qreal lead = m_busy ? spinnerSize + contentSpacing : 0;
     const qreal room = std::max<qreal>(0, bounds.width() - 2 * horizontalPadding - lead);
-    const QString shown = metrics.elidedText(title_, Qt::ElideRight, room);
+    const QString shown = metrics.elidedText(m_title, Qt::ElideRight, room);
     const qreal contentWidth = lead + metrics.horizontalAdvance(shown);
     const qreal x = bounds.center().x() - contentWidth / 2 + lead;
     painter.setFont(font);
     painter.setPen(QColor(Qt::white));
     painter.drawText(QRectF(x, bounds.top(), contentWidth - lead + 1, bounds.height()),
                      Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, shown);
-    return face_;
+    return m_face;
 }
 
 void ParticleButton::paintSpinner(QPainter &painter, const QRectF &rect) const
 {
     // Twelve spokes; the brightest one moves on twelve steps a second, the rest trail off behind it.
     constexpr int spokes = 12;
-    const int lead = int(std::fmod(std::floor(frameTime_ * spokes), double(spokes)));
+    const int lead = int(std::fmod(std::floor(m_frameTime * spokes), double(spokes)));
     const qreal outer = rect.width() / 2;
     const qreal inner = outer * 0.45;
     painter.save();

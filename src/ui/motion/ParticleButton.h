@@ -57,25 +57,25 @@ public:
     ~ParticleButton() override;
 
     // The label. Kept apart from QAbstractButton::text(), which would read '&' as a shortcut mark.
-    [[nodiscard]] QString title() const { return title_; }
+    [[nodiscard]] QString title() const { return m_title; }
     void setTitle(const QString &title);
 
-    [[nodiscard]] bool isBusy() const { return busy_; }
+    [[nodiscard]] bool isBusy() const { return m_busy; }
     void setBusy(bool busy);
 
     // Every change of the value starts a burst, also while one is still running. Values set before
     // the button is first shown only set the starting point.
-    [[nodiscard]] int burst() const { return burst_; }
+    [[nodiscard]] int burst() const { return m_burst; }
     void setBurst(int burst);
 
     // State the layer draws from; public so that tests can read it.
-    [[nodiscard]] bool isHovered() const { return hovered_; }
-    [[nodiscard]] qreal hoverProgress() const { return hoverProgress_; } // 0…1, eased
-    [[nodiscard]] qreal pressScale() const { return pressScale_.scale(); }
-    [[nodiscard]] double burstStart() const { return burstStart_; }
-    [[nodiscard]] double frameTime() const { return frameTime_; }
-    [[nodiscard]] bool reduceMotion() const { return reduceMotion_; }
-    [[nodiscard]] bool clockRunning() const { return clock_.isActive(); }
+    [[nodiscard]] bool isHovered() const { return m_hovered; }
+    [[nodiscard]] qreal hoverProgress() const { return m_hoverProgress; } // 0…1, eased
+    [[nodiscard]] qreal pressScale() const { return m_pressScale.scale(); }
+    [[nodiscard]] double burstStart() const { return m_burstStart; }
+    [[nodiscard]] double frameTime() const { return m_frameTime; }
+    [[nodiscard]] bool reduceMotion() const { return m_reduceMotion; }
+    [[nodiscard]] bool clockRunning() const { return m_clock.isActive(); }
     // The dots of the current frame.
     [[nodiscard]] ParticleFrame frame() const;
     // The layer the glow and dots are drawn on; null when the button has no parent to hold it.
@@ -121,25 +121,25 @@ private:
     };
     void paintSpinner(QPainter &painter, const QRectF &rect) const;
 
-    QString title_;
-    bool busy_ = false;
-    int burst_ = 0;
-    bool everShown_ = false;
-    bool hovered_ = false;
-    qreal hoverProgress_ = 0;
-    bool reduceMotion_ = false;
-    double burstStart_ = ParticleFrame::noBurst;
-    double frameTime_ = 0;
-    Clock now_;
-    QTimer clock_;
-    QVariantAnimation hoverAnimation_;
-    PressScale pressScale_;
-    QPointer<ParticleLayer> layer_;
-    mutable QPixmap face_;
-    mutable FaceKey faceKey_;
-    QRegion lastDots_; // where the previous tick drew dots, in layer coordinates
-    QPointer<QWidget> host_;
-    QList<QPointer<QWidget>> watched_; // the button's parents up to the host
+    QString m_title;
+    bool m_busy = false;
+    int m_burst = 0;
+    bool m_everShown = false;
+    bool m_hovered = false;
+    qreal m_hoverProgress = 0;
+    bool m_reduceMotion = false;
+    double m_burstStart = ParticleFrame::noBurst;
+    double m_frameTime = 0;
+    Clock m_now;
+    QTimer m_clock;
+    QVariantAnimation m_hoverAnimation;
+    PressScale m_pressScale;
+    QPointer<ParticleLayer> m_layer;
+    mutable QPixmap m_face;
+    mutable FaceKey m_faceKey;
+    QRegion m_lastDots; // where the previous tick drew dots, in layer coordinates
+    QPointer<QWidget> m_host;
+    QList<QPointer<QWidget>> m_watched; // the button's parents up to the host
 };
 
 } // namespace lumen

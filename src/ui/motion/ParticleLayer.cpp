@@ -7,7 +7,7 @@
 namespace lumen {
 
 ParticleLayer::ParticleLayer(ParticleButton *button)
-    : button_(button)
+    : m_button(button)
 {
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setAttribute(Qt::WA_NoSystemBackground);
@@ -23,9 +23,9 @@ QRect ParticleLayer::geometryFor(const QRect &buttonRect)
 void ParticleLayer::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    const QRectF buttonRect(QPointF(horizontalReach, verticalReach), QSizeF(button_->size()));
-    painter_.paintButtonShadow(painter, buttonRect, button_->hoverProgress(), button_->pressScale());
-    painter_.paintDots(painter, button_->frame());
+    const QRectF buttonRect(QPointF(horizontalReach, verticalReach), QSizeF(m_button->size()));
+    m_painter.paintButtonShadow(painter, buttonRect, m_button->hoverProgress(), m_button->pressScale());
+    m_painter.paintDots(painter, m_button->frame());
 }
 
 } // namespace lumen

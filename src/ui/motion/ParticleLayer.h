@@ -28,8 +28,8 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
-    ParticleButton *button_;
-    ParticlePainter painter_;
+    ParticleButton *m_button;
+    ParticlePainter m_painter;
 };
 
 } // namespace lumen

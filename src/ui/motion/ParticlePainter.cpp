@@ -37,18 +37,18 @@ QPainterPath buttonShape(const QRectF &rect)
 } // namespace
 
 ParticlePainter::ParticlePainter()
-    : lightBrush_(ParticleFrame::light)
-    , midBrush_(ParticleFrame::mid)
+    : m_lightBrush(ParticleFrame::light)
+    , m_midBrush(ParticleFrame::mid)
 {}
 
 const QImage &ParticlePainter::glow(qreal radius, qreal dpr)
 {
-    if (dpr != glowDpr_) {
-        glows_ = {};
-        glowDpr_ = dpr;
+    if (dpr != m_glowDpr) {
+        m_glows = {};
+        m_glowDpr = dpr;
     }
     const int bucket = std::clamp(int(std::lround(radius * 10)), 1, glowBuckets) - 1;
-    QImage &image = glows_[std::size_t(bucket)];
+    QImage &image = m_glows[std::size_t(bucket)];
     if (image.isNull()) {
         const qreal r = (bucket + 1) / 10.0;
         const qreal sigma = sigmaOf(glowBlur) * dpr;
@@ -88,12 +88,12 @@ void ParticlePainter::paintDots(QPainter &painter, const ParticleFrame &frame)
 
 const QImage &ParticlePainter::sprite(bool light, qreal radius, qreal dpr)
 {
-    if (dpr != spriteDpr_) {
-        sprites_ = {};
-        spriteDpr_ = dpr;
+    if (dpr != m_spriteDpr) {
+        m_sprites = {};
+        m_spriteDpr = dpr;
     }
     const int bucket = std::clamp(int(std::lround(radius * 10)), 1, glowBuckets) - 1;
-    QImage &image = sprites_[std::size_t(bucket + (light ? glowBuckets : 0))];
+    QImage &image = m_sprites[std::size_t(bucket + (light ? glowBuckets : 0))];
     if (image.isNull()) {
         // The glow goes under the dot, the way a drop shadow sits under what casts it.
         image = glow(radius, dpr).copy();
@@ -102,7 +102,7 @@ const QImage &ParticlePainter::sprite(bool light, qreal radius, qreal dpr)
         QPainter p(&image);
         p.setRenderHint(QPainter::Antialiasing);
         p.setPen(Qt::NoPen);
-        p.setBrush(light ? lightBrush_ : midBrush_);
+        p.setBrush(light ? m_lightBrush : m_midBrush);
         const qreal centre = image.width() / dpr / 2;
         p.drawEllipse(QPointF(centre, centre), r, r);
     }
@@ -139,7 +139,7 @@ QImage ParticlePainter::renderShadow(const ShadowLook &look, QSize buttonSize, q
 
 const QImage &ParticlePainter::shadow(int which, QSize buttonSize, qreal dpr)
 {
-    Shadow &cached = shadows_[std::size_t(which)];
+    Shadow &cached = m_shadows[std::size_t(which)];
     if (cached.buttonSize == buttonSize && cached.dpr == dpr && !cached.image.isNull())
         return cached.image;
     const ShadowLook &look = which == 0 ? restingShadow : hoveredShadow;
@@ -148,7 +148,7 @@ const QImage &ParticlePainter::shadow(int which, QSize buttonSize, qreal dpr)
     if (buttonSize.width() <= coreWidth) {
         cached.image = renderShadow(look, buttonSize, dpr);
     } else {
-        Shadow &core = shadowCores_[std::size_t(which)];
+        Shadow &core = m_shadowCores[std::size_t(which)];
         const QSize coreSize(coreWidth, buttonSize.height());
         if (core.buttonSize != coreSize || core.dpr != dpr || core.image.isNull())
             core = {renderShadow(look, coreSize, dpr), coreSize, dpr};

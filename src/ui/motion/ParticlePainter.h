@@ -58,14 +58,14 @@ private:
     const QImage &shadow(int which, QSize buttonSize, qreal dpr);
     QImage renderShadow(const ShadowLook &look, QSize buttonSize, qreal dpr) const;
 
-    QBrush lightBrush_;
-    QBrush midBrush_;
-    qreal glowDpr_ = 0;
-    std::array<QImage, glowBuckets> glows_;
-    qreal spriteDpr_ = 0;
-    std::array<QImage, 2 * glowBuckets> sprites_;
-    std::array<Shadow, 2> shadows_;
-    std::array<Shadow, 2> shadowCores_; // narrow shadows that wide buttons are stretched from
+    QBrush m_lightBrush;
+    QBrush m_midBrush;
+    qreal m_glowDpr = 0;
+    std::array<QImage, glowBuckets> m_glows;
+    qreal m_spriteDpr = 0;
+    std::array<QImage, 2 * glowBuckets> m_sprites;
+    std::array<Shadow, 2> m_shadows;
+    std::array<Shadow, 2> m_shadowCores; // narrow shadows that wide buttons are stretched from
 };
 
 } // namespace lumen

@@ -9,29 +9,29 @@ namespace lumen {
 PressScale::PressScale(QObject *parent)
     : QObject(parent)
 {
-    animation_.setDuration(durationMs);
-    animation_.setEasingCurve(Easing::easeOut());
-    connect(&animation_, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
-        progress_ = value.toReal();
+    m_animation.setDuration(durationMs);
+    m_animation.setEasingCurve(Easing::easeOut());
+    connect(&m_animation, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
+        m_progress = value.toReal();
         Q_EMIT changed();
     });
 }
 
 void PressScale::setPressed(bool pressed)
 {
-    if (pressed == pressed_)
+    if (pressed == m_pressed)
         return;
-    pressed_ = pressed;
+    m_pressed = pressed;
     // From wherever the last change got to, so a quick tap does not jump.
-    animation_.stop();
-    animation_.setStartValue(progress_);
-    animation_.setEndValue(pressed ? 1.0 : 0.0);
-    animation_.start();
+    m_animation.stop();
+    m_animation.setStartValue(m_progress);
+    m_animation.setEndValue(pressed ? 1.0 : 0.0);
+    m_animation.start();
 }
 
 qreal PressScale::scale() const
 {
-    return 1 - (1 - pressedScale) * progress_;
+    return 1 - (1 - pressedScale) * m_progress;
 }
 
 QTransform PressScale::transform(const QRectF &rect) const

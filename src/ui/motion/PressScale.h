@@ -22,7 +22,7 @@ public:
     explicit PressScale(QObject *parent = nullptr);
 
     void setPressed(bool pressed);
-    [[nodiscard]] bool isPressed() const { return pressed_; }
+    [[nodiscard]] bool isPressed() const { return m_pressed; }
 
     // The scale to draw at right now: 1 at rest, 0.98 held down, in between while it eases.
     [[nodiscard]] qreal scale() const;
@@ -34,9 +34,9 @@ Q_SIGNALS:
     void changed();
 
 private:
-    QVariantAnimation animation_;
-    qreal progress_ = 0; // 0 at rest, 1 fully pressed
-    bool pressed_ = false;
+    QVariantAnimation m_animation;
+    qreal m_progress = 0; // 0 at rest, 1 fully pressed
+    bool m_pressed = false;
 };
 
 } // namespace lumen

@@ -16,31 +16,31 @@ namespace lumen {
 
 SpinningLogo::SpinningLogo(qreal height, QWidget *parent)
     : QAbstractButton(parent)
-    , logoHeight_(height)
+    , m_logoHeight(height)
 {
     setFocusPolicy(Qt::StrongFocus);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 
-    turn_.setDuration(turnMs);
-    turn_.setEasingCurve(Easing::cubicBezier(QPointF(0.45, 0), QPointF(0.2, 1)));
-    connect(&turn_, &QVariantAnimation::valueChanged, this,
+    m_turn.setDuration(turnMs);
+    m_turn.setEasingCurve(Easing::cubicBezier(QPointF(0.45, 0), QPointF(0.2, 1)));
+    connect(&m_turn, &QVariantAnimation::valueChanged, this,
             [this](const QVariant &value) { setAngle(value.toDouble()); });
 
     // The pause before the next turn may start runs on its own clock, not on the animation's end,
     // so a skipped turn (reduced motion) keeps the same rhythm.
-    cooldown_.setSingleShot(true);
-    cooldown_.setInterval(turnMs);
-    connect(&cooldown_, &QTimer::timeout, this, [this] { spinning_ = false; });
+    m_cooldown.setSingleShot(true);
+    m_cooldown.setInterval(turnMs);
+    connect(&m_cooldown, &QTimer::timeout, this, [this] { m_spinning = false; });
 
     connect(this, &QAbstractButton::clicked, this, [this] {
-        if (website_.isValid())
-            Q_EMIT openWebsite(website_);
+        if (m_website.isValid())
+            Q_EMIT openWebsite(m_website);
     });
 }
 
 void SpinningLogo::setWebsite(const QUrl &website)
 {
-    website_ = website;
+    m_website = website;
     const QString text = LogoLink::addressText(website) + u" öffnen"_s;
     setToolTip(text);
     setAccessibleName(text);
@@ -48,39 +48,39 @@ void SpinningLogo::setWebsite(const QUrl &website)
 
 void SpinningLogo::spin()
 {
-    if (spinning_)
+    if (m_spinning)
         return;
-    spinning_ = true;
-    targetAngle_ += 360;
+    m_spinning = true;
+    m_targetAngle += 360;
     if (ReducedMotion::enabled()) {
-        setAngle(targetAngle_);
+        setAngle(m_targetAngle);
     } else {
-        turn_.stop();
-        turn_.setStartValue(angle_);
-        turn_.setEndValue(targetAngle_);
-        turn_.start();
+        m_turn.stop();
+        m_turn.setStartValue(m_angle);
+        m_turn.setEndValue(m_targetAngle);
+        m_turn.start();
     }
-    cooldown_.start();
+    m_cooldown.start();
 }
 
 void SpinningLogo::setAngle(double angle)
 {
-    if (angle == angle_)
+    if (angle == m_angle)
         return;
-    angle_ = angle;
+    m_angle = angle;
     update();
 }
 
 QSize SpinningLogo::sizeHint() const
 {
-    const QSizeF size = CoinLogo::turningSize(logoHeight_);
+    const QSizeF size = CoinLogo::turningSize(m_logoHeight);
     return QSize(int(std::ceil(size.width())), int(std::ceil(size.height())));
 }
 
 void SpinningLogo::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    CoinLogo::paintCoin(painter, QRectF(rect()).center(), angle_, logoHeight_);
+    CoinLogo::paintCoin(painter, QRectF(rect()).center(), m_angle, m_logoHeight);
     if (hasFocus() && window()->testAttribute(Qt::WA_KeyboardFocusChange))
         LumenStyle::drawFocusRing(painter, QRectF(rect()), 3);
 }

@@ -27,12 +27,12 @@ public:
 
     explicit SpinningLogo(qreal height = 16, QWidget *parent = nullptr);
 
-    [[nodiscard]] qreal logoHeight() const { return logoHeight_; }
-    [[nodiscard]] double angle() const { return angle_; }
-    [[nodiscard]] bool isSpinning() const { return spinning_; }
-    [[nodiscard]] CoinLogo::Face face() const { return CoinLogo::face(angle_); }
+    [[nodiscard]] qreal logoHeight() const { return m_logoHeight; }
+    [[nodiscard]] double angle() const { return m_angle; }
+    [[nodiscard]] bool isSpinning() const { return m_spinning; }
+    [[nodiscard]] CoinLogo::Face face() const { return CoinLogo::face(m_angle); }
 
-    [[nodiscard]] QUrl website() const { return website_; }
+    [[nodiscard]] QUrl website() const { return m_website; }
     // Also sets the tooltip "<address> öffnen" and the same name for screen readers.
     void setWebsite(const QUrl &website);
 
@@ -40,7 +40,7 @@ public:
     void spin();
 
     // The running turn, for callers (and tests) that follow or drive it.
-    [[nodiscard]] QVariantAnimation *turnAnimation() { return &turn_; }
+    [[nodiscard]] QVariantAnimation *turnAnimation() { return &m_turn; }
 
     [[nodiscard]] QSize sizeHint() const override;
     [[nodiscard]] QSize minimumSizeHint() const override { return sizeHint(); }
@@ -56,13 +56,13 @@ protected:
 private:
     void setAngle(double angle);
 
-    qreal logoHeight_;
-    double angle_ = 0;
-    double targetAngle_ = 0;
-    bool spinning_ = false;
-    QUrl website_;
-    QVariantAnimation turn_;
-    QTimer cooldown_;
+    qreal m_logoHeight;
+    double m_angle = 0;
+    double m_targetAngle = 0;
+    bool m_spinning = false;
+    QUrl m_website;
+    QVariantAnimation m_turn;
+    QTimer m_cooldown;
 };
 
 } // namespace lumen

@@ -1,0 +1,97 @@
+"""Reads the running window the way a screen reader does, over the desktop's accessibility bus, and
+checks that every control has its role and name and can be pressed.
+
+Run by accessibility_tree.sh, which starts the bus, a display and the program."""
+import sys
+import time
+
+import pyatspi
+
+INTERACTIVE = {'push button', 'toggle button', 'check box', 'radio button', 'combo box', 'text',
+               'password text', 'menu item'}
+
+
+def application():
+    for _ in range(100):
+        desktop = pyatspi.Registry.getDesktop(0)
+        for i in range(desktop.childCount):
+            app = desktop.getChildAtIndex(i)
+            if app is not None and app.name == 'Lumen Publish':
+                return app
+        time.sleep(0.1)
+    return None
+
+
+def nodes(node):
+    yield node
+    for i in range(node.childCount):
+        child = node.getChildAtIndex(i)
+        if child is not None:
+            yield from nodes(child)
+
+
+def find(app, role, name):
+    for node in nodes(app):
+        if node.getRoleName() == role and node.name == name:
+            return node
+    return None
+
+
+def press(node):
+    actions = node.queryAction()
+    for i in range(actions.nActions):
+        if actions.getName(i) in ('Press', 'press', 'click'):
+            return actions.doAction(i)
+    return False
+
+
+def main():
+    failures = []
+    app = application()
+    if app is None:
+        print('the window never appeared on the accessibility bus')
+        return 1
+
+    expected = [
+        ('push button', 'brightfin.studio öffnen'),
+        ('combo box', None),
+        ('push button', 'Speichern'),
+        ('push button', 'Name und Profil-Schlüssel ändern'),
+        ('push button', 'Neu'),
+        ('push button', 'Import'),
+        ('push button', 'Kunde löschen'),
+        ('push button', 'brightfin.studio'),
+        ('menu item', 'Neuer Kunde …'),
+        ('menu item', 'Kunden importieren …'),
+        ('menu item', 'Vorlage für Import sichern …'),
+        ('menu item', 'Einstellungen …'),
+    ]
+    everything = list(nodes(app))
+    for role, name in expected:
+        if not any(n.getRoleName() == role and (name is None or n.name == name) for n in everything):
+            failures.append(f'missing: {role} "{name}"')
+    for node in everything:
+        role = node.getRoleName()
+        if role in INTERACTIVE and role not in ('text', 'password text') and not node.name:
+            failures.append(f'a {role} without a name')
+
+    # Pressing "Neu" through the bus opens the customer sheet with its fields.
+    new = find(app, 'push button', 'Neu')
+    if new is None or not press(new):
+        failures.append('"Neu" cannot be pressed over the bus')
+    else:
+        deadline = time.time() + 5
+        while time.time() < deadline and find(app, 'push button', 'Anlegen') is None:
+            time.sleep(0.1)
+        if find(app, 'push button', 'Anlegen') is None:
+            failures.append('pressing "Neu" showed no customer sheet')
+        elif not any(n.getRoleName() == 'text' and n.name == 'Name des Kunden' for n in nodes(app)):
+            failures.append('the customer sheet\'s name field has no name')
+
+    for failure in failures:
+        print(failure)
+    return 1 if failures else 0
+
+
+if __name__ == '__main__':
+    sys.exit(main())
