@@ -1,16 +1,16 @@
 // The window's costs a user feels:
 //   1. cold start of lumen-publish to its first painted window, with 200 customers in the customer
 //      file (its own process each run; the median of RUNS);
-//   2. the CPU an idle, visible, active window uses (the publish button's particles running);
+//   2. the CPU an idle, visible, active window uses (the publish button's particles rising);
 //   3. the same window in the background: the CPU it uses and how many timers fire (should be none).
 //
-//   bench_window LUMEN_PUBLISH [RUNS]      (RUNS default 10)
+//   bench_window LUMEN_PUBLISH [RUNS]      (RUNS default 10; LUMEN_BENCH_TIMERS=1 names every timer that
+//   fires)
 #include "ProcessRun.h"
 #include "model/Profile.h"
 #include "model/PublishStore.h"
 #include "model/Secrets.h"
 #include "ui/WidgetDesktop.h"
-#include "ui/motion/ParticleButton.h"
 #include "ui/theme/Theme.h"
 #include "ui/window/MainView.h"
 #include "ui/window/MainWindow.h"
@@ -19,7 +19,8 @@
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
-#include <QLabel>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -51,8 +52,12 @@ public:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (event->type() == QEvent::Timer && watched != ignored)
+        if (event->type() == QEvent::Timer && watched != ignored) {
             ++count;
+            if (qEnvironmentVariableIsSet("LUMEN_BENCH_TIMERS"))
+                std::fprintf(stderr, "timer: %s %s\n", watched->metaObject()->className(),
+                             qPrintable(watched->objectName()));
+        }
         return false;
     }
 };
@@ -142,20 +147,22 @@ int main(int argc, char *argv[])
     WidgetDesktop desktop;
     PublishStore store({&desktop, nullptr, ServiceAddresses::defaults()});
     MainWindow window(store);
-    // The publish button sits at the end of the column under the status line, as in the finished
-    // window; its dots rise into whatever is above it, so that neighbour is part of the cost.
-    auto *status = new QLabel(store.status());
-    status->setFont(Theme::font(11));
-    window.mainView()->addSection(status);
-    auto *button = new ParticleButton;
-    button->setTitle(store.postButtonTitle());
-    window.mainView()->addSection(button);
     window.show();
     window.activateWindow();
     idleFor(500); // settle: first layout and paint
     const Idle active = idleFor(10000);
-    std::printf("idle visible window, active: %.2f %% of one core, %d timer events in 10 s (target < 3 %%)\n",
+    std::printf("idle visible window, active, at the top: %.2f %% of one core, %d timer events in 10 s "
+                "(target < 3 %%)\n",
                 active.cpuPercent, active.timers);
+
+    // Scrolled down to the publish button: its dots are on screen and repaint what lies under them.
+    QScrollBar *scroll = window.mainView()->scrollArea()->verticalScrollBar();
+    scroll->setValue(scroll->maximum());
+    idleFor(500);
+    const Idle bottom = idleFor(10000);
+    std::printf("idle visible window, active, scrolled to the publish button: %.2f %% of one core, %d timer "
+                "events in 10 s (target < 3 %%)\n",
+                bottom.cpuPercent, bottom.timers);
 
     QWidget other;
     other.resize(200, 100);

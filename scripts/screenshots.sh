@@ -10,6 +10,9 @@ LUMEN_BUILD_DIR="$build" "$root/scripts/build.sh" >/dev/null
 sandbox="$(mktemp -d "${TMPDIR:-/tmp}/lumen-shots.XXXXXX")"
 trap 'rm -rf "$sandbox"' EXIT
 out="$root/docs/screenshots"
+# A real phone photo for the crop stage, when the shared test files are there.
+photo="$root/../shared/testdata/images/jpeg_progressive_pixel7pro_1020x768.jpg"
+[ -f "$photo" ] || photo=""
 mkdir -p "$out"
 for scale in 1 2; do
   rm -rf "$sandbox"/*
@@ -17,6 +20,6 @@ for scale in 1 2; do
   chmod 700 "$sandbox/runtime"
   env -u DBUS_SESSION_BUS_ADDRESS HOME="$sandbox" XDG_CONFIG_HOME="$sandbox/config" \
     XDG_DATA_HOME="$sandbox/data" XDG_RUNTIME_DIR="$sandbox/runtime" \
-    QT_QPA_PLATFORM=offscreen QT_SCALE_FACTOR="$scale" LUMEN_REDUCE_MOTION=0 \
+    QT_QPA_PLATFORM=offscreen QT_SCALE_FACTOR="$scale" LUMEN_REDUCE_MOTION=0 LUMEN_SCREENSHOT_MEDIA="$photo" \
     "$build/tools/lumen-screenshots" "$out" "@${scale}x"
 done

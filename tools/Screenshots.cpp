@@ -25,6 +25,8 @@
 #include <QMessageBox>
 #include <QPainter>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTimer>
 
 #include <cstdio>
@@ -137,5 +139,20 @@ int main(int argc, char *argv[])
     } else {
         ok = false;
     }
+    // The lower half of the column with a real photo in the crop stage, then the preview sheet.
+    const QString media = qEnvironmentVariable("LUMEN_SCREENSHOT_MEDIA");
+    if (!media.isEmpty()) {
+        store.load(QUrl::fromLocalFile(media));
+        for (int i = 0; i < 100 && !store.media(); ++i)
+            settle();
+        store.setFocus({0.3, 0.5});
+        ok = save(shot(window), dir, u"medium"_s, suffix) && ok;
+    }
+    QScrollBar *scroll = window.mainView()->scrollArea()->verticalScrollBar();
+    scroll->setValue(scroll->maximum());
+    ok = save(shot(window), dir, u"publish"_s, suffix) && ok;
+    store.setShowPreview(true);
+    ok = save(shot(window), dir, u"preview"_s, suffix) && ok;
+    store.setShowPreview(false);
     return ok ? 0 : 1;
 }

@@ -53,6 +53,13 @@ def main():
         return 1
 
     expected = [
+        ('check box', 'Instagram'),
+        ('push button', 'Konten verbinden'),
+        ('push button', 'Verbindungen neu prüfen'),
+        ('radio button', 'Beitrag'),
+        ('radio button', '9:16'),
+        ('push button', 'Video oder Bild hier reinziehen'),
+        ('push button', 'Vorschau'),
         ('push button', 'brightfin.studio öffnen'),
         ('combo box', None),
         ('push button', 'Speichern'),

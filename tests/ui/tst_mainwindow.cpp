@@ -19,6 +19,7 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTest>
 
 using namespace lumen;
@@ -239,20 +240,36 @@ private Q_SLOTS:
         f.window->show();
         QVERIFY(QTest::qWaitForWindowActive(f.window.get()));
         CustomerBar *bar = f.window->mainView()->customerBar();
-        // Tab walks the controls in the order they are seen, top to bottom, left to right.
+        // Tab walks every control in the order it is seen: top to bottom, left to right in a row.
         QWidget *logo = f.window->mainView()->headerBar()->findChild<QAbstractButton *>();
         QVERIFY(logo);
         logo->setFocus(Qt::TabFocusReason);
-        QList<QWidget *> order;
-        for (int i = 0; i < 7; ++i) {
+        QList<QWidget *> order{logo};
+        for (int i = 0; i < 200; ++i) {
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            if (QApplication::focusWidget() == logo)
+                break;
             order.append(QApplication::focusWidget());
         }
-        const QList<QWidget *> expected{bar->picker(),    bar->saveButton(),   bar->editButton(),
-                                        bar->newButton(), bar->importButton(), bar->deleteButton(),
-                                        order.last()};
-        QCOMPARE(order, expected);
+        QCOMPARE(QApplication::focusWidget(), logo); // round the whole window and back
+        const QList<QWidget *> bar_{bar->picker(),    bar->saveButton(),   bar->editButton(),
+                                    bar->newButton(), bar->importButton(), bar->deleteButton()};
+        QCOMPARE(order.mid(1, 6), bar_);
         QCOMPARE(order.last()->accessibleName(), u"brightfin.studio"_s); // the footer's logo
+        QWidget *content = f.window->mainView()->scrollArea()->widget();
+        for (qsizetype i = 1; i + 1 < order.size(); ++i) {
+            // Positions in the whole column, whatever part of it is scrolled into view.
+            const auto at = [&](QWidget *w) {
+                return content->isAncestorOf(w) ? w->mapTo(content, QPoint(0, 0)) + QPoint(0, 52)
+                                                : w->mapTo(f.window.get(), QPoint(0, 0)) + QPoint(0, 100000);
+            };
+            const QPoint a = at(order.at(i));
+            const QPoint b = at(order.at(i + 1));
+            const bool sameRow = qAbs(a.y() - b.y()) <= 8;
+            QVERIFY2(
+                sameRow ? b.x() > a.x() : b.y() > a.y(),
+                qPrintable(order.at(i)->accessibleName() + u" → "_s + order.at(i + 1)->accessibleName()));
+        }
 
         // Space on a focused button presses it.
         bar->newButton()->setFocus(Qt::TabFocusReason);

@@ -4,6 +4,19 @@
 #include "FooterBar.h"
 #include "HeaderBar.h"
 #include "model/PublishStore.h"
+#include "ui/composer/CaptionSection.h"
+#include "ui/composer/ChannelSection.h"
+#include "ui/composer/FormatSection.h"
+#include "ui/composer/LocationSection.h"
+#include "ui/composer/MusicSection.h"
+#include "ui/composer/TypeSection.h"
+#include "ui/composer/WhenSection.h"
+#include "ui/publish/ActionRow.h"
+#include "ui/publish/ConfirmSheet.h"
+#include "ui/publish/NotesView.h"
+#include "ui/publish/PreviewSheet.h"
+#include "ui/publish/ResultsSheet.h"
+#include "ui/publish/StatusLine.h"
 #include "ui/sheets/ProfileSheet.h"
 #include "ui/sheets/SettingsSheet.h"
 #include "ui/sheets/SheetHost.h"
@@ -39,6 +52,18 @@ MainView::MainView(PublishStore &store, SheetHost &sheets, QWidget *parent)
     m_column->setContentsMargins(18, 14, 18, 26);
     m_column->setSpacing(10);
     m_column->addWidget(m_customerBar);
+    // The composer, then what turns it into an action, in this fixed order.
+    m_column->addWidget(new ChannelSection(store));
+    m_column->addWidget(new TypeSection(store));
+    m_column->addWidget(new FormatSection(store));
+    m_column->addWidget(new CaptionSection(store));
+    m_column->addWidget(new LocationSection(store));
+    m_column->addWidget(new MusicSection(store));
+    m_column->addWidget(new WhenSection(store));
+    m_column->addWidget(new NotesView(store));
+    m_column->addWidget(new StatusLine(store));
+    m_actionRow = new ActionRow(store);
+    m_column->addWidget(m_actionRow);
     m_column->addStretch(1);
     m_scroll->setWidget(columnWidget);
     m_scroll->setWidgetResizable(true);
@@ -56,6 +81,12 @@ MainView::MainView(PublishStore &store, SheetHost &sheets, QWidget *parent)
                       &PublishStore::setShowSettings, [this] { return new SettingsSheet(m_store); });
     m_presenter->bind(&PublishStore::showNewProfile, &PublishStore::showNewProfileChanged,
                       &PublishStore::setShowNewProfile, [this] { return new ProfileSheet(false, m_store); });
+    m_presenter->bind(&PublishStore::showPreview, &PublishStore::showPreviewChanged,
+                      &PublishStore::setShowPreview, [this] { return new PreviewSheet(m_store); });
+    m_presenter->bind(&PublishStore::showConfirm, &PublishStore::showConfirmChanged,
+                      &PublishStore::setShowConfirm, [this] { return new ConfirmSheet(m_store); });
+    m_presenter->bind(&PublishStore::showResults, &PublishStore::showResultsChanged,
+                      &PublishStore::setShowResults, [this] { return new ResultsSheet(m_store); });
 
     // The settings sheet closing by any means asks again which accounts are connected: the key may
     // have changed. Only the change to false counts; the store also signals unchanged assignments.

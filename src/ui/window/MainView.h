@@ -7,6 +7,7 @@ class QVBoxLayout;
 
 namespace lumen {
 
+class ActionRow;
 class CustomerBar;
 class FooterBar;
 class HeaderBar;
@@ -29,6 +30,7 @@ public:
     void addSection(QWidget *section);
 
     [[nodiscard]] CustomerBar *customerBar() const { return m_customerBar; }
+    [[nodiscard]] ActionRow *actionRow() const { return m_actionRow; }
     [[nodiscard]] HeaderBar *headerBar() const { return m_header; }
     [[nodiscard]] QScrollArea *scrollArea() const { return m_scroll; }
     [[nodiscard]] SheetPresenter *sheetPresenter() const { return m_presenter; }
@@ -52,6 +54,7 @@ private:
     QScrollArea *m_scroll;
     QVBoxLayout *m_column;
     CustomerBar *m_customerBar;
+    ActionRow *m_actionRow = nullptr;
     FooterBar *m_footer;
     SheetPresenter *m_presenter;
     bool m_shownOnce = false;

@@ -4,10 +4,13 @@
 #include "MainView.h"
 #include "model/PublishStore.h"
 #include "ui/motion/Artwork.h"
+#include "ui/publish/LauncherProgress.h"
+#include "ui/publish/RunNotification.h"
 #include "ui/sheets/SheetHost.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QDBusConnection>
 #include <QTimer>
 
 using namespace Qt::StringLiterals;
@@ -29,6 +32,9 @@ MainWindow::MainWindow(PublishStore &store, QWidget *parent)
     m_view = new MainView(store, *m_sheets);
     setCentralWidget(m_view);
     AppMenu::install(*this, store);
+    // The run's progress on the desktop's dock, and a notification when it ends out of sight.
+    new LauncherProgress(store, QDBusConnection::sessionBus(), this);
+    new RunNotification(store, this, QDBusConnection::sessionBus(), this);
 }
 
 void MainWindow::closeEvent(QCloseEvent *event)

@@ -1,0 +1,135 @@
+#include "CaptionSection.h"
+
+#include "CaptionWell.h"
+#include "DigitFont.h"
+#include "model/PublishStore.h"
+#include "model/TextLength.h"
+#include "ui/controls/FlowLayout.h"
+#include "ui/controls/SectionLabel.h"
+#include "ui/theme/Theme.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QSignalBlocker>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace lumen {
+
+QList<Channel> CaptionSection::countedChannels(const QList<Channel> &targets)
+{
+    QList<Channel> counted;
+    for (Channel channel : targets) {
+        if (channel != Channel::facebook && channel != Channel::indeed)
+            counted.append(channel);
+    }
+    return counted;
+}
+
+QString CaptionSection::counterText(Channel channel, qsizetype count)
+{
+    return displayName(channel) + u" "_s + QString::number(count) + u" / "_s +
+           QString::number(textLimit(channel));
+}
+
+CaptionSection::CaptionSection(PublishStore &store, QWidget *parent)
+    : QWidget(parent)
+    , m_store(store)
+    , m_heading(new SectionLabel(u"Text"_s))
+    , m_editor(new QPlainTextEdit)
+    , m_counterArea(new QWidget)
+    , m_counterFlow(new FlowLayout(m_counterArea, 12))
+    , m_youtubeLine(new QWidget)
+    , m_youtubeTitle(Theme::makeLabel(QString(), Theme::noteFont(), T::text))
+{
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(8);
+    column->addWidget(m_heading);
+
+    // The editor sits on the well: its own frame and background are off so the well shows through.
+    auto *well = new CaptionWell;
+    auto *wellLayout = new QVBoxLayout(well);
+    wellLayout->setContentsMargins(0, 0, 0, 0);
+    m_editor->setFrameShape(QFrame::NoFrame);
+    m_editor->viewport()->setAutoFillBackground(false);
+    m_editor->setBackgroundVisible(false);
+    QPalette clear = m_editor->palette();
+    clear.setColor(QPalette::Base, Qt::transparent);
+    m_editor->setPalette(clear);
+    m_editor->setFont(Theme::font(12));
+    m_editor->setAccessibleName(u"Text"_s);
+    m_editor->setTabChangesFocus(true);
+    wellLayout->addWidget(m_editor);
+    well->setMinimumHeight(editorMinimumHeight);
+    column->addWidget(well);
+
+    m_counterFlow->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(m_counterArea);
+
+    auto *youtubeRow = new QHBoxLayout(m_youtubeLine);
+    youtubeRow->setContentsMargins(0, 0, 0, 0);
+    youtubeRow->setSpacing(0);
+    youtubeRow->addWidget(Theme::makeLabel(u"YouTube-Titel (erste Zeile): "_s, Theme::noteFont(), T::grey));
+    // One line: a long title is cut at the section's edge instead of widening the column.
+    m_youtubeTitle->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    youtubeRow->addWidget(m_youtubeTitle, 1);
+    column->addWidget(m_youtubeLine);
+
+    connect(m_editor, &QPlainTextEdit::textChanged, this, [this] {
+        m_writing = true;
+        m_store.setCaption(m_editor->toPlainText());
+        m_writing = false;
+    });
+    connect(&m_store, &PublishStore::changed, this, &CaptionSection::redraw);
+    redraw();
+}
+
+void CaptionSection::rebuildCounters(const QList<Channel> &counted)
+{
+    qDeleteAll(m_counters);
+    m_counters.clear();
+    m_counterChannels = counted;
+    for (qsizetype i = 0; i < counted.size(); ++i) {
+        auto *counter = Theme::makeLabel(QString(), DigitFont::monospacedDigits(10), T::grey, m_counterArea);
+        m_counterFlow->addWidget(counter);
+        m_counters.append(counter);
+    }
+}
+
+void CaptionSection::redraw()
+{
+    const QString &caption = m_store.caption();
+    // Only a change from elsewhere (a customer, a reset) replaces the editor's text; the user's own
+    // typing is already there, and replacing it would move the cursor.
+    if (!m_writing && m_editor->toPlainText() != caption) {
+        const QSignalBlocker quiet(m_editor);
+        const int cursor = m_editor->textCursor().position();
+        m_editor->setPlainText(caption);
+        QTextCursor restored = m_editor->textCursor();
+        restored.setPosition(std::min(cursor, int(caption.size())));
+        m_editor->setTextCursor(restored);
+    }
+
+    const qsizetype count = userCharacterCount(caption);
+    m_heading->setTrailing(QString::number(count) + u" Zeichen"_s);
+
+    const QList<Channel> targets = m_store.targets();
+    const QList<Channel> counted = countedChannels(targets);
+    if (counted != m_counterChannels)
+        rebuildCounters(counted);
+    for (qsizetype i = 0; i < counted.size(); ++i) {
+        m_counters.at(i)->setText(counterText(counted.at(i), count));
+        Theme::setTextColor(m_counters.at(i), count > textLimit(counted.at(i)) ? T::error : T::grey);
+    }
+    m_counterArea->setVisible(!counted.isEmpty());
+
+    const bool youtube = targets.contains(Channel::youtube);
+    m_youtubeLine->setVisible(youtube);
+    if (youtube)
+        m_youtubeTitle->setText(m_store.youtubeTitle());
+}
+
+} // namespace lumen

@@ -1,0 +1,404 @@
+#include "CropStage.h"
+
+#include "CropOverlay.h"
+#include "CropPickerButton.h"
+#include "model/PublishStore.h"
+#include "ui/controls/KeyboardFocus.h"
+#include "ui/motion/Easing.h"
+#include "ui/motion/ReducedMotion.h"
+#include "ui/theme/LumenStyle.h"
+#include "ui/theme/Theme.h"
+
+#include <QAccessible>
+#include <QDragEnterEvent>
+#include <QKeyEvent>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QVariantAnimation>
+
+#include <algorithm>
+#include <cmath>
+
+using namespace Qt::StringLiterals;
+
+namespace lumen {
+
+namespace {
+
+// The first dropped location that is a file on this machine; nothing when there is none.
+std::optional<QUrl> firstLocalFile(const QMimeData *mime)
+{
+    if (!mime || !mime->hasUrls())
+        return std::nullopt;
+    for (const QUrl &url : mime->urls()) {
+        if (url.isLocalFile())
+            return url;
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+QSizeF CropStage::frameSize(QSizeF available, Ratio ratio)
+{
+    return frameSizeForAspect(available, aspect(ratio));
+}
+
+QSizeF CropStage::frameSizeForAspect(QSizeF available, qreal aspect)
+{
+    const qreal w = available.width() - 2 * margin;
+    const qreal h = available.height() - 2 * margin;
+    QSizeF frame = w < h * aspect ? QSizeF(w, w / aspect) : QSizeF(h * aspect, h);
+    return QSizeF(std::max(minimumSide, frame.width()), std::max(minimumSide, frame.height()));
+}
+
+QRectF CropStage::pictureRect(QSizeF frame, QSizeF picture, QPointF focus)
+{
+    const qreal scale = std::max(frame.width() / std::max<qreal>(1, picture.width()),
+                                 frame.height() / std::max<qreal>(1, picture.height()));
+    const QSizeF shown = picture * scale;
+    const qreal excessX = std::max<qreal>(0, shown.width() - frame.width());
+    const qreal excessY = std::max<qreal>(0, shown.height() - frame.height());
+    const qreal x = (frame.width() - shown.width()) / 2 + (0.5 - focus.x()) * excessX;
+    const qreal y = (frame.height() - shown.height()) / 2 + (0.5 - focus.y()) * excessY;
+    return QRectF(QPointF(x, y), shown);
+}
+
+QPointF CropStage::dragFocus(QPointF start, QPointF translation, QSizeF excess)
+{
+    const qreal x = excess.width() > 0 ? start.x() - translation.x() / excess.width() : 0.5;
+    const qreal y = excess.height() > 0 ? start.y() - translation.y() / excess.height() : 0.5;
+    return QPointF(std::clamp<qreal>(x, 0, 1), std::clamp<qreal>(y, 0, 1));
+}
+
+QString CropStage::accessibleNameFor(QPointF focus)
+{
+    return u"Ausschnitt, Fokus %1 % / %2 %"_s.arg(qRound(focus.x() * 100)).arg(qRound(focus.y() * 100));
+}
+
+CropStage::CropStage(PublishStore &store, QWidget *parent)
+    : QWidget(parent)
+    , m_store(store)
+    , m_picker(new CropPickerButton(this))
+    , m_frameAnimation(new QVariantAnimation(this))
+{
+    setFixedHeight(stageHeight);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    setAcceptDrops(true);
+    setMouseTracking(true);
+    m_aspectFrom = m_aspectTo = aspect(store.ratio());
+
+    m_frameAnimation->setDuration(animationMs);
+    m_frameAnimation->setEasingCurve(Easing::cubicBezier(QPointF(0.42, 0), QPointF(0.58, 1)));
+    m_frameAnimation->setStartValue(0.0);
+    m_frameAnimation->setEndValue(1.0);
+    connect(m_frameAnimation, &QVariantAnimation::valueChanged, this, [this] {
+        m_picker->setGeometry(frameRect().toAlignedRect());
+        update();
+    });
+
+    // The last step is drawn with the stretched picture; the finished frame gets it scaled afresh.
+    connect(m_frameAnimation, &QVariantAnimation::finished, this, [this] { update(); });
+    connect(m_picker, &QAbstractButton::clicked, this, [this] { m_store.chooseMedia(); });
+    connect(&m_store, &PublishStore::mediaChanged, this, &CropStage::mediaChanged);
+    connect(&m_store, &PublishStore::focusChanged, this, &CropStage::syncState);
+    connect(&m_store, &PublishStore::ratioChanged, this, &CropStage::ratioChanged);
+    syncState();
+}
+
+QSize CropStage::sizeHint() const
+{
+    return QSize(400, stageHeight);
+}
+
+QSize CropStage::minimumSizeHint() const
+{
+    return QSize(int(2 * margin + minimumSide), stageHeight);
+}
+
+bool CropStage::hasPicture() const
+{
+    const auto &media = m_store.media();
+    return media && !media->preview.isNull();
+}
+
+qreal CropStage::shownAspect() const
+{
+    if (m_frameAnimation->state() != QAbstractAnimation::Running)
+        return m_aspectTo;
+    const qreal t = m_frameAnimation->currentValue().toReal();
+    return m_aspectFrom + (m_aspectTo - m_aspectFrom) * t;
+}
+
+QRectF CropStage::frameRect() const
+{
+    const QSizeF frame = frameSizeForAspect(QSizeF(size()), shownAspect());
+    return QRectF(QPointF(width() / 2.0 - frame.width() / 2, height() / 2.0 - frame.height() / 2), frame);
+}
+
+QRectF CropStage::pictureArea() const
+{
+    if (!hasPicture())
+        return {};
+    const QRectF frame = frameRect();
+    return pictureRect(frame.size(), QSizeF(m_store.media()->preview.size()), m_store.focus())
+        .translated(frame.topLeft());
+}
+
+void CropStage::mediaChanged()
+{
+    m_scaled = QPixmap();
+    m_pressPosition.reset();
+    m_dragStart.reset();
+    syncState();
+}
+
+void CropStage::ratioChanged()
+{
+    const qreal target = aspect(m_store.ratio());
+    if (qFuzzyCompare(target, m_aspectTo))
+        return; // the store also announces unchanged values
+    m_aspectFrom = shownAspect();
+    m_aspectTo = target;
+    m_frameAnimation->stop();
+    if (isVisible() && !ReducedMotion::enabled())
+        m_frameAnimation->start();
+    m_picker->setGeometry(frameRect().toAlignedRect());
+    update();
+}
+
+// Who takes the keyboard and what screen readers hear depends on whether there is a picture.
+void CropStage::syncState()
+{
+    const bool picture = hasPicture();
+    m_picker->setVisible(!picture);
+    m_picker->setGeometry(frameRect().toAlignedRect());
+    setFocusPolicy(picture ? Qt::StrongFocus : Qt::NoFocus);
+    const QString name = picture ? accessibleNameFor(m_store.focus()) : QString();
+    if (name != accessibleName()) {
+        setAccessibleName(name);
+        QAccessibleEvent event(this, QAccessible::NameChanged);
+        QAccessible::updateAccessibility(&event);
+    }
+    if (!picture)
+        unsetCursor();
+    update();
+}
+
+void CropStage::setTargeted(bool targeted)
+{
+    if (m_targeted == targeted)
+        return;
+    m_targeted = targeted;
+    update();
+}
+
+void CropStage::updateCursor(QPointF position)
+{
+    if (m_dragStart)
+        setCursor(Qt::ClosedHandCursor);
+    else if (hasPicture() && frameRect().contains(position))
+        setCursor(Qt::OpenHandCursor);
+    else
+        unsetCursor();
+}
+
+const QPixmap &CropStage::scaledPicture(QSizeF displayed)
+{
+    const QImage &preview = m_store.media()->preview;
+    const qreal ratio = devicePixelRatioF();
+    const QSize pixels = (displayed * ratio).toSize().expandedTo(QSize(1, 1));
+    if (m_scaled.isNull() || m_scaledSource != preview.cacheKey() || m_scaledSize != pixels) {
+        m_scaled =
+            QPixmap::fromImage(preview.scaled(pixels, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+        m_scaled.setDevicePixelRatio(ratio);
+        m_scaledSource = preview.cacheKey();
+        m_scaledSize = pixels;
+    }
+    return m_scaled;
+}
+
+void CropStage::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    m_picker->setGeometry(frameRect().toAlignedRect());
+}
+
+void CropStage::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF stage = QRectF(rect());
+    if (m_targeted) {
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(T::well);
+        painter.drawRoundedRect(stage, 12, 12);
+        QPen dashed(T::purple2, 2);
+        dashed.setDashPattern({3.0, 2.0}); // 6 on, 4 off in units of the pen width
+        painter.setPen(dashed);
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRoundedRect(stage.adjusted(1, 1, -1, -1), 11, 11);
+    } else {
+        Theme::fillAndStroke(painter, stage, 12, T::well, T::line);
+    }
+
+    const QRectF frame = frameRect();
+    painter.save();
+    QPainterPath clip;
+    clip.addRoundedRect(frame, 6, 6);
+    painter.setClipPath(clip);
+    if (hasPicture())
+        paintPicture(painter);
+    else
+        CropOverlay::paintPickerLabel(painter, frame);
+    CropOverlay::paintThirds(painter, frame);
+    CropOverlay::paintBadge(painter, frame, rawValue(m_store.ratio()));
+    painter.restore();
+
+    painter.setPen(QPen(Theme::withOpacity(T::purple2, 0.6), 1));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRoundedRect(frame.adjusted(0.5, 0.5, -0.5, -0.5), 5.5, 5.5);
+
+    if (m_keyboardFocus && hasFocus() && hasPicture())
+        LumenStyle::drawFocusRing(painter, frame.adjusted(-3, -3, 3, 3), 8);
+}
+
+void CropStage::paintPicture(QPainter &painter)
+{
+    const QRectF area = pictureArea();
+    if (m_frameAnimation->state() == QAbstractAnimation::Running && !m_scaled.isNull()) {
+        // While the frame changes shape, stretch the last scaled picture rather than rescaling it
+        // for every step; it is scaled once more for the frame the animation ends on.
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.drawPixmap(area, m_scaled, QRectF(m_scaled.rect()));
+        return;
+    }
+    painter.drawPixmap(area.topLeft(), scaledPicture(area.size()));
+}
+
+void CropStage::mousePressEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::LeftButton &&
+        pictureArea().intersected(frameRect()).contains(event->position())) {
+        m_pressPosition = event->position();
+        return;
+    }
+    QWidget::mousePressEvent(event);
+}
+
+void CropStage::mouseMoveEvent(QMouseEvent *event)
+{
+    if (m_pressPosition && (event->buttons() & Qt::LeftButton) && hasPicture()) {
+        const QPointF translation = event->position() - *m_pressPosition;
+        if (!m_dragStart && QLineF(QPointF(), translation).length() < dragThreshold)
+            return;
+        if (!m_dragStart)
+            m_dragStart = m_store.focus();
+        const QRectF frame = frameRect();
+        const QSizeF shown =
+            pictureRect(frame.size(), QSizeF(m_store.media()->preview.size()), *m_dragStart).size();
+        const QSizeF excess(std::max<qreal>(0, shown.width() - frame.width()),
+                            std::max<qreal>(0, shown.height() - frame.height()));
+        setCursor(Qt::ClosedHandCursor);
+        m_store.setFocus(dragFocus(*m_dragStart, translation, excess));
+        return;
+    }
+    updateCursor(event->position());
+}
+
+void CropStage::mouseReleaseEvent(QMouseEvent *event)
+{
+    m_pressPosition.reset();
+    m_dragStart.reset();
+    updateCursor(event->position());
+}
+
+void CropStage::leaveEvent(QEvent *event)
+{
+    if (!m_dragStart)
+        unsetCursor();
+    QWidget::leaveEvent(event);
+}
+
+// Keyboard users crop too: the arrows move the focus point in steps of 5 %.
+void CropStage::keyPressEvent(QKeyEvent *event)
+{
+    if (!hasPicture()) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    QPointF step;
+    switch (event->key()) {
+    case Qt::Key_Left:
+        step = QPointF(-keyStep, 0);
+        break;
+    case Qt::Key_Right:
+        step = QPointF(keyStep, 0);
+        break;
+    case Qt::Key_Up:
+        step = QPointF(0, -keyStep);
+        break;
+    case Qt::Key_Down:
+        step = QPointF(0, keyStep);
+        break;
+    default:
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    const QPointF moved = m_store.focus() + step;
+    m_store.setFocus(QPointF(std::clamp<qreal>(moved.x(), 0, 1), std::clamp<qreal>(moved.y(), 0, 1)));
+}
+
+void CropStage::focusInEvent(QFocusEvent *event)
+{
+    controls::noteFocusIn(m_keyboardFocus, event->reason());
+    QWidget::focusInEvent(event);
+    update();
+}
+
+void CropStage::focusOutEvent(QFocusEvent *event)
+{
+    QWidget::focusOutEvent(event);
+    update();
+}
+
+void CropStage::dragEnterEvent(QDragEnterEvent *event)
+{
+    if (firstLocalFile(event->mimeData())) {
+        event->acceptProposedAction();
+        setTargeted(true);
+    } else {
+        event->ignore();
+    }
+}
+
+void CropStage::dragMoveEvent(QDragMoveEvent *event)
+{
+    if (firstLocalFile(event->mimeData()))
+        event->acceptProposedAction();
+    else
+        event->ignore();
+}
+
+void CropStage::dragLeaveEvent(QDragLeaveEvent *event)
+{
+    setTargeted(false);
+    QWidget::dragLeaveEvent(event);
+}
+
+void CropStage::dropEvent(QDropEvent *event)
+{
+    setTargeted(false);
+    const std::optional<QUrl> file = firstLocalFile(event->mimeData());
+    if (!file) {
+        event->ignore();
+        return;
+    }
+    event->acceptProposedAction();
+    // Whether the file is usable is the store's call; it reports unusable ones itself.
+    m_store.load(*file);
+}
+
+} // namespace lumen

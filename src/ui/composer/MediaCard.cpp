@@ -1,0 +1,77 @@
+#include "MediaCard.h"
+
+#include "ComposerSymbol.h"
+#include "MiddleElidedLabel.h"
+#include "model/PublishStore.h"
+#include "ui/controls/LumenCard.h"
+#include "ui/theme/Symbol.h"
+#include "ui/theme/Theme.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace lumen {
+
+MediaCard::MediaCard(PublishStore &store, QWidget *parent)
+    : QWidget(parent)
+    , m_store(store)
+    , m_icon(new QLabel)
+    , m_name(new MiddleElidedLabel)
+    , m_size(Theme::makeLabel(QString(), Theme::noteFont(), T::grey))
+    , m_change(Theme::makeButton(u"Ändern"_s, false))
+    , m_remove(Theme::makeButton(QString(), false))
+{
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto *card = new LumenCard(true);
+    outer->addWidget(card);
+
+    auto *row = new QHBoxLayout(card);
+    row->setSpacing(10);
+    m_icon->setFixedSize(18, 18);
+    row->addWidget(m_icon);
+
+    auto *texts = new QVBoxLayout;
+    texts->setContentsMargins(0, 0, 0, 0);
+    texts->setSpacing(2);
+    m_name->setFont(Theme::font(12, QFont::Medium));
+    texts->addWidget(m_name);
+    texts->addWidget(m_size);
+    row->addLayout(texts, 1);
+    row->addStretch();
+
+    row->addWidget(m_change);
+    m_remove->setIcon(Theme::symbol(Symbol::xmark, T::text));
+    m_remove->setIconSize(QSize(14, 14));
+    m_remove->setToolTip(u"Medium entfernen"_s);
+    m_remove->setAccessibleName(u"Medium entfernen"_s);
+    row->addWidget(m_remove);
+
+    connect(m_change, &QPushButton::clicked, this, [this] { m_store.chooseMedia(); });
+    connect(m_remove, &QPushButton::clicked, this, [this] {
+        m_store.setMedia(std::nullopt);
+        // The next medium starts centred.
+        m_store.setFocus(QPointF(0.5, 0.5));
+    });
+    connect(&m_store, &PublishStore::mediaChanged, this, &MediaCard::redraw);
+    redraw();
+}
+
+void MediaCard::redraw()
+{
+    const std::optional<MediaItem> &media = m_store.media();
+    if (!media)
+        return;
+    const bool video = media->kind == MediaItem::Kind::video;
+    const QIcon icon = composerSymbol(video ? ComposerSymbol::film : ComposerSymbol::photo, T::lavender);
+    m_icon->setPixmap(icon.pixmap(QSize(18, 18), devicePixelRatioF()));
+    m_icon->setAccessibleName(video ? u"Video"_s : u"Bild"_s);
+    m_name->setText(media->url.fileName());
+    m_size->setText(media->sizeText());
+}
+
+} // namespace lumen

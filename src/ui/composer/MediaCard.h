@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QWidget>
+
+class QLabel;
+class QPushButton;
+
+namespace lumen {
+
+class LumenCard;
+class MiddleElidedLabel;
+class PublishStore;
+
+// The loaded medium on a raised card: its kind, file name and size line, with buttons to change it
+// and to take it off the post. The format section shows it only while a medium is loaded.
+class MediaCard final : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit MediaCard(PublishStore &store, QWidget *parent = nullptr);
+
+    [[nodiscard]] MiddleElidedLabel *nameLabel() const { return m_name; }
+    [[nodiscard]] QLabel *sizeLabel() const { return m_size; }
+    [[nodiscard]] QLabel *kindIcon() const { return m_icon; }
+    [[nodiscard]] QPushButton *changeButton() const { return m_change; }
+    [[nodiscard]] QPushButton *removeButton() const { return m_remove; }
+
+private:
+    void redraw();
+
+    PublishStore &m_store;
+    QLabel *m_icon;
+    MiddleElidedLabel *m_name;
+    QLabel *m_size;
+    QPushButton *m_change;
+    QPushButton *m_remove;
+};
+
+} // namespace lumen

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QWidget>
+
+class QVBoxLayout;
+
+namespace lumen {
+
+class PublishStore;
+
+// The warnings that block publishing, one yellow row per note with a dot in front. It hides itself
+// while there are none, so it takes no room in the column.
+class NotesView final : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit NotesView(PublishStore &store, QWidget *parent = nullptr);
+
+    // The note texts as shown, top to bottom.
+    [[nodiscard]] QStringList shownNotes() const;
+
+protected:
+    bool event(QEvent *event) override;
+
+private:
+    void refresh();
+
+    PublishStore &m_store;
+    QVBoxLayout *m_rows;
+};
+
+} // namespace lumen

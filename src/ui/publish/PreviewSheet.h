@@ -1,0 +1,44 @@
+#pragma once
+
+#include "model/Channel.h"
+#include "ui/sheets/SheetFrame.h"
+
+class QVBoxLayout;
+
+namespace lumen {
+
+class PublishStore;
+class SheetScrollArea;
+
+// What the post will look like, one card per target channel: its type, the caption as the channel
+// gets it (or why it gets none), how far the caption exceeds the channel's limit, and the format.
+class PreviewSheet final : public SheetFrame
+{
+    Q_OBJECT
+
+public:
+    static constexpr int maximumListHeight = 460;
+
+    explicit PreviewSheet(PublishStore &store, QWidget *parent = nullptr);
+
+    // The grey summary line of a channel's card, e.g. "Format 9:16 · Video · Standort @cafe · Eigene Musik".
+    [[nodiscard]] static QString summary(const PublishStore &store, Channel channel);
+    // The card's heading, e.g. "Instagram · Reel".
+    [[nodiscard]] static QString heading(const PublishStore &store, Channel channel);
+    // "12 Zeichen zu viel" when the caption exceeds the channel's limit; empty otherwise.
+    [[nodiscard]] static QString excessText(const PublishStore &store, Channel channel);
+    // Whether the channel gets no caption at all (stories on Instagram and Facebook).
+    [[nodiscard]] static bool showsStoryNote(const PublishStore &store, Channel channel);
+    [[nodiscard]] static QString titleFor(const PublishStore &store);
+
+    [[nodiscard]] QWidget *listWidget() const;
+
+private:
+    void rebuild();
+    [[nodiscard]] QWidget *card(Channel channel) const;
+
+    PublishStore &m_store;
+    SheetScrollArea *m_scroll;
+};
+
+} // namespace lumen

@@ -1,0 +1,103 @@
+#include "ResultsSheet.h"
+
+#include "LinkButton.h"
+#include "ResultSymbol.h"
+
+#include "model/PublishStore.h"
+#include "platform/Desktop.h"
+#include "ui/controls/LumenCard.h"
+#include "ui/theme/Theme.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+using namespace Qt::StringLiterals;
+
+namespace lumen {
+
+ResultsSheet::ResultsSheet(PublishStore &store, QWidget *parent)
+    : SheetFrame(u"Ergebnis"_s, title(store.lastResults(), store.when()), parent)
+    , m_store(store)
+    , m_card(new LumenCard(false))
+    , m_rows(new QVBoxLayout(m_card))
+{
+    m_rows->setSpacing(6);
+    m_rows->setAlignment(Qt::AlignTop);
+    content()->addWidget(m_card);
+
+    auto *done = Theme::makeButton(u"Fertig"_s, true);
+    connect(done, &QPushButton::clicked, this, &SheetFrame::dismiss);
+    addButtonRow({done});
+
+    connect(&m_store, &PublishStore::changed, this, &ResultsSheet::rebuild);
+    rebuild();
+}
+
+QString ResultsSheet::title(const QList<PostResult> &results, When when)
+{
+    const bool allOk =
+        std::all_of(results.cbegin(), results.cend(), [](const PostResult &r) { return r.ok; });
+    if (!allOk)
+        return u"Nicht alles hat geklappt"_s;
+    return when == When::later ? u"Alles eingeplant"_s : u"Alles gepostet"_s;
+}
+
+std::optional<QUrl> ResultsSheet::link(const QString &detail)
+{
+    if (!detail.startsWith(u"http"_s))
+        return std::nullopt;
+    const QUrl url(detail, QUrl::StrictMode);
+    if (!url.isValid() || url.host().isEmpty())
+        return std::nullopt;
+    return url;
+}
+
+QWidget *ResultsSheet::row(const PostResult &result)
+{
+    auto *row = new QWidget;
+    auto *line = new QHBoxLayout(row);
+    line->setContentsMargins(0, 0, 0, 0);
+    line->setSpacing(8);
+    line->setAlignment(Qt::AlignTop);
+    line->addWidget(new ResultSymbol(result.ok), 0, Qt::AlignTop);
+
+    auto *texts = new QVBoxLayout;
+    texts->setContentsMargins(0, 0, 0, 0);
+    texts->setSpacing(2);
+    texts->setAlignment(Qt::AlignTop);
+    texts->addWidget(Theme::makeLabel(result.channel, Theme::font(12, QFont::DemiBold), T::text));
+    if (const std::optional<QUrl> url = link(result.detail)) {
+        auto *button = new LinkButton(u"Beitrag ansehen"_s);
+        button->setFont(Theme::font(11));
+        button->setToolTip(url->toString());
+        Desktop *desktop = m_store.services().desktop;
+        connect(button, &QAbstractButton::clicked, this, [desktop, address = *url] {
+            if (desktop)
+                desktop->openUrl(address);
+        });
+        texts->addWidget(button);
+    } else {
+        QLabel *detail = Theme::makeLabel(result.detail, Theme::font(11), T::grey, nullptr, true);
+        detail->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+        texts->addWidget(detail);
+    }
+    line->addLayout(texts, 1);
+    return row;
+}
+
+void ResultsSheet::rebuild()
+{
+    setTitle(title(m_store.lastResults(), m_store.when()));
+    while (QLayoutItem *item = m_rows->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    for (const PostResult &result : m_store.lastResults())
+        m_rows->addWidget(row(result));
+}
+
+} // namespace lumen

@@ -1,0 +1,59 @@
+#include "StatusLine.h"
+
+#include "ProgressStrip.h"
+
+#include "model/PublishStore.h"
+#include "ui/theme/Theme.h"
+
+#include <QLabel>
+#include <QVBoxLayout>
+
+namespace lumen {
+
+namespace {
+
+QColor colourOf(PublishStore::StatusKind kind)
+{
+    switch (kind) {
+    case PublishStore::StatusKind::error:
+        return T::error;
+    case PublishStore::StatusKind::ok:
+        return T::lavender;
+    case PublishStore::StatusKind::info:
+        break;
+    }
+    return T::grey;
+}
+
+} // namespace
+
+StatusLine::StatusLine(PublishStore &store, QWidget *parent)
+    : QWidget(parent)
+    , m_store(store)
+    , m_label(Theme::makeLabel({}, Theme::font(11), T::grey, this, true))
+    , m_progress(new ProgressStrip(this))
+{
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 6, 0, 0);
+    column->setSpacing(6);
+    m_label->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    m_label->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    column->addWidget(m_label);
+    column->addWidget(m_progress);
+    m_progress->hide();
+    connect(&m_store, &PublishStore::changed, this, &StatusLine::refresh);
+    refresh();
+}
+
+void StatusLine::refresh()
+{
+    if (m_label->text() != m_store.status())
+        m_label->setText(m_store.status());
+    const QColor colour = colourOf(m_store.statusKind());
+    if (m_label->palette().color(QPalette::WindowText) != colour)
+        Theme::setTextColor(m_label, colour);
+    m_progress->setFraction(m_store.publishProgress());
+    m_progress->setVisible(m_store.busy());
+}
+
+} // namespace lumen

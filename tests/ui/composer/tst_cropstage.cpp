@@ -1,0 +1,295 @@
+#include "MemoryCredentialStore.h"
+#include "RecordingDesktop.h"
+#include "TestEnvironment.h"
+
+#include "model/PublishStore.h"
+#include "model/Secrets.h"
+#include "ui/composer/CropPickerButton.h"
+#include "ui/composer/CropStage.h"
+#include "ui/theme/Theme.h"
+
+#include <QApplication>
+#include <QImage>
+#include <QMimeData>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+using namespace lumen;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+MediaItem pictureOf(QSize size)
+{
+    MediaItem item;
+    item.url = QUrl::fromLocalFile(u"/tmp/picture.png"_s);
+    item.kind = MediaItem::Kind::image;
+    item.preview = QImage(size, QImage::Format_RGB32);
+    item.preview.fill(Qt::darkCyan);
+    item.size = QSizeF(size);
+    return item;
+}
+
+struct DropOutcome
+{
+    bool targetedWhileHovering = false;
+    bool accepted = false;
+};
+
+DropOutcome dropOn(CropStage &stage, QMimeData &mime)
+{
+    const QPointF centre = QRectF(stage.rect()).center();
+    QDragEnterEvent enter(centre.toPoint(), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&stage, &enter);
+    DropOutcome outcome;
+    outcome.targetedWhileHovering = stage.isTargeted();
+    QDropEvent drop(centre, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    drop.setAccepted(false);
+    QApplication::sendEvent(&stage, &drop);
+    outcome.accepted = drop.isAccepted();
+    return outcome;
+}
+
+} // namespace
+
+class TestCropStage : public QObject
+{
+    Q_OBJECT
+
+    test::RecordingDesktop desktop;
+    std::unique_ptr<PublishStore> store;
+    std::unique_ptr<CropStage> stage;
+
+private Q_SLOTS:
+    void init()
+    {
+        test::resetUserState();
+        Secrets::install(std::make_shared<test::MemoryCredentialStore>());
+        desktop.openPanels.clear();
+        store = std::make_unique<PublishStore>(PublishStore::Services{&desktop});
+        stage = std::make_unique<CropStage>(*store);
+        stage->resize(600, CropStage::stageHeight);
+    }
+
+    void cleanup()
+    {
+        stage.reset();
+        store.reset();
+    }
+
+    void frameSize_data()
+    {
+        QTest::addColumn<QSizeF>("available");
+        QTest::addColumn<Ratio>("ratio");
+        QTest::addColumn<QSizeF>("frame");
+
+        QTest::newRow("portrait is height-bound")
+            << QSizeF(600, 250) << Ratio::portrait << QSizeF(129.375, 230);
+        QTest::newRow("wide just fits the height")
+            << QSizeF(600, 250) << Ratio::wide << QSizeF(230 * 16.0 / 9, 230);
+        QTest::newRow("narrow stage is width-bound") << QSizeF(200, 250) << Ratio::square << QSizeF(180, 180);
+        QTest::newRow("too small keeps 10 a side") << QSizeF(15, 15) << Ratio::feed << QSizeF(10, 10);
+    }
+
+    void frameSize()
+    {
+        QFETCH(QSizeF, available);
+        QFETCH(Ratio, ratio);
+        QFETCH(QSizeF, frame);
+        const QSizeF result = CropStage::frameSize(available, ratio);
+        QVERIFY2(qAbs(result.width() - frame.width()) < 1e-9 && qAbs(result.height() - frame.height()) < 1e-9,
+                 qPrintable(u"%1 × %2"_s.arg(result.width()).arg(result.height())));
+    }
+
+    void pictureRect_data()
+    {
+        QTest::addColumn<QSizeF>("picture");
+        QTest::addColumn<QPointF>("focus");
+        QTest::addColumn<QRectF>("placed");
+
+        // A 100 × 100 frame; a 2:1 picture is shown 200 × 100 with 100 to spare across.
+        QTest::newRow("centred") << QSizeF(400, 200) << QPointF(0.5, 0.5) << QRectF(-50, 0, 200, 100);
+        QTest::newRow("left edge on the frame")
+            << QSizeF(400, 200) << QPointF(0, 0.5) << QRectF(0, 0, 200, 100);
+        QTest::newRow("right edge on the frame")
+            << QSizeF(400, 200) << QPointF(1, 0.9) << QRectF(-100, 0, 200, 100);
+        QTest::newRow("tall picture moves only down")
+            << QSizeF(50, 200) << QPointF(0.1, 0.25) << QRectF(0, -75, 100, 400);
+        QTest::newRow("tiny picture is enlarged")
+            << QSizeF(1, 1) << QPointF(0.9, 0.1) << QRectF(0, 0, 100, 100);
+    }
+
+    void pictureRect()
+    {
+        QFETCH(QSizeF, picture);
+        QFETCH(QPointF, focus);
+        QFETCH(QRectF, placed);
+        QCOMPARE(CropStage::pictureRect(QSizeF(100, 100), picture, focus), placed);
+    }
+
+    void dragFocus_data()
+    {
+        QTest::addColumn<QPointF>("start");
+        QTest::addColumn<QPointF>("translation");
+        QTest::addColumn<QSizeF>("excess");
+        QTest::addColumn<QPointF>("focus");
+
+        QTest::newRow("no excess centres")
+            << QPointF(0.2, 0.9) << QPointF(40, -30) << QSizeF(0, 0) << QPointF(0.5, 0.5);
+        QTest::newRow("landscape in portrait moves only x")
+            << QPointF(0.5, 0.2) << QPointF(-20, 35) << QSizeF(200, 0) << QPointF(0.6, 0.5);
+        QTest::newRow("50 right of 200 lowers x by a quarter")
+            << QPointF(0.7, 0.5) << QPointF(50, 0) << QSizeF(200, 0) << QPointF(0.45, 0.5);
+        QTest::newRow("past the left edge stops at 0")
+            << QPointF(0.5, 0.5) << QPointF(500, 0) << QSizeF(200, 0) << QPointF(0, 0.5);
+        QTest::newRow("past the bottom stops at 1")
+            << QPointF(0.5, 0.5) << QPointF(0, -900) << QSizeF(0, 300) << QPointF(0.5, 1);
+    }
+
+    void dragFocus()
+    {
+        QFETCH(QPointF, start);
+        QFETCH(QPointF, translation);
+        QFETCH(QSizeF, excess);
+        QFETCH(QPointF, focus);
+        QCOMPARE(CropStage::dragFocus(start, translation, excess), focus);
+    }
+
+    void withoutPreviewTheFrameIsThePicker()
+    {
+        stage->show();
+        QVERIFY(QTest::qWaitForWindowExposed(stage.get()));
+        CropPickerButton *picker = stage->pickerButton();
+        QVERIFY(picker->isVisible());
+        QCOMPARE(QRectF(picker->geometry()), stage->frameRect().toAlignedRect());
+        QCOMPARE(picker->accessibleName(), u"Video oder Bild hier reinziehen"_s);
+
+        QTest::mouseClick(picker, Qt::LeftButton, {}, QPoint(3, 3)); // a corner of the frame
+        QTRY_COMPARE(desktop.openPanels.size(), 1);
+        picker->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(picker, Qt::Key_Return);
+        QTRY_COMPARE(desktop.openPanels.size(), 2);
+
+        // A video without a preview frame still offers the picker.
+        MediaItem video = pictureOf(QSize(10, 10));
+        video.kind = MediaItem::Kind::video;
+        video.preview = QImage();
+        store->setMedia(video);
+        QVERIFY(picker->isVisible());
+        store->setMedia(pictureOf(QSize(300, 200)));
+        QVERIFY(!picker->isVisible());
+    }
+
+    void draggingMovesTheFocus()
+    {
+        // 400 × 100 in the 4:5 frame (184 × 230): shown 920 × 230, 736 to spare across, none down.
+        store->setRatio(Ratio::feed);
+        store->setMedia(pictureOf(QSize(400, 100)));
+        store->setFocus(QPointF(0.5, 0.3));
+        stage->show();
+        QVERIFY(QTest::qWaitForWindowExposed(stage.get()));
+
+        const QPoint from(300, 125);
+        QTest::mousePress(stage.get(), Qt::LeftButton, {}, from);
+        QTest::mouseMove(stage.get(), from + QPoint(6, 0));
+        QCOMPARE(store->focus(), QPointF(0.5, 0.3)); // not yet a drag
+        QTest::mouseMove(stage.get(), from + QPoint(40, 0));
+        QTest::mouseMove(stage.get(), from + QPoint(92, 0));
+        QTest::mouseRelease(stage.get(), Qt::LeftButton, {}, from + QPoint(92, 0));
+        QVERIFY(qAbs(store->focus().x() - (0.5 - 92.0 / 736)) < 1e-6);
+        QCOMPARE(store->focus().y(), 0.5);
+
+        // A new drag starts from where the last one left the focus.
+        QTest::mousePress(stage.get(), Qt::LeftButton, {}, from);
+        QTest::mouseMove(stage.get(), from - QPoint(92, 0));
+        QTest::mouseRelease(stage.get(), Qt::LeftButton, {}, from - QPoint(92, 0));
+        QVERIFY(qAbs(store->focus().x() - 0.5) < 1e-6);
+    }
+
+    void arrowKeysMoveTheFocus()
+    {
+        store->setMedia(pictureOf(QSize(400, 100)));
+        stage->show();
+        QVERIFY(QTest::qWaitForWindowExposed(stage.get()));
+        QCOMPARE(stage->accessibleName(), u"Ausschnitt, Fokus 50 % / 50 %"_s);
+        stage->setFocus();
+        QTest::keyClick(stage.get(), Qt::Key_Left);
+        QTest::keyClick(stage.get(), Qt::Key_Down);
+        QVERIFY(qAbs(store->focus().x() - 0.45) < 1e-9);
+        QVERIFY(qAbs(store->focus().y() - 0.55) < 1e-9);
+        QCOMPARE(stage->accessibleName(), u"Ausschnitt, Fokus 45 % / 55 %"_s);
+        store->setFocus(QPointF(1, 0));
+        QTest::keyClick(stage.get(), Qt::Key_Right);
+        QTest::keyClick(stage.get(), Qt::Key_Up);
+        QCOMPARE(store->focus(), QPointF(1, 0));
+    }
+
+    void formatChangeKeepsTheFocus()
+    {
+        store->setMedia(pictureOf(QSize(400, 300)));
+        store->setFocus(QPointF(0.2, 0.5));
+        stage->show();
+        QVERIFY(QTest::qWaitForWindowExposed(stage.get()));
+        store->setRatio(Ratio::wide);
+        QCOMPARE(store->focus(), QPointF(0.2, 0.5));
+        QTRY_COMPARE(stage->frameRect().size(), CropStage::frameSize(QSizeF(stage->size()), Ratio::wide));
+    }
+
+    void dropLoadsTheFirstFile()
+    {
+        QTemporaryDir folder;
+        QImage picture(64, 48, QImage::Format_RGB32);
+        picture.fill(Qt::red);
+        const QString first = folder.filePath(u"first.png"_s);
+        const QString second = folder.filePath(u"second.png"_s);
+        QVERIFY(picture.save(first));
+        QVERIFY(picture.save(second));
+
+        QMimeData mime;
+        mime.setUrls({QUrl(u"https://example.com/remote.png"_s), QUrl::fromLocalFile(first),
+                      QUrl::fromLocalFile(second)});
+        const DropOutcome outcome = dropOn(*stage, mime);
+        QVERIFY(outcome.targetedWhileHovering);
+        QVERIFY(outcome.accepted);
+        QVERIFY(!stage->isTargeted());
+        QTRY_VERIFY(store->media().has_value());
+        QCOMPARE(store->media()->url, QUrl::fromLocalFile(first));
+    }
+
+    void dropWithoutFileIsRefused_data()
+    {
+        QTest::addColumn<bool>("remoteOnly");
+        QTest::newRow("text") << false;
+        QTest::newRow("web address") << true;
+    }
+
+    void dropWithoutFileIsRefused()
+    {
+        QFETCH(bool, remoteOnly);
+        QMimeData mime;
+        if (remoteOnly)
+            mime.setUrls({QUrl(u"https://example.com/a.png"_s)});
+        else
+            mime.setText(u"/tmp/a.png"_s);
+        QSignalSpy changes(store.get(), &PublishStore::changed);
+        const DropOutcome outcome = dropOn(*stage, mime);
+        QVERIFY(!outcome.targetedWhileHovering);
+        QVERIFY(!outcome.accepted);
+        QCOMPARE(changes.size(), 0);
+        QVERIFY(!store->media().has_value());
+    }
+};
+
+int main(int argc, char *argv[])
+{
+    lumen::test::isolateFolders();
+    QApplication app(argc, argv);
+    Theme::apply(app);
+    TestCropStage test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_cropstage.moc"
