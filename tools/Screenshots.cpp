@@ -154,5 +154,35 @@ int main(int argc, char *argv[])
     store.setShowPreview(true);
     ok = save(shot(window), dir, u"preview"_s, suffix) && ok;
     store.setShowPreview(false);
+    store.setShowConfirm(true);
+    ok = save(shot(window), dir, u"confirmation"_s, suffix) && ok;
+    store.setShowConfirm(false);
+
+    // A run in progress: what the window shows while the export is two fifths done. Only the
+    // store's fields are set; nothing is exported or sent.
+    store.setBusy(true);
+    store.report(u"Wird hochgeladen …"_s, PublishStore::StatusKind::info);
+    store.setPublishProgress(0.42);
+    ok = save(shot(window), dir, u"progress"_s, suffix) && ok;
+    store.setPublishProgress(std::nullopt);
+    store.setBusy(false);
+
+    QList<PostResult> results;
+    const auto result = [](QString channel, bool good, QString detail) {
+        PostResult r;
+        r.channel = std::move(channel);
+        r.ok = good;
+        r.detail = std::move(detail);
+        return r;
+    };
+    results << result(u"Instagram"_s, true, u"https://www.instagram.com/p/C0ffee/"_s)
+            << result(u"TikTok"_s, true, u"Gepostet"_s)
+            << result(u"X"_s, false, u"Status is a duplicate."_s)
+            << result(u"WhatsApp"_s, true, u"Chat geöffnet – Text ist eingefügt."_s);
+    store.setLastResults(results);
+    store.report(u"Nicht alles hat geklappt – Details im Fenster."_s, PublishStore::StatusKind::error);
+    store.setShowResults(true);
+    ok = save(shot(window), dir, u"results"_s, suffix) && ok;
+    store.setShowResults(false);
     return ok ? 0 : 1;
 }

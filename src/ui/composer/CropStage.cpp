@@ -322,26 +322,27 @@ void CropStage::leaveEvent(QEvent *event)
     QWidget::leaveEvent(event);
 }
 
-// Keyboard users crop too: the arrows move the focus point in steps of 5 %.
+// Keyboard users crop too: the arrows move the focus point by 1 %, with Shift by 10 %.
 void CropStage::keyPressEvent(QKeyEvent *event)
 {
     if (!hasPicture()) {
         QWidget::keyPressEvent(event);
         return;
     }
+    const qreal by = event->modifiers().testFlag(Qt::ShiftModifier) ? largeKeyStep : keyStep;
     QPointF step;
     switch (event->key()) {
     case Qt::Key_Left:
-        step = QPointF(-keyStep, 0);
+        step = QPointF(-by, 0);
         break;
     case Qt::Key_Right:
-        step = QPointF(keyStep, 0);
+        step = QPointF(by, 0);
         break;
     case Qt::Key_Up:
-        step = QPointF(0, -keyStep);
+        step = QPointF(0, -by);
         break;
     case Qt::Key_Down:
-        step = QPointF(0, keyStep);
+        step = QPointF(0, by);
         break;
     default:
         QWidget::keyPressEvent(event);

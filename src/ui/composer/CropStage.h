@@ -33,7 +33,8 @@ public:
     static constexpr qreal margin = 10;
     static constexpr qreal minimumSide = 10;
     static constexpr int dragThreshold = 10;
-    static constexpr qreal keyStep = 0.05;
+    static constexpr qreal keyStep = 0.01;
+    static constexpr qreal largeKeyStep = 0.1; // with Shift
     static constexpr int animationMs = 250;
 
     // The crop frame for the stage's available size: the format's shape, as large as fits inside a

@@ -217,10 +217,10 @@ private Q_SLOTS:
         QCOMPARE(stage->accessibleName(), u"Ausschnitt, Fokus 50 % / 50 %"_s);
         stage->setFocus();
         QTest::keyClick(stage.get(), Qt::Key_Left);
-        QTest::keyClick(stage.get(), Qt::Key_Down);
-        QVERIFY(qAbs(store->focus().x() - 0.45) < 1e-9);
-        QVERIFY(qAbs(store->focus().y() - 0.55) < 1e-9);
-        QCOMPARE(stage->accessibleName(), u"Ausschnitt, Fokus 45 % / 55 %"_s);
+        QTest::keyClick(stage.get(), Qt::Key_Down, Qt::ShiftModifier);
+        QVERIFY(qAbs(store->focus().x() - 0.49) < 1e-9);
+        QVERIFY(qAbs(store->focus().y() - 0.6) < 1e-9);
+        QCOMPARE(stage->accessibleName(), u"Ausschnitt, Fokus 49 % / 60 %"_s);
         store->setFocus(QPointF(1, 0));
         QTest::keyClick(stage.get(), Qt::Key_Right);
         QTest::keyClick(stage.get(), Qt::Key_Up);

@@ -1,0 +1,145 @@
+// What a user feels while composing, in the real window (offscreen):
+//   1. typing one character into a 5,000-character caption, until the window has repainted
+//      (every section that reads the store redraws; target under 16 ms, one frame at 60 Hz);
+//   2. one step of dragging a 4032 × 3024 photo on the crop stage, until repainted (target 8 ms).
+// Each figure is the median of many steps, with the slowest step beside it.
+//
+//   bench_composer [STEPS]      (STEPS default 200)
+#include "model/PublishStore.h"
+#include "model/Secrets.h"
+#include "ui/WidgetDesktop.h"
+#include "ui/composer/CaptionSection.h"
+#include "ui/composer/CropStage.h"
+#include "ui/controls/ControlsAccessibility.h"
+#include "ui/theme/Theme.h"
+#include "ui/window/MainView.h"
+#include "ui/window/MainWindow.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QImage>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <QScrollArea>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <algorithm>
+#include <cstdio>
+
+using namespace lumen;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// Delivers what is pending, the window's repaint included.
+void settle()
+{
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents();
+}
+
+void wait(int milliseconds)
+{
+    QEventLoop loop;
+    QTimer::singleShot(milliseconds, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+void report(const char *what, QList<double> ms, const char *target)
+{
+    std::sort(ms.begin(), ms.end());
+    std::printf("%s: median %.2f ms, slowest %.2f ms over %lld steps (target %s)\n", what,
+                ms.at(ms.size() / 2), ms.last(), qlonglong(ms.size()), target);
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QTemporaryDir folders;
+    qputenv("XDG_DATA_HOME", folders.path().toLocal8Bit());
+    qputenv("XDG_CONFIG_HOME", folders.path().toLocal8Bit());
+    QApplication app(argc, argv);
+    const int steps = argc > 1 ? std::max(10, std::atoi(argv[1])) : 200;
+    Theme::apply(app);
+    controls::installAccessibility();
+    Secrets::install(nullptr);
+    WidgetDesktop desktop;
+    PublishStore store({&desktop, nullptr, ServiceAddresses::defaults()});
+    MainWindow window(store);
+    window.show();
+    window.activateWindow();
+    wait(300);
+
+    // 1. Typing.
+    auto *caption = window.findChild<CaptionSection *>();
+    QPlainTextEdit *editor = caption->editor();
+    QString text;
+    while (text.size() < 5000)
+        text += u"Neue Woche, neue Angebote im Café am See. #lokal #kaffee\n"_s;
+    store.setCaption(text.left(5000));
+    window.mainView()->scrollArea()->ensureWidgetVisible(editor);
+    editor->setFocus();
+    editor->moveCursor(QTextCursor::End);
+    settle();
+    QList<double> typing;
+    QElapsedTimer timer;
+    for (int i = 0; i < steps; ++i) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, u"a"_s);
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_A, Qt::NoModifier, u"a"_s);
+        timer.start();
+        QCoreApplication::sendEvent(editor, &press);
+        QCoreApplication::sendEvent(editor, &release);
+        settle();
+        typing.append(double(timer.nsecsElapsed()) / 1e6);
+    }
+    report("typing one character into a 5,000-character caption, to the repainted window", typing, "< 16 ms");
+
+    // 2. Dragging a big photo.
+    QImage photo(4032, 3024, QImage::Format_RGB32);
+    for (int y = 0; y < photo.height(); ++y) {
+        auto *line = reinterpret_cast<QRgb *>(photo.scanLine(y));
+        for (int x = 0; x < photo.width(); ++x)
+            line[x] = qRgb(x * 255 / photo.width(), y * 255 / photo.height(), (x ^ y) & 0xff);
+    }
+    const QString file = folders.filePath(u"photo-4032x3024.jpg"_s);
+    photo.save(file, "JPEG", 90);
+    store.setRatio(Ratio::portrait);
+    store.load(QUrl::fromLocalFile(file));
+    for (int i = 0; i < 200 && !store.media(); ++i)
+        wait(50);
+    if (!store.media()) {
+        std::fprintf(stderr, "the photo did not load: %s\n", qPrintable(store.status()));
+        return 1;
+    }
+    auto *stage = window.findChild<CropStage *>();
+    window.mainView()->scrollArea()->ensureWidgetVisible(stage);
+    wait(400); // the frame's animation
+    const QPointF centre = stage->frameRect().center();
+    const auto mouse = [&](QEvent::Type type, QPointF at, Qt::MouseButtons buttons) {
+        QMouseEvent event(type, at, stage->mapToGlobal(at), Qt::LeftButton, buttons, Qt::NoModifier);
+        QCoreApplication::sendEvent(stage, &event);
+    };
+    mouse(QEvent::MouseButtonPress, centre, Qt::LeftButton);
+    mouse(QEvent::MouseMove, centre + QPointF(12, 0), Qt::LeftButton); // past the threshold
+    settle();
+    QList<double> dragging;
+    for (int i = 0; i < steps; ++i) {
+        // Back and forth over the whole excess, so the picture really moves every step.
+        const qreal dx = 12 + 60 * std::sin(i / 10.0);
+        timer.start();
+        mouse(QEvent::MouseMove, centre + QPointF(dx, 0), Qt::LeftButton);
+        settle();
+        dragging.append(double(timer.nsecsElapsed()) / 1e6);
+    }
+    mouse(QEvent::MouseButtonRelease, centre, Qt::NoButton);
+    report("one drag step of a 4032 × 3024 photo on the crop stage, to the repainted window", dragging,
+           "< 8 ms");
+    return 0;
+}
