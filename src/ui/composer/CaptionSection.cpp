@@ -121,7 +121,7 @@ void CaptionSection::redraw()
     if (counted != m_counterChannels)
         rebuildCounters(counted);
     for (qsizetype i = 0; i < counted.size(); ++i) {
-        m_counters.at(i)->setText(counterText(counted.at(i), count));
+        Theme::setTextInPlace(m_counters.at(i), counterText(counted.at(i), count));
         Theme::setTextColor(m_counters.at(i), count > textLimit(counted.at(i)) ? T::error : T::grey);
     }
     m_counterArea->setVisible(!counted.isEmpty());

@@ -41,7 +41,7 @@ void SectionLabel::setTrailing(const QString &trailing)
         m_trailingLabel = Theme::makeLabel(QString(), Theme::noteFont(), T::grey, this);
         m_row->addWidget(m_trailingLabel, 0, Qt::AlignVCenter);
     }
-    m_trailingLabel->setText(trailing);
+    Theme::setTextInPlace(m_trailingLabel, trailing);
 }
 
 } // namespace lumen

@@ -161,6 +161,16 @@ QLabel *makeLabel(const QString &text, const QFont &font, const QColor &color, Q
     return label;
 }
 
+void setTextInPlace(QLabel *label, const QString &text)
+{
+    if (label->text() == text)
+        return;
+    label->setText(text);
+    const QSize size = label->sizeHint();
+    if (label->minimumSize() != size || label->maximumSize() != size)
+        label->setFixedSize(size);
+}
+
 void setTextColor(QWidget *widget, const QColor &color)
 {
     QPalette p = widget->palette();

@@ -66,6 +66,10 @@ void setFieldLook(QLineEdit *field);
 [[nodiscard]] QLabel *makeLabel(const QString &text, const QFont &font, const QColor &color,
                                 QWidget *parent = nullptr, bool wrap = false);
 
+// Changes a one-line label's text, pinning the label to its new size: a label of fixed size does not
+// ask the whole column to lay out again when a counter ticks on, only when its width changes.
+void setTextInPlace(QLabel *label, const QString &text);
+
 // Sets a widget's text colour through its palette, the one way colours reach standard widgets.
 void setTextColor(QWidget *widget, const QColor &color);
 
