@@ -1,11 +1,11 @@
 #include "ChannelSection.h"
 
-#include "ComposerSymbol.h"
 #include "model/PublishStore.h"
 #include "model/Secrets.h"
 #include "ui/controls/Chip.h"
 #include "ui/controls/FlowLayout.h"
 #include "ui/controls/SectionLabel.h"
+#include "ui/theme/Symbol.h"
 #include "ui/theme/Theme.h"
 
 #include <QHBoxLayout>
@@ -66,7 +66,7 @@ ChannelSection::ChannelSection(PublishStore &store, QWidget *parent)
     auto *row = new QHBoxLayout;
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(8);
-    m_refresh->setIcon(composerSymbol(ComposerSymbol::arrowClockwise, T::text));
+    m_refresh->setIcon(Theme::symbol(Symbol::arrowClockwise, T::text));
     m_refresh->setIconSize(QSize(14, 14));
     m_refresh->setToolTip(u"Verbindungen neu prüfen"_s);
     m_refresh->setAccessibleName(u"Verbindungen neu prüfen"_s);

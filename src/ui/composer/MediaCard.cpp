@@ -1,6 +1,5 @@
 #include "MediaCard.h"
 
-#include "ComposerSymbol.h"
 #include "MiddleElidedLabel.h"
 #include "model/PublishStore.h"
 #include "ui/controls/LumenCard.h"
@@ -67,7 +66,7 @@ void MediaCard::redraw()
     if (!media)
         return;
     const bool video = media->kind == MediaItem::Kind::video;
-    const QIcon icon = composerSymbol(video ? ComposerSymbol::film : ComposerSymbol::photo, T::lavender);
+    const QIcon icon = Theme::symbol(video ? Symbol::film : Symbol::photo, T::lavender);
     m_icon->setPixmap(icon.pixmap(QSize(18, 18), devicePixelRatioF()));
     m_icon->setAccessibleName(video ? u"Video"_s : u"Bild"_s);
     m_name->setText(media->url.fileName());

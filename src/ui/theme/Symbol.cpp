@@ -41,6 +41,34 @@ QPainterPath pathOf(Symbol symbol)
         path.lineTo(13.5, 13.5);
         path.lineTo(13.5, 10.5);
         break;
+    case Symbol::arrowClockwise:
+        // Most of a circle, open at the top right, with the arrow head where it ends.
+        path.arcMoveTo(QRectF(2.5, 2.5, 11, 11), 60);
+        path.arcTo(QRectF(2.5, 2.5, 11, 11), 60, 300);
+        path.moveTo(13.2, 2.8);
+        path.lineTo(13.4, 6.6);
+        path.lineTo(9.7, 6.2);
+        break;
+    case Symbol::film:
+        path.addRoundedRect(QRectF(2.5, 3, 11, 10), 1.5, 1.5);
+        path.moveTo(5, 3);
+        path.lineTo(5, 13);
+        path.moveTo(11, 3);
+        path.lineTo(11, 13);
+        path.moveTo(2.5, 8);
+        path.lineTo(5, 8);
+        path.moveTo(11, 8);
+        path.lineTo(13.5, 8);
+        break;
+    case Symbol::photo:
+        path.addRoundedRect(QRectF(2, 3, 12, 10), 1.5, 1.5);
+        path.moveTo(2.5, 12);
+        path.lineTo(6.5, 7.5);
+        path.lineTo(9.5, 10.5);
+        path.lineTo(11, 9);
+        path.lineTo(13.5, 11.5);
+        path.addEllipse(QPointF(10.5, 5.8), 1, 1);
+        break;
     }
     return path;
 }
