@@ -3,6 +3,10 @@
 #include "model/Secrets.h"
 #include "platform/SecretServiceStore.h"
 #include "ui/controls/ControlsAccessibility.h"
+#include "ui/launch/CommandLine.h"
+#include "ui/launch/FileArguments.h"
+#include "ui/launch/FileOpener.h"
+#include "ui/launch/SingleInstance.h"
 #include "ui/motion/Artwork.h"
 #include "ui/theme/Theme.h"
 #include "ui/window/MainView.h"
@@ -10,16 +14,41 @@
 
 #include <QApplication>
 #include <QNetworkAccessManager>
+#include <QTimer>
 
+#include <cstdio>
 #include <memory>
 
 int main(int argc, char *argv[])
 {
+    QCoreApplication::setOrganizationName(QStringLiteral("Lumen Publish"));
+    QCoreApplication::setApplicationName(QStringLiteral("Lumen Publish"));
+    QCoreApplication::setApplicationVersion(QString::fromLatin1(LUMEN_VERSION));
+    // --help and --version answer without a display, as a command-line program does.
+    if (lumen::CommandLine::hasOptions(argc, argv)) {
+        const QCoreApplication probe(argc, argv);
+        (void)lumen::CommandLine::filesToOpen(QCoreApplication::arguments());
+    }
+
     QApplication app(argc, argv);
-    QApplication::setOrganizationName(QStringLiteral("Lumen Publish"));
-    QApplication::setApplicationName(QStringLiteral("Lumen Publish"));
-    QApplication::setApplicationVersion(QString::fromLatin1(LUMEN_VERSION));
     QApplication::setDesktopFileName(QStringLiteral("studio.brightfin.LumenPublish"));
+    const QList<QUrl> files = lumen::CommandLine::filesToOpen(QApplication::arguments());
+    // Said here for the terminal; the window says it too when nothing can be opened.
+    for (const QString &problem : lumen::FileArguments::choose(files).problems)
+        std::fprintf(stderr, "lumen-publish: %s\n", qUtf8Printable(problem));
+
+    // Before any store exists: a second start hands its files to the first and ends.
+    lumen::SingleInstance instance;
+    switch (instance.claim(files)) {
+    case lumen::SingleInstance::Role::primary:
+        break;
+    case lumen::SingleInstance::Role::handedOver:
+        return 0;
+    case lumen::SingleInstance::Role::refused:
+        std::fprintf(stderr, "lumen-publish: %s\n", qUtf8Printable(instance.error()));
+        return 1;
+    }
+
     QApplication::setWindowIcon(lumen::Artwork::applicationIcon());
     lumen::Theme::apply(app);
     lumen::controls::installAccessibility();
@@ -37,6 +66,11 @@ int main(int argc, char *argv[])
                      [&window] { window.mainView()->dismissSheets(); });
     if (qEnvironmentVariableIntValue("LUMEN_QUIT_AFTER_FIRST_PAINT") == 1)
         window.quitAfterFirstPaint();
+    lumen::FileOpener opener(store, window);
+    QObject::connect(&instance, &lumen::SingleInstance::activationRequested, &opener,
+                     &lumen::FileOpener::activate);
     window.show();
+    // Once the window is up, as a file dropped on it would be.
+    QTimer::singleShot(0, &opener, [&opener, files] { opener.open(files); });
     return app.exec();
 }
