@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs every Debian package Lumen Publish needs to build, run and test.
+# Installs every Debian package Lumen Publish needs to build, run and test, plus any package named
+# as an argument (scripts/package.sh adds its own tools that way).
 # Idempotent: when everything is present it only asks dpkg and returns at once.
 set -euo pipefail
 
@@ -19,8 +20,11 @@ packages=(
   fonts-inter fonts-noto-color-emoji
   # test-only tools: check outputs, host the credential store
   ffmpeg libvips-tools gnome-keyring dbus libsecret-tools
+  # test-only: validate the installed launcher entry and AppStream description
+  desktop-file-utils appstream
   # test-only: the window on a virtual display, read over the accessibility bus
   xvfb xauth at-spi2-core python3-pyatspi gir1.2-atspi-2.0
+  "$@"
 )
 
 missing=()
