@@ -11,11 +11,14 @@
 #include "model/PublishStore.h"
 #include "model/Secrets.h"
 #include "ui/WidgetDesktop.h"
+#include "ui/launch/SingleInstance.h"
 #include "ui/theme/Theme.h"
 #include "ui/window/MainView.h"
 #include "ui/window/MainWindow.h"
 
 #include <QApplication>
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
@@ -87,6 +90,13 @@ Idle idleFor(int milliseconds)
 
 void coldStart(const QString &binary, int runs)
 {
+    // A running instance would take every start over and make each one a mere hand-over.
+    if (QDBusConnection::sessionBus().isConnected()
+        && QDBusConnection::sessionBus().interface()->isServiceRegistered(
+            QString::fromLatin1(SingleInstance::busName))) {
+        std::fprintf(stderr, "Lumen Publish is running in this session; quit it to measure cold starts\n");
+        return;
+    }
     QTemporaryDir home;
     const QString data = home.path() + u"/data"_s;
     QDir().mkpath(data + u"/Lumen Publish"_s);

@@ -22,6 +22,6 @@ cp "$deb" "$dist/"
 deb="$dist/$(basename "$deb")"
 if command -v lintian >/dev/null; then
   # Errors fail the package; warnings are printed for the reader.
-  lintian --fail-on error --no-tag-display-limit "$deb" >&2
+  lintian --fail-on error --tag-display-limit 0 "$deb" >&2
 fi
 echo "$deb"

@@ -2,8 +2,13 @@
 checks that every control has its role and name and can be pressed.
 
 Run by accessibility_tree.sh, which starts the bus, a display and the program."""
+import os
+import struct
+import subprocess
 import sys
+import tempfile
 import time
+import zlib
 
 import pyatspi
 
@@ -45,7 +50,57 @@ def press(node):
     return False
 
 
+def write_png(path, width, height):
+    """A plain grey picture, written without any imaging library."""
+    def chunk(kind, data):
+        body = kind + data
+        return struct.pack('>I', len(data)) + body + struct.pack('>I', zlib.crc32(body))
+    rows = b''.join(b'\x00' + b'\x80\x80\x80' * width for _ in range(height))
+    with open(path, 'wb') as out:
+        out.write(b'\x89PNG\r\n\x1a\n')
+        out.write(chunk(b'IHDR', struct.pack('>IIBBBBB', width, height, 8, 2, 0, 0, 0)))
+        out.write(chunk(b'IDAT', zlib.compress(rows)))
+        out.write(chunk(b'IEND', b''))
+
+
+def wait_for(condition, seconds=5):
+    deadline = time.time() + seconds
+    while time.time() < deadline:
+        if condition():
+            return True
+        time.sleep(0.1)
+    return condition()
+
+
+def second_start(program, app, failures):
+    """Opening a picture with the program while it runs and shows a sheet: the second start ends
+    with 0, the sheet stays, and the picture opens once the sheet is closed."""
+    with tempfile.TemporaryDirectory() as folder:
+        picture = os.path.join(folder, 'foto.png')
+        write_png(picture, 64, 48)
+        try:
+            second = subprocess.run([program, picture], timeout=20, capture_output=True,
+                                    env=dict(os.environ, QT_QPA_PLATFORM='xcb'))
+        except subprocess.TimeoutExpired:
+            failures.append('a second start did not end')
+            return
+        if second.returncode != 0:
+            failures.append(f'a second start ended with {second.returncode}: {second.stderr!r}')
+            return
+        if find(app, 'push button', 'Anlegen') is None:
+            failures.append('the customer sheet closed when a file was handed over')
+            return
+        cancel = find(app, 'push button', 'Abbrechen')
+        if cancel is None or not press(cancel):
+            failures.append('"Abbrechen" cannot be pressed over the bus')
+            return
+        loaded = 'Bild geladen. Ausschnitt im Rahmen verschieben.'
+        if not wait_for(lambda: any(n.name == loaded for n in nodes(app)), 10):
+            failures.append('the handed-over picture did not open after the sheet closed')
+
+
 def main():
+    program = sys.argv[1] if len(sys.argv) > 1 else None
     failures = []
     app = application()
     if app is None:
@@ -94,6 +149,8 @@ def main():
             failures.append('pressing "Neu" showed no customer sheet')
         elif not any(n.getRoleName() == 'text' and n.name == 'Name des Kunden' for n in nodes(app)):
             failures.append('the customer sheet\'s name field has no name')
+        elif program:
+            second_start(program, app, failures)
 
     for failure in failures:
         print(failure)

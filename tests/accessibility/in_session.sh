@@ -7,7 +7,7 @@ bus=$!
 sleep 1
 QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 QT_QPA_PLATFORM=xcb LUMEN_REDUCE_MOTION=1 "$program" >/dev/null 2>&1 &
 app=$!
-"$python" "$here/check_tree.py"
+"$python" "$here/check_tree.py" "$program"
 result=$?
 kill "$app" "$bus" 2>/dev/null
 wait 2>/dev/null
