@@ -619,6 +619,7 @@ void TestAyrshare::unsendableKeys_data()
     QTest::newRow("api key with NUL") << u"api"_s << QString(u"sk\0live"_s) << api;
     QTest::newRow("api key with DEL") << u"api"_s << u"sk\x7flive"_s << api;
     QTest::newRow("api key with next line U+0085") << u"api"_s << u"sk\u0085live"_s << api;
+    QTest::newRow("api key with line separator U+2028") << u"api"_s << u"sk\u2028live"_s << api;
     QTest::newRow("profile key with a header") << u"profile"_s << u"pk\nX-Other: 2"_s << profile;
     QTest::newRow("profile key ending in a line break") << u"profile"_s << u"pk\n"_s << profile;
     QTest::newRow("profile key with a carriage return") << u"profile"_s << u"p\rk"_s << profile;
