@@ -14,10 +14,9 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QPointer>
+#include <QUuid>
 
 #include <qcoro/qcoronetworkreply.h>
-
-#include <QUuid>
 
 #include <memory>
 
@@ -240,9 +239,13 @@ std::optional<Job> Job::fromJson(const QJsonObject &o)
 
 bool isSendable(const QString &key)
 {
-    // Control characters of every range (C0, DEL, C1): a header cannot carry them.
-    return std::none_of(key.cbegin(), key.cend(),
-                        [](QChar c) { return c.category() == QChar::Other_Control; });
+    // Control characters of every range (C0, DEL, C1) and the Unicode line and paragraph separators:
+    // no key holds them, and a header cannot carry the first ones.
+    return std::none_of(key.cbegin(), key.cend(), [](QChar c) {
+        const QChar::Category category = c.category();
+        return category == QChar::Other_Control || category == QChar::Separator_Line ||
+               category == QChar::Separator_Paragraph;
+    });
 }
 
 void checkKeys(const QString &key, const QString &profileKey, const XApp &xApp, bool forX)
