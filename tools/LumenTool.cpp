@@ -1,7 +1,8 @@
 // lumen-tool: the core on the command line, for developers, scripted checks and benchmarks.
 // Each subcommand prints one JSON object on stdout and exits 0, or prints the German error sentence
-// on stderr and exits 1. The API key comes from LUMEN_API_KEY, never from the arguments, which other
-// users of the machine can read.
+// on stderr and exits 1. The API key comes from LUMEN_API_KEY (the X app's credentials from
+// LUMEN_X_API_KEY and LUMEN_X_API_SECRET), never from the arguments, which other users of the machine
+// can read. `post` sends the job's "idempotencyKey" when it has one, else a fresh one per call.
 #include "import/ProfileImport.h"
 #include "media/MediaError.h"
 #include "media/MediaProcessor.h"
@@ -107,7 +108,10 @@ QCoro::Task<QJsonObject> post(QNetworkAccessManager &network, Invocation call)
     const auto job = document.isObject() ? Ayrshare::Job::fromJson(document.object()) : std::nullopt;
     if (!job)
         throw UsageError(u"Der Auftrag ist nicht lesbar."_s);
-    auto posting = Ayrshare::post(connection(network, call), *job, apiKey());
+    // The X app's credentials, like the API key, come only from the environment.
+    const Ayrshare::XApp xApp{qEnvironmentVariable("LUMEN_X_API_KEY"),
+                              qEnvironmentVariable("LUMEN_X_API_SECRET")};
+    auto posting = Ayrshare::post(connection(network, call), *job, apiKey(), xApp);
     const QList<PostResult> results = co_await std::move(posting);
     QJsonArray lines;
     for (const PostResult &r : results)

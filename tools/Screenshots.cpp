@@ -23,10 +23,13 @@
 #include <QEventLoop>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QNetworkAccessManager>
 #include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTimer>
 
 #include <cstdio>
@@ -79,6 +82,76 @@ QImage shot(QWidget &window)
     return window.grab().toImage();
 }
 
+// A posting service on this machine that takes uploads and answers every post with one scripted JSON
+// body, so the results sheet can show what a real run produced, the button for retrying a failed
+// channel included.
+class ScriptedService final : public QObject
+{
+public:
+    explicit ScriptedService(QByteArray answer)
+        : m_answer(std::move(answer))
+    {
+        m_server.listen(QHostAddress::LocalHost);
+        connect(&m_server, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket *socket = m_server.nextPendingConnection()) {
+                connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+                connect(socket, &QTcpSocket::readyRead, socket, [this, socket] { read(socket); });
+            }
+        });
+    }
+
+    [[nodiscard]] QUrl apiRoot() const
+    {
+        return QUrl(u"http://127.0.0.1:%1/api"_s.arg(m_server.serverPort()));
+    }
+
+private:
+    void read(QTcpSocket *socket)
+    {
+        QByteArray &received = m_received[socket];
+        received += socket->readAll();
+        const qsizetype headEnd = received.indexOf("\r\n\r\n");
+        if (headEnd < 0)
+            return;
+        qint64 length = 0;
+        for (const QByteArray &line : received.left(headEnd).split('\n')) {
+            if (line.toLower().startsWith("content-length:"))
+                length = line.mid(15).trimmed().toLongLong();
+        }
+        if (received.size() < headEnd + 4 + length)
+            return;
+        const QByteArray requestLine = received.left(received.indexOf("\r\n"));
+        m_received.remove(socket);
+        // The upload's two steps are answered as the service would; everything else gets the script.
+        QByteArray answer = m_answer;
+        if (requestLine.contains("/media/uploadUrl")) {
+            answer = R"({"uploadUrl": ")" + apiRoot().resolved(QUrl(u"/upload"_s)).toEncoded() +
+                     R"(", "accessUrl": "https://cdn.example/medium.jpg"})";
+        } else if (requestLine.startsWith("PUT")) {
+            answer.clear();
+        }
+        socket->write("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nConnection: close\r\n"
+                      "Content-Length: " +
+                      QByteArray::number(answer.size()) + "\r\n\r\n" + answer);
+        socket->disconnectFromHost();
+    }
+
+    QByteArray m_answer;
+    QHash<QTcpSocket *, QByteArray> m_received;
+    QTcpServer m_server;
+};
+
+// Runs a publish to its end; false when it did not end in time.
+bool settleRun(PublishStore &store)
+{
+    store.publish();
+    for (int i = 0; i < 200 && store.busy(); ++i)
+        settle();
+    if (store.busy())
+        std::fprintf(stderr, "the run did not end\n");
+    return !store.busy();
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -98,7 +171,13 @@ int main(int argc, char *argv[])
     Secrets::install(nullptr);
 
     QuietDesktop desktop;
-    PublishStore store({&desktop, nullptr, ServiceAddresses::defaults()});
+    QNetworkAccessManager network;
+    ScriptedService service(
+        R"({"postIds": [{"platform": "instagram", "postUrl": "https://www.instagram.com/p/C0ffee/"}],
+            "errors": [{"platform": "twitter", "message": "Status is a duplicate."}]})");
+    ServiceAddresses addresses = ServiceAddresses::defaults();
+    addresses.apiRoot = service.apiRoot();
+    PublishStore store({&desktop, &network, addresses});
     for (const QString &name : {u"Café Nord"_s, u"Fennelhaus"_s, u"Bäckerei Süd"_s})
         store.addProfile(name, QString());
     store.select(store.profiles().at(1).id);
@@ -167,20 +246,12 @@ int main(int argc, char *argv[])
     store.setPublishProgress(std::nullopt);
     store.setBusy(false);
 
-    QList<PostResult> results;
-    const auto result = [](QString channel, bool good, QString detail) {
-        PostResult r;
-        r.channel = std::move(channel);
-        r.ok = good;
-        r.detail = std::move(detail);
-        return r;
-    };
-    results << result(u"Instagram"_s, true, u"https://www.instagram.com/p/C0ffee/"_s)
-            << result(u"TikTok"_s, true, u"Gepostet"_s)
-            << result(u"X"_s, false, u"Status is a duplicate."_s)
-            << result(u"WhatsApp"_s, true, u"Chat geöffnet – Text ist eingefügt."_s);
-    store.setLastResults(results);
-    store.report(u"Nicht alles hat geklappt – Details im Fenster."_s, PublishStore::StatusKind::error);
+    // A real run against a service on this machine that publishes on Instagram and TikTok and refuses
+    // the post on X; WhatsApp is handed off.
+    store.setChannels({Channel::instagram, Channel::tiktok, Channel::x, Channel::whatsapp});
+    store.setPostType(PostType::post);
+    store.setWhen(When::now);
+    ok = settleRun(store) && ok;
     store.setShowResults(true);
     ok = save(shot(window), dir, u"results"_s, suffix) && ok;
     store.setShowResults(false);

@@ -20,6 +20,7 @@
 #include <qcoro/qcorotask.h>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 class QNetworkAccessManager;
@@ -142,6 +143,13 @@ public:
     // Exports, uploads, posts and hands off the composed post; never fails, reports in the results,
     // the status line and a sound. A call while a run is active does nothing.
     QCoro::Task<> publish();
+    // Posts the last run's post once more to exactly the service channels that failed in it, with that
+    // run's text, options, time and uploaded file (nothing is exported again; an export that never got
+    // uploaded is uploaded now). Hand-offs are not repeated. The new outcomes replace the failed lines
+    // of lastResults. Reports like a run; does nothing while a run is active or when nothing failed.
+    QCoro::Task<> retryFailed();
+    // The service channels of the last run whose line in lastResults failed: what retryFailed() sends.
+    [[nodiscard]] QList<Channel> failedServiceChannels() const;
 
     // ---- customer import
     QCoro::Task<> saveImportTemplate();
@@ -195,6 +203,11 @@ Q_SIGNALS:
     void publishProgressChanged();
 
 private:
+    // What the last run keeps for a retry; defined with the publish run.
+    struct RunRecord;
+
+    // The end of a run or a retry: sound, burst and status line from lastResults.
+    void reportOutcome(bool scheduled, const std::optional<QString> &refusedKey);
     template<typename T> void assign(T &field, T value, void (PublishStore::*signal)());
     void applyFormatRule();
     [[nodiscard]] Profile snapshot(const QString &name, const QUuid &id, const QString &profileKey) const;
@@ -236,6 +249,8 @@ private:
     QList<PostResult> m_lastResults;
     bool m_showResults = false;
     std::optional<double> m_publishProgress;
+    // Belongs to lastResults: replaced together with it by a run.
+    std::shared_ptr<RunRecord> m_lastRun;
 };
 
 } // namespace lumen

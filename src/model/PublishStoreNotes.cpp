@@ -97,13 +97,10 @@ QStringList PublishStore::notes() const
 
     const bool anyServiceChannel =
         std::any_of(t.cbegin(), t.cend(), [](Channel c) { return apiName(c).has_value(); });
-    if (!anyServiceChannel)
-        return notes;
-    if (Secrets::apiKey().isEmpty()) {
+    if (anyServiceChannel && Secrets::apiKey().isEmpty()) {
+        // Without a key the connection state is stale or unknown: no connection note then.
         notes.append(u"Posting-Dienst noch nicht verbunden (Einstellungen › API-Schlüssel)."_s);
-        return notes;
-    }
-    if (m_connected) {
+    } else if (anyServiceChannel && m_connected) {
         QStringList missing;
         for (Channel c : t) {
             const auto api = apiName(c);
@@ -115,6 +112,9 @@ QStringList PublishStore::notes() const
                          u" noch nicht verbunden – oben auf „Konten verbinden“ klicken."_s);
         }
     }
+    // The service refuses every post on X that does not carry the account's own X app credentials.
+    if (t.contains(Channel::x) && (Secrets::xApiKey().isEmpty() || Secrets::xApiSecret().isEmpty()))
+        notes.append(u"X braucht die Schlüssel deiner eigenen X-App (Einstellungen)."_s);
     return notes;
 }
 

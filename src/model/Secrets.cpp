@@ -96,4 +96,16 @@ QString apiKey()
     return load().value(entry);
 }
 
+QString xApiKey()
+{
+    static const QString entry = xApiKeyEntry.toString();
+    return load().value(entry);
+}
+
+QString xApiSecret()
+{
+    static const QString entry = xApiSecretEntry.toString();
+    return load().value(entry);
+}
+
 } // namespace lumen::Secrets

@@ -15,6 +15,9 @@ namespace Secrets {
 
 // The entry that holds the posting service's API key.
 inline constexpr QStringView apiKeyEntry = u"ayrshare.key";
+// The entries of the account's own X app, which the posting service needs for every post on X.
+inline constexpr QStringView xApiKeyEntry = u"x.apiKey";
+inline constexpr QStringView xApiSecretEntry = u"x.apiSecret";
 
 // Chooses the credential store and forgets the in-memory copy. Called once at start (and by tests).
 void install(std::shared_ptr<CredentialStore> store);
@@ -29,6 +32,9 @@ bool set(const QString &value, const QString &key);
 
 // The API key; empty when none is stored.
 [[nodiscard]] QString apiKey();
+// The X app's key and secret; empty when none is stored.
+[[nodiscard]] QString xApiKey();
+[[nodiscard]] QString xApiSecret();
 
 } // namespace Secrets
 } // namespace lumen

@@ -4,6 +4,8 @@
 #include "model/FileError.h"
 #include "model/PublishError.h"
 
+#include <QBuffer>
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QHostAddress>
@@ -12,6 +14,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QPointer>
+#include <QUuid>
 
 #include <qcoro/qcoronetworkreply.h>
 
@@ -65,19 +68,79 @@ bool isLoopback(const QString &host)
     return !address.isNull() && address.isLoopback();
 }
 
+// A request body that can be read through once only.
+//
+// Qt's HTTP layer sends a request again, unasked, when the connection closes before an answer has
+// arrived (up to three more times). For a post that may already be public, or an upload the service
+// already stored, that publishes twice. Before sending again Qt rewinds the body, and when the body
+// cannot be rewound it gives up with ContentReSendError instead. This body refuses to be rewound as
+// soon as a single byte of it has been handed out, so every publishing or uploading request reaches the
+// wire at most once.
+class SendOnceBody final : public QIODevice
+{
+public:
+    explicit SendOnceBody(std::unique_ptr<QIODevice> source)
+        : m_source(std::move(source))
+    {
+        open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+    }
+
+    bool isSequential() const override { return false; }
+    qint64 size() const override { return m_source->size(); }
+    bool seek(qint64 position) override
+    {
+        if (m_handedOut)
+            return position == pos();
+        return m_source->seek(position) && QIODevice::seek(position);
+    }
+    bool reset() override { return seek(0); }
+
+protected:
+    qint64 readData(char *data, qint64 maxSize) override
+    {
+        const qint64 read = m_source->read(data, maxSize);
+        if (read > 0)
+            m_handedOut = true;
+        return read;
+    }
+    qint64 writeData(const char *, qint64) override { return -1; }
+
+private:
+    std::unique_ptr<QIODevice> m_source;
+    bool m_handedOut = false;
+};
+
 // Sends one request and waits for the whole answer. An HTTP answer of any status is returned; only a
-// failure of the network itself (nothing or only part of an answer arrived) is raised.
+// failure of the network itself (nothing or only part of an answer arrived) is raised. A request with
+// a body (`bodyDevice`, or else `body`) is sent at most once; see SendOnceBody.
 QCoro::Task<Response> exchange(QNetworkAccessManager *network, QNetworkRequest request, QByteArray method,
-                               QByteArray body, QIODevice *bodyDevice = nullptr,
+                               QByteArray body, std::unique_ptr<QIODevice> bodyDevice = {},
                                std::function<void(double)> progress = {})
 {
     if (!network)
         throw TransportError(u"Kein Netzwerkzugang."_s);
-    std::unique_ptr<QNetworkReply, DeleteLater> reply(
-        bodyDevice ? network->sendCustomRequest(request, method, bodyDevice)
-                   : network->sendCustomRequest(request, method, body));
-    if (bodyDevice)
-        bodyDevice->setParent(reply.get());
+    const bool hasBody = bodyDevice || !body.isEmpty() || method == "POST" || method == "PUT";
+    std::unique_ptr<QNetworkReply, DeleteLater> reply;
+    if (hasBody) {
+        if (!bodyDevice) {
+            auto bytes = std::make_unique<QBuffer>();
+            bytes->setData(body);
+            bytes->open(QIODevice::ReadOnly);
+            bodyDevice = std::move(bytes);
+        }
+        auto *once = new SendOnceBody(std::move(bodyDevice));
+        // Qt would otherwise copy a body it may rewind; the length is known from the body itself.
+        request.setAttribute(QNetworkRequest::DoNotBufferUploadDataAttribute, true);
+        request.setHeader(QNetworkRequest::ContentLengthHeader, once->size());
+        // The once-only guarantee is the HTTP/1.1 layer's, checked against a server that drops the
+        // connection; HTTP/2 would replay unanswered streams on its own terms. One request per run
+        // gains nothing from multiplexing.
+        request.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
+        reply.reset(network->sendCustomRequest(request, method, once));
+        once->setParent(reply.get());
+    } else {
+        reply.reset(network->sendCustomRequest(request, method));
+    }
     if (progress) {
         QObject::connect(reply.get(), &QNetworkReply::uploadProgress, reply.get(),
                          [progress](qint64 sent, qint64 total) {
@@ -89,7 +152,12 @@ QCoro::Task<Response> exchange(QNetworkAccessManager *network, QNetworkRequest r
 
     const QNetworkReply::NetworkError error = reply->error();
     // Network-layer and proxy errors (1…199) mean no complete answer, even if a status line came in:
-    // a body cut off halfway must not be read as an answer.
+    // a body cut off halfway must not be read as an answer. A refused re-send means the connection
+    // went down after the request had gone out, with no answer.
+    if (error == QNetworkReply::ContentReSendError) {
+        // Qt describes the refused re-send as "Unknown error"; what happened is its "Connection closed".
+        throw TransportError(QCoreApplication::translate("QHttp", "Connection closed"));
+    }
     if (error != QNetworkReply::NoError && error < QNetworkReply::ContentAccessDenied)
         throw TransportError(reply->errorString());
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
@@ -165,12 +233,43 @@ std::optional<Job> Job::fromJson(const QJsonObject &o)
         job.schedule = when;
     }
     job.profileKey = o.value("profileKey"_L1).toString();
+    job.idempotencyKey = o.value("idempotencyKey"_L1).toString();
     return job;
+}
+
+bool isSendable(const QString &key)
+{
+    // Control characters of every range (C0, DEL, C1) and the Unicode line and paragraph separators:
+    // no key holds them, and a header cannot carry the first ones.
+    return std::none_of(key.cbegin(), key.cend(), [](QChar c) {
+        const QChar::Category category = c.category();
+        return category == QChar::Other_Control || category == QChar::Separator_Line ||
+               category == QChar::Separator_Paragraph;
+    });
+}
+
+void checkKeys(const QString &key, const QString &profileKey, const XApp &xApp, bool forX)
+{
+    if (!isSendable(key)) {
+        throw PublishError(
+            u"Der API-Schlüssel enthält einen Zeilenumbruch oder ein Steuerzeichen und wird so "
+            u"nicht gesendet. Bitte in den Einstellungen neu einfügen."_s);
+    }
+    if (!isSendable(profileKey)) {
+        throw PublishError(u"Der Profil-Schlüssel des Kunden enthält einen Zeilenumbruch oder ein "
+                           u"Steuerzeichen und wird so nicht gesendet. Bitte beim Kunden neu eintragen."_s);
+    }
+    if (forX && (!isSendable(xApp.apiKey) || !isSendable(xApp.apiSecret))) {
+        throw PublishError(
+            u"Die Schlüssel der X-App enthalten einen Zeilenumbruch oder ein Steuerzeichen und "
+            u"werden so nicht gesendet. Bitte in den Einstellungen neu einfügen."_s);
+    }
 }
 
 QNetworkRequest request(const QUrl &apiRoot, const QString &path, const QString &key,
                         const QString &profileKey, const QList<std::pair<QString, QString>> &query)
 {
+    checkKeys(key, profileKey, XApp(), false);
     QUrl url(apiRoot.toString(QUrl::FullyEncoded) + path, QUrl::StrictMode);
     if (!url.isValid() || url.isRelative() || url.host().isEmpty())
         throw PublishError(u"Ungültige Adresse."_s);
@@ -244,18 +343,15 @@ QCoro::Task<QString> upload(Connection connection, QString file, QString key,
             key));
     }
 
-    auto *body = new QFile(file);
-    if (!body->open(QIODevice::ReadOnly)) {
-        const QString reason = body->errorString();
-        delete body;
-        throw FileError(reason);
-    }
+    auto body = std::make_unique<QFile>(file);
+    if (!body->open(QIODevice::ReadOnly))
+        throw FileError(body->errorString());
     QNetworkRequest transfer(target);
     transfer.setTransferTimeout(int(connection.timeouts.transfer.count()));
     const QString contentType =
         text(object, "contentType"_L1).value_or(isVideo ? u"video/mp4"_s : u"image/jpeg"_s);
     transfer.setRawHeader("Content-Type", contentType.toUtf8());
-    auto sending = exchange(connection.network, transfer, "PUT", {}, body, progress);
+    auto sending = exchange(connection.network, transfer, "PUT", {}, std::move(body), progress);
     const Response sent = co_await std::move(sending);
     if (!isSuccess(sent.status))
         throw PublishError(u"Hochladen fehlgeschlagen (Fehler "_s + QString::number(sent.status) + u")."_s);
@@ -301,6 +397,8 @@ QJsonObject postBody(const Job &job)
             platforms.append(*api);
     }
     body.insert("platforms"_L1, platforms);
+    if (!job.idempotencyKey.isEmpty())
+        body.insert("idempotencyKey"_L1, job.idempotencyKey);
     if (job.mediaURL) {
         body.insert("mediaUrls"_L1, QJsonArray{*job.mediaURL});
         if (job.isVideo)
@@ -407,11 +505,19 @@ QList<PostResult> readPostAnswer(const Job &job, int status, const QByteArray &b
     return results;
 }
 
-QCoro::Task<QList<PostResult>> post(Connection connection, Job job, QString key)
+QCoro::Task<QList<PostResult>> post(Connection connection, Job job, QString key, XApp xApp)
 {
+    const bool forX = job.channels.contains(Channel::x);
+    checkKeys(key, job.profileKey, xApp, forX);
     QNetworkRequest send = request(connection.apiRoot, u"/post"_s, key, job.profileKey, {});
     send.setTransferTimeout(int(connection.timeouts.post.count()));
     send.setRawHeader("Content-Type", "application/json");
+    if (forX && xApp.isComplete()) {
+        send.setRawHeader("X-Twitter-OAuth1-Api-Key", xApp.apiKey.toUtf8());
+        send.setRawHeader("X-Twitter-OAuth1-Api-Secret", xApp.apiSecret.toUtf8());
+    }
+    if (job.idempotencyKey.isEmpty())
+        job.idempotencyKey = QUuid::createUuid().toString(QUuid::WithoutBraces);
     const QByteArray body = QJsonDocument(postBody(job)).toJson(QJsonDocument::Compact);
     auto posting = exchange(connection.network, send, "POST", body);
     const Response answer = co_await std::move(posting);
@@ -419,7 +525,7 @@ QCoro::Task<QList<PostResult>> post(Connection connection, Job job, QString key)
         throw PublishError(keyRefused);
     QList<PostResult> results = readPostAnswer(job, answer.status, answer.body);
     for (PostResult &r : results)
-        r.detail = withoutKey(r.detail, key);
+        r.detail = withoutKey(withoutKey(withoutKey(r.detail, key), xApp.apiKey), xApp.apiSecret);
     co_return results;
 }
 

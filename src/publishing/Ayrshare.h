@@ -39,11 +39,24 @@ struct Job
     QString youtubeTitle;
     std::optional<QDateTime> schedule; // absent: publish at once
     QString profileKey;
+    // Lets the service recognise a second arrival of the same request and publish it only once.
+    // Empty: post() makes a fresh one for the call.
+    QString idempotencyKey;
 
     friend bool operator==(const Job &, const Job &) = default;
 
     // The developer tool's form: channels and enumerations by raw value, schedule in ISO 8601.
     [[nodiscard]] static std::optional<Job> fromJson(const QJsonObject &object);
+};
+
+// The credentials of the account's own X app. The service refuses every operation on X without them;
+// they travel only with a posting request that names X.
+struct XApp
+{
+    QString apiKey;
+    QString apiSecret;
+
+    [[nodiscard]] bool isComplete() const { return !apiKey.isEmpty() && !apiSecret.isEmpty(); }
 };
 
 // Inactivity timeouts: a request fails when nothing moves for this long. Tests shorten them.
@@ -73,12 +86,23 @@ struct Connection
                                                          QString profileKey);
 
 // Posts or schedules the job; one result per channel with a service name, in the job's order.
-[[nodiscard]] QCoro::Task<QList<PostResult>> post(Connection connection, Job job, QString key);
+// A job that names X carries the X app's credentials in two headers when both are there.
+[[nodiscard]] QCoro::Task<QList<PostResult>> post(Connection connection, Job job, QString key,
+                                                  XApp xApp = {});
 
-// ---- the pieces, open for tests
+// ---- the pieces, open for tests and the publish run
+
+// Whether a key can go into a request header as it is: a line break or any other control character
+// would end the header there and smuggle the rest in as another header or as the body.
+[[nodiscard]] bool isSendable(const QString &key);
+
+// Refuses, with a PublishError naming which key it is, the first key that is not sendable: the API key,
+// the profile key, and the X app's credentials when `forX`. Nothing is sent with a refused key.
+void checkKeys(const QString &key, const QString &profileKey, const XApp &xApp, bool forX);
 
 // An authenticated request for a path below the API root. The key goes only over https (plain http
-// only to this machine, for tests); anything else is "Ungültige Adresse.".
+// only to this machine, for tests); anything else is "Ungültige Adresse.". A key that is not sendable
+// is refused (see checkKeys).
 [[nodiscard]] QNetworkRequest request(const QUrl &apiRoot, const QString &path, const QString &key,
                                       const QString &profileKey,
                                       const QList<std::pair<QString, QString>> &query);

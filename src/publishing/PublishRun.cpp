@@ -49,7 +49,55 @@ struct Exported
     std::exception_ptr failure;
 };
 
+// What the user reads for a failed upload or post: a PublishError's sentence as it is, anything else
+// is the network's (or the file system's) own description after "Keine Verbindung: ".
+QString serviceFailure(const std::exception_ptr &failure)
+{
+    try {
+        std::rethrow_exception(failure);
+    } catch (const PublishError &e) {
+        return e.text();
+    } catch (...) {
+        return u"Keine Verbindung: "_s + describe(std::current_exception());
+    }
+}
+
+Ayrshare::XApp storedXApp()
+{
+    return {Secrets::xApiKey(), Secrets::xApiSecret()};
+}
+
+QString freshIdempotencyKey()
+{
+    return QUuid::createUuid().toString(QUuid::WithoutBraces);
+}
+
 } // namespace
+
+// The last run's post as it went (or would have gone) to the service, kept for retrying the channels
+// that failed. The one-time upload address is not kept: it expires after 30 minutes, while the
+// service keeps the uploaded file itself, reachable through its access address, for 30 days.
+struct PublishStore::RunRecord
+{
+    Ayrshare::Job job;                   // channels: every service channel of the run
+    std::optional<QString> file;         // the export, when the post has a medium
+    std::optional<QString> mediaAddress; // the uploaded export's access address, once it is uploaded
+};
+
+QList<Channel> PublishStore::failedServiceChannels() const
+{
+    QList<Channel> failed;
+    if (!m_lastRun)
+        return failed;
+    for (Channel c : m_lastRun->job.channels) {
+        const QString name = displayName(c);
+        const bool lineFailed = std::any_of(m_lastResults.cbegin(), m_lastResults.cend(),
+                                            [&](const PostResult &r) { return r.channel == name && !r.ok; });
+        if (lineFailed)
+            failed.append(c);
+    }
+    return failed;
+}
 
 QCoro::Task<> PublishStore::publish()
 {
@@ -59,6 +107,7 @@ QCoro::Task<> PublishStore::publish()
     QPointer<PublishStore> self(this);
 
     const QString key = Secrets::apiKey();
+    const Ayrshare::XApp xApp = storedXApp();
     const QList<Channel> chosen = targets();
     QList<Channel> serviceChannels;
     for (Channel c : chosen) {
@@ -127,29 +176,18 @@ QCoro::Task<> PublishStore::publish()
         file = exported.file;
     }
 
+    std::shared_ptr<RunRecord> run;
+    std::optional<QString> refusedKey; // a key that cannot be sent: the run's status says so
     if (!serviceChannels.isEmpty()) {
         const Ayrshare::Connection connection{m_services.network, m_services.addresses.apiRoot,
                                               Ayrshare::Timeouts{}};
-        std::optional<QString> failure;
-        try {
-            std::optional<QString> mediaAddress;
-            if (file) {
-                report(u"Wird hochgeladen …"_s, StatusKind::info);
-                setPublishProgress(0.0);
-                auto uploading = Ayrshare::upload(connection, *file, key, reportProgress);
-                mediaAddress = co_await std::move(uploading);
-                if (!self)
-                    co_return;
-            }
-            setPublishProgress(std::nullopt);
-            report(m_when == When::later ? u"Wird eingeplant …"_s : u"Wird gepostet …"_s, StatusKind::info);
-
+        // The job from the composer as it is now; the text and options are read when posting.
+        const auto currentJob = [this, &serviceChannels] {
             Ayrshare::Job job;
             job.caption = m_caption;
             job.channels = serviceChannels;
             job.postType = m_postType;
             job.ratio = m_ratio;
-            job.mediaURL = mediaAddress;
             job.isVideo = m_media && m_media->kind == MediaItem::Kind::video;
             job.location = m_location;
             job.youtubeTitle = youtubeTitle();
@@ -157,19 +195,53 @@ QCoro::Task<> PublishStore::publish()
                 job.schedule = m_scheduleDate;
             const Profile *current = currentProfile();
             job.profileKey = current ? current->profileKey : QString();
-            auto posting = Ayrshare::post(connection, job, key);
-            const QList<PostResult> posted = co_await std::move(posting);
-            if (!self)
-                co_return;
-            results += posted;
+            return job;
+        };
+        run = std::make_shared<RunRecord>();
+        run->file = file;
+        // A key that would break the request is refused before anything is sent, the upload too.
+        try {
+            const Profile *current = currentProfile();
+            Ayrshare::checkKeys(key, current ? current->profileKey : QString(), xApp,
+                                serviceChannels.contains(Channel::x));
         } catch (const PublishError &e) {
-            failure = e.text();
-        } catch (...) {
-            failure = u"Keine Verbindung: "_s + describe(std::current_exception());
+            refusedKey = e.text();
+        }
+        std::optional<QString> failure = refusedKey;
+        bool jobBuilt = false;
+        if (!refusedKey) {
+            try {
+                if (file) {
+                    report(u"Wird hochgeladen …"_s, StatusKind::info);
+                    setPublishProgress(0.0);
+                    auto uploading = Ayrshare::upload(connection, *file, key, reportProgress);
+                    run->mediaAddress = co_await std::move(uploading);
+                    if (!self)
+                        co_return;
+                }
+                setPublishProgress(std::nullopt);
+                report(m_when == When::later ? u"Wird eingeplant …"_s : u"Wird gepostet …"_s,
+                       StatusKind::info);
+
+                run->job = currentJob();
+                jobBuilt = true;
+                Ayrshare::Job job = run->job;
+                job.mediaURL = run->mediaAddress;
+                job.idempotencyKey = freshIdempotencyKey();
+                auto posting = Ayrshare::post(connection, job, key, xApp);
+                const QList<PostResult> answered = co_await std::move(posting);
+                if (!self)
+                    co_return;
+                results += answered;
+            } catch (...) {
+                failure = serviceFailure(std::current_exception());
+            }
         }
         if (!self)
             co_return;
         if (failure) {
+            if (!jobBuilt)
+                run->job = currentJob(); // what a retry will post
             for (Channel c : serviceChannels)
                 results.append(PostResult{QUuid::createUuid(), displayName(c), false, *failure});
         }
@@ -188,20 +260,110 @@ QCoro::Task<> PublishStore::publish()
             PostResult{QUuid::createUuid(), displayName(Channel::indeed), true, Indeed::resultDetail()});
     }
 
+    m_lastRun = std::move(run);
     setLastResults(results);
     setShowResults(true);
+    reportOutcome(m_when == When::later, refusedKey);
+    setBusy(false);
+}
+
+void PublishStore::reportOutcome(bool scheduled, const std::optional<QString> &refusedKey)
+{
     const bool allOk =
-        std::all_of(results.cbegin(), results.cend(), [](const PostResult &r) { return r.ok; });
+        std::all_of(m_lastResults.cbegin(), m_lastResults.cend(), [](const PostResult &r) { return r.ok; });
     if (allOk) {
         setBurst(m_burst + 1);
         if (m_services.desktop)
             m_services.desktop->playSound(u"Hero"_s);
-        report(m_when == When::later ? u"Eingeplant."_s : u"Gepostet."_s, StatusKind::ok);
+        report(scheduled ? u"Eingeplant."_s : u"Gepostet."_s, StatusKind::ok);
     } else {
         if (m_services.desktop)
             m_services.desktop->playSound(u"Basso"_s);
-        report(u"Nicht alles hat geklappt – Details im Fenster."_s, StatusKind::error);
+        // A refused key is the one thing to fix; the general sentence would send the user searching.
+        report(refusedKey.value_or(u"Nicht alles hat geklappt – Details im Fenster."_s), StatusKind::error);
     }
+}
+
+QCoro::Task<> PublishStore::retryFailed()
+{
+    const QList<Channel> channels = failedServiceChannels();
+    if (m_busy || channels.isEmpty())
+        co_return;
+    setBusy(true);
+    QPointer<PublishStore> self(this);
+    // The record is shared, so a new run cannot pull it away while this one waits.
+    const std::shared_ptr<RunRecord> run = m_lastRun;
+    // The keys are read afresh: fixing a refused or wrong key in the settings is a reason to retry.
+    const QString key = Secrets::apiKey();
+    const Ayrshare::XApp xApp = storedXApp();
+    const bool scheduled = run->job.schedule.has_value();
+    const Ayrshare::Connection connection{m_services.network, m_services.addresses.apiRoot,
+                                          Ayrshare::Timeouts{}};
+    const auto reportProgress = [self](double fraction) {
+        QMetaObject::invokeMethod(
+            self.data(),
+            [self, fraction] {
+                if (self)
+                    self->setPublishProgress(fraction);
+            },
+            Qt::QueuedConnection);
+    };
+
+    QList<PostResult> fresh;
+    std::optional<QString> refusedKey;
+    try {
+        Ayrshare::checkKeys(key, run->job.profileKey, xApp, channels.contains(Channel::x));
+    } catch (const PublishError &e) {
+        refusedKey = e.text();
+    }
+    std::optional<QString> failure = refusedKey;
+    if (!refusedKey) {
+        try {
+            // An export whose upload failed is uploaded now, once; an uploaded one is reused by its address.
+            if (run->file && !run->mediaAddress) {
+                report(u"Wird hochgeladen …"_s, StatusKind::info);
+                setPublishProgress(0.0);
+                auto uploading = Ayrshare::upload(connection, *run->file, key, reportProgress);
+                const QString address = co_await std::move(uploading);
+                run->mediaAddress = address;
+                if (!self)
+                    co_return;
+            }
+            setPublishProgress(std::nullopt);
+            report(scheduled ? u"Wird eingeplant …"_s : u"Wird gepostet …"_s, StatusKind::info);
+            Ayrshare::Job job = run->job;
+            job.channels = channels;
+            job.mediaURL = run->mediaAddress;
+            // A new attempt: under the failed run's key the service would answer with that run's outcome.
+            job.idempotencyKey = freshIdempotencyKey();
+            auto posting = Ayrshare::post(connection, job, key, xApp);
+            fresh = co_await std::move(posting);
+            if (!self)
+                co_return;
+        } catch (...) {
+            failure = serviceFailure(std::current_exception());
+        }
+    }
+    if (!self)
+        co_return;
+    setPublishProgress(std::nullopt);
+    if (failure) {
+        fresh.clear();
+        for (Channel c : channels)
+            fresh.append(PostResult{QUuid::createUuid(), displayName(c), false, *failure});
+    }
+
+    // Each retried channel's line is replaced where it stood; every other line stays as it was.
+    QList<PostResult> merged = m_lastResults;
+    for (const PostResult &r : fresh) {
+        const auto line = std::find_if(merged.begin(), merged.end(),
+                                       [&](const PostResult &old) { return old.channel == r.channel; });
+        if (line != merged.end())
+            *line = r;
+    }
+    setLastResults(merged);
+    setShowResults(true);
+    reportOutcome(scheduled, refusedKey);
     setBusy(false);
 }
 

@@ -150,7 +150,24 @@ def main():
         elif not any(n.getRoleName() == 'text' and n.name == 'Name des Kunden' for n in nodes(app)):
             failures.append('the customer sheet\'s name field has no name')
         elif program:
+            # Closes the customer sheet itself, with "Abbrechen".
             second_start(program, app, failures)
+        cancel = find(app, 'push button', 'Abbrechen')
+        if cancel is not None:
+            press(cancel)
+
+    # The settings sheet, opened from its menu item, names its three masked key fields.
+    settings = find(app, 'menu item', 'Einstellungen …')
+    if settings is None or not press(settings):
+        failures.append('"Einstellungen …" cannot be pressed over the bus')
+    else:
+        wanted = ['API-Schlüssel', 'API Key der X-App', 'API Key Secret der X-App']
+        deadline = time.time() + 5
+        while time.time() < deadline and find(app, 'password text', wanted[-1]) is None:
+            time.sleep(0.1)
+        for name in wanted:
+            if find(app, 'password text', name) is None:
+                failures.append(f'the settings sheet has no password text "{name}"')
 
     for failure in failures:
         print(failure)

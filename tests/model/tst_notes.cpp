@@ -27,6 +27,8 @@ struct Composer
     When when = When::now;
     int scheduleSeconds = 3600;
     QString apiKey = u"KEY"_s;
+    QString xApiKey = u"xk"_s;
+    QString xApiSecret = u"xs"_s;
     std::optional<QSet<QString>> connected;
 };
 
@@ -44,6 +46,8 @@ class TestNotes : public QObject
     void compose(const Composer &c)
     {
         Secrets::set(c.apiKey, Secrets::apiKeyEntry.toString());
+        Secrets::set(c.xApiKey, Secrets::xApiKeyEntry.toString());
+        Secrets::set(c.xApiSecret, Secrets::xApiSecretEntry.toString());
         store->setChannels(c.channels);
         store->setPostType(c.type);
         store->setRatio(c.ratio);
@@ -225,9 +229,33 @@ void TestNotes::notes_data()
     c.connected = std::nullopt;
     QTest::newRow("connection unknown") << c << QStringList();
 
+    const QString xApp = u"X braucht die Schlüssel deiner eigenen X-App (Einstellungen)."_s;
+    c = {};
+    c.channels = {C::x};
+    c.xApiKey.clear();
+    QTest::newRow("x without its app's key") << c << QStringList{xApp};
+    c.xApiKey = u"xk"_s;
+    c.xApiSecret.clear();
+    QTest::newRow("x without its app's secret") << c << QStringList{xApp};
+    c.xApiKey.clear();
+    c.channels = {C::instagram, C::whatsapp};
+    QTest::newRow("x app keys unneeded without x") << c << QStringList();
+    c.channels = {C::x};
+    c.type = PostType::story;
+    QTest::newRow("x chosen but no target")
+        << c << QStringList{u"Keiner der gewählten Kanäle kann Storys."_s};
+    c = {};
+    c.channels = {C::instagram, C::x};
+    c.apiKey.clear();
+    c.xApiSecret.clear();
+    c.connected = QSet<QString>();
+    QTest::newRow("x note last, after the key note")
+        << c << QStringList{u"Posting-Dienst noch nicht verbunden (Einstellungen › API-Schlüssel)."_s, xApp};
+
     c = {};
     c.channels = {C::instagram, C::tiktok,  C::x,       C::facebook,
                   C::linkedin,  C::youtube, C::threads, C::whatsapp};
+    c.xApiKey.clear();
     c.type = PostType::reel;
     c.media = std::nullopt;
     c.caption = QString(300, u'b');
@@ -241,7 +269,8 @@ void TestNotes::notes_data()
                u"Reels und Shorts brauchen ein Video."_s, tooLong("X", 20),
                u"Der geplante Zeitpunkt liegt in der Vergangenheit."_s,
                u"TikTok, X, Facebook, LinkedIn, YouTube, Threads sind noch nicht verbunden – oben auf "
-               u"„Konten verbinden“ klicken."_s};
+               u"„Konten verbinden“ klicken."_s,
+               xApp};
 }
 
 void TestNotes::notes()

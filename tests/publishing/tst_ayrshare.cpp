@@ -7,10 +7,12 @@
 #include <QGuiApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QLoggingCategory>
 #include <QNetworkAccessManager>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QUuid>
 
 using namespace lumen;
 using namespace Qt::StringLiterals;
@@ -93,6 +95,12 @@ private Q_SLOTS:
     void postRefusedKey();
     void transportFailures_data();
     void transportFailures();
+    void freshIdempotencyKeyPerCall();
+    void unsendableKeys_data();
+    void unsendableKeys();
+    void xAppHeaders_data();
+    void xAppHeaders();
+    void xAppCredentialsNeverShown();
     void messageExtraction_data();
     void messageExtraction();
 };
@@ -385,6 +393,8 @@ void TestAyrshare::postBody_data()
     j = job({C::x});
     j.isVideo = true; // without a medium there is no isVideo
     QTest::newRow("text only") << j << parse(R"({"platforms": ["twitter"]})");
+    j.idempotencyKey = u"run-4711"_s;
+    QTest::newRow("the job's idempotency key") << j << parse(R"({"platforms": ["twitter"]})");
 }
 
 void TestAyrshare::postBody()
@@ -404,9 +414,16 @@ void TestAyrshare::postBody()
     QCOMPARE(r.header("Authorization"), "Bearer " + key.toUtf8());
     QCOMPARE(r.header("Profile-Key"), QByteArray("PK"));
     QVERIFY(!r.body.contains('\n')); // compact
-    if (r.json() != expected)
+    QJsonObject body = r.json();
+    // Every posting request carries its idempotency key: the job's, or a fresh one.
+    const QString idempotencyKey = body.take(u"idempotencyKey"_s).toString();
+    if (job.idempotencyKey.isEmpty())
+        QVERIFY2(!QUuid::fromString(idempotencyKey).isNull(), qPrintable(idempotencyKey));
+    else
+        QCOMPARE(idempotencyKey, job.idempotencyKey);
+    if (body != expected)
         qWarning().noquote() << r.body;
-    QCOMPARE(r.json(), expected);
+    QCOMPARE(body, expected);
     if (expected.contains(u"instagramOptions"_s) &&
         expected[u"instagramOptions"_s].toObject().contains(u"locationId"_s) &&
         expected[u"instagramOptions"_s][u"locationId"_s].isDouble()) {
@@ -519,6 +536,7 @@ void TestAyrshare::transportFailures_data()
     using R = Fake::Reply;
     for (const QString &op : {u"post"_s, u"accounts"_s, u"upload"_s, u"transfer"_s}) {
         QTest::addRow("%s closed", qPrintable(op)) << op << R::closeConnection();
+        QTest::addRow("%s garbage", qPrintable(op)) << op << R::garbage();
         QTest::addRow("%s silent", qPrintable(op)) << op << R::stall();
         QTest::addRow("%s cut off", qPrintable(op))
             << op << R::cutOff(200, R"({"status": "success", "x": "yyyyyy"})");
@@ -531,7 +549,8 @@ void TestAyrshare::transportFailures()
     QFETCH(QString, operation);
     QFETCH(Fake::Reply, reply);
     Ayrshare::Connection c = connection();
-    if (QTest::currentDataTag() == QByteArray("post refused"))
+    const bool nothingListens = QTest::currentDataTag() == QByteArray("post refused");
+    if (nothingListens)
         c.apiRoot = QUrl(u"http://127.0.0.1:1/api"_s);
     if (operation == u"transfer") {
         service->enqueue(Fake::Reply::json(
@@ -539,12 +558,10 @@ void TestAyrshare::transportFailures()
                                            {u"accessUrl"_s, u"a"_s}})
                      .toJson()));
     }
-    service->enqueue(reply);
-    // Qt sends a request once more when the connection closes before any answer; keep closing.
-    if (reply.action == Fake::Reply::Action::close) {
+    // Every request is answered the same way, so a second sending would fail alike and only the count
+    // of requests tells whether it happened.
+    for (int i = 0; i < 4; ++i)
         service->enqueue(reply);
-        service->enqueue(reply);
-    }
 
     QString failure;
     if (operation == u"post")
@@ -555,7 +572,167 @@ void TestAyrshare::transportFailures()
         failure = test::failureOf(Ayrshare::upload(c, makeFile(u"t.jpg"_s, "bytes"), key));
     QVERIFY2(failure.startsWith(u"transport: "_s), qPrintable(failure));
     QVERIFY(failure.size() > 11); // the network layer's own description
+    QVERIFY(!failure.contains(u"Unknown error"_s));
     QVERIFY(!failure.contains(key));
+
+    // A post or an upload may already have taken effect when the connection drops: it is never sent
+    // again. (Asking for an upload address or the accounts changes nothing; Qt may ask again.)
+    if (nothingListens)
+        QCOMPARE(service->requests.size(), 0);
+    else if (operation == u"post")
+        QCOMPARE(service->requests.size(), 1);
+    else if (operation == u"transfer")
+        QCOMPARE(service->requests.size(), 2); // the upload address, then the one transfer
+    else
+        QVERIFY(service->requests.size() >= 1);
+}
+
+void TestAyrshare::freshIdempotencyKeyPerCall()
+{
+    QStringList keys;
+    for (int i = 0; i < 2; ++i) {
+        service->enqueue(Fake::Reply::json(200, R"({"status": "success"})"));
+        (void)test::run(Ayrshare::post(connection(), job({Channel::linkedin}), key));
+        keys.append(service->requests.last().json().value(u"idempotencyKey"_s).toString());
+    }
+    QVERIFY(!keys[0].isEmpty());
+    QVERIFY(keys[0] != keys[1]);
+}
+
+void TestAyrshare::unsendableKeys_data()
+{
+    QTest::addColumn<QString>("which"); // api, profile, xKey, xSecret
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QString>("expected");
+
+    const QString api =
+        u"Der API-Schlüssel enthält einen Zeilenumbruch oder ein Steuerzeichen und wird so nicht "
+        u"gesendet. Bitte in den Einstellungen neu einfügen."_s;
+    const QString profile =
+        u"Der Profil-Schlüssel des Kunden enthält einen Zeilenumbruch oder ein Steuerzeichen "
+        u"und wird so nicht gesendet. Bitte beim Kunden neu eintragen."_s;
+    const QString xApp = u"Die Schlüssel der X-App enthalten einen Zeilenumbruch oder ein Steuerzeichen und "
+                         u"werden so nicht gesendet. Bitte in den Einstellungen neu einfügen."_s;
+    QTest::newRow("api key with a header after a line break") << u"api"_s << u"sk\nX-Other: 2"_s << api;
+    QTest::newRow("api key ending in a line break") << u"api"_s << u"sk-live\r\n"_s << api;
+    QTest::newRow("api key with a tab") << u"api"_s << u"sk\tlive"_s << api;
+    QTest::newRow("api key with NUL") << u"api"_s << QString(u"sk\0live"_s) << api;
+    QTest::newRow("api key with DEL") << u"api"_s << u"sk\x7flive"_s << api;
+    QTest::newRow("api key with next line U+0085") << u"api"_s << u"sk\u0085live"_s << api;
+    QTest::newRow("api key with line separator U+2028") << u"api"_s << u"sk\u2028live"_s << api;
+    QTest::newRow("profile key with a header") << u"profile"_s << u"pk\nX-Other: 2"_s << profile;
+    QTest::newRow("profile key ending in a line break") << u"profile"_s << u"pk\n"_s << profile;
+    QTest::newRow("profile key with a carriage return") << u"profile"_s << u"p\rk"_s << profile;
+    QTest::newRow("x key with a line break") << u"xKey"_s << u"xk\nX-Other: 2"_s << xApp;
+    QTest::newRow("x secret ending in a line break") << u"xSecret"_s << u"xs\n"_s << xApp;
+}
+
+void TestAyrshare::unsendableKeys()
+{
+    QFETCH(QString, which);
+    QFETCH(QString, value);
+    QFETCH(QString, expected);
+    QCOMPARE(Ayrshare::isSendable(value), false);
+    for (int i = 0; i < 3; ++i)
+        service->enqueue(Fake::Reply::json(200, R"({"status": "success", "activeSocialAccounts": []})"));
+
+    const QString apiKey = which == u"api" ? value : key;
+    const QString profileKey = which == u"profile" ? value : u"PK"_s;
+    const Ayrshare::XApp xApp{which == u"xKey" ? value : u"xk"_s, which == u"xSecret" ? value : u"xs"_s};
+    Ayrshare::Job j = job({Channel::instagram, Channel::x});
+    j.profileKey = profileKey;
+    QCOMPARE(test::failureOf(Ayrshare::post(connection(), j, apiKey, xApp)), expected);
+    if (which == u"api" || which == u"profile")
+        QCOMPARE(test::failureOf(Ayrshare::connectedAccounts(connection(), apiKey, profileKey)), expected);
+    if (which == u"api")
+        QCOMPARE(test::failureOf(Ayrshare::upload(connection(), makeFile(u"k.jpg"_s, "x"), apiKey)),
+                 expected);
+    QCOMPARE(service->requests.size(), 0); // refused before anything was sent
+
+    // The X app's keys matter only to a post on X.
+    if (which.startsWith(u'x')) {
+        (void)test::run(Ayrshare::post(connection(), job({Channel::instagram}), key, xApp));
+        QCOMPARE(service->requests.size(), 1);
+    }
+}
+
+void TestAyrshare::xAppHeaders_data()
+{
+    QTest::addColumn<QList<Channel>>("channels");
+    QTest::addColumn<bool>("withHeaders");
+    using C = Channel;
+    QTest::newRow("x alone") << QList<C>{C::x} << true;
+    QTest::newRow("x among others") << QList<C>{C::instagram, C::x, C::whatsapp} << true;
+    QTest::newRow("no x") << QList<C>{C::instagram, C::facebook} << false;
+    QTest::newRow("hand-offs only") << QList<C>{C::whatsapp} << false;
+}
+
+void TestAyrshare::xAppHeaders()
+{
+    QFETCH(QList<Channel>, channels);
+    QFETCH(bool, withHeaders);
+    const Ayrshare::XApp xApp{u"x-app-key-1"_s, u"x-app-secret-2"_s};
+
+    // Asking for the accounts and uploading never carry them, whatever the post goes to.
+    service->enqueue(Fake::Reply::json(200, R"({"activeSocialAccounts": ["twitter"]})"));
+    (void)test::run(Ayrshare::connectedAccounts(connection(), key, QString()));
+    service->enqueue(
+        Fake::Reply::json(200, QJsonDocument(QJsonObject{{u"uploadUrl"_s, service->url(u"/put"_s).toString()},
+                                                         {u"accessUrl"_s, u"https://cdn/a.jpg"_s}})
+                                   .toJson()));
+    service->enqueue(Fake::Reply::text(200, ""));
+    (void)test::run(Ayrshare::upload(connection(), makeFile(u"a.jpg"_s, "jpeg"), key));
+    service->enqueue(Fake::Reply::json(200, R"({"status": "success"})"));
+    (void)test::run(Ayrshare::post(connection(), job(channels), key, xApp));
+
+    QCOMPARE(service->requests.size(), 4);
+    for (int i = 0; i < 3; ++i) {
+        QVERIFY(!service->requests[i].has("X-Twitter-OAuth1-Api-Key"));
+        QVERIFY(!service->requests[i].has("X-Twitter-OAuth1-Api-Secret"));
+    }
+    QCOMPARE(service->requests[2].method, QByteArray("PUT"));
+    const Fake::Request &post = service->requests[3];
+    QCOMPARE(post.has("X-Twitter-OAuth1-Api-Key"), withHeaders);
+    QCOMPARE(post.has("X-Twitter-OAuth1-Api-Secret"), withHeaders);
+    if (withHeaders) {
+        QCOMPARE(post.header("X-Twitter-OAuth1-Api-Key"), QByteArray("x-app-key-1"));
+        QCOMPARE(post.header("X-Twitter-OAuth1-Api-Secret"), QByteArray("x-app-secret-2"));
+    }
+    QVERIFY(!post.body.contains("x-app-"));
+}
+
+namespace {
+QStringList *logged = nullptr;
+void recordMessage(QtMsgType, const QMessageLogContext &, const QString &message)
+{
+    if (logged)
+        logged->append(message);
+}
+} // namespace
+
+void TestAyrshare::xAppCredentialsNeverShown()
+{
+    const Ayrshare::XApp xApp{u"x-app-key-1"_s, u"x-app-secret-2"_s};
+    QStringList messages;
+    logged = &messages;
+    QLoggingCategory::setFilterRules(u"*.debug=true"_s);
+    const QtMessageHandler previous = qInstallMessageHandler(recordMessage);
+
+    // The service quotes what it was sent, and the network fails: neither shows the credentials.
+    service->enqueue(Fake::Reply::json(
+        500,
+        R"({"status": "error", "errors": [{"platform": "twitter", "message": "bad x-app-key-1 / x-app-secret-2"}]})"));
+    const QList<PostResult> answer = test::run(Ayrshare::post(connection(), job({Channel::x}), key, xApp));
+    service->enqueue(Fake::Reply::closeConnection());
+    const QString failure = test::failureOf(Ayrshare::post(connection(), job({Channel::x}), key, xApp));
+
+    qInstallMessageHandler(previous);
+    QLoggingCategory::setFilterRules(QString());
+    logged = nullptr;
+    QCOMPARE(summary(answer), QStringList{u"X fail bad ••• / •••"_s});
+    QVERIFY(!failure.contains(u"x-app-"_s));
+    for (const QString &m : messages)
+        QVERIFY2(!m.contains(u"x-app-"_s), qPrintable(m));
 }
 
 void TestAyrshare::messageExtraction_data()

@@ -12,6 +12,7 @@
 #include <QJsonDocument>
 #include <QNetworkAccessManager>
 #include <QTest>
+#include <QUuid>
 
 using namespace lumen;
 using namespace Qt::StringLiterals;
@@ -248,6 +249,256 @@ private Q_SLOTS:
         QTest::qWait(100);
         QCOMPARE(service->requests.size(), 1);
         QCOMPARE(desktop.sounds, QStringList{u"Hero"_s});
+    }
+
+    // A connection that drops after the post or the upload went out: that request is never sent again,
+    // and every service channel reads the network's own words.
+    void droppedConnectionSendsOnce_data()
+    {
+        QTest::addColumn<QString>("step"); // post or transfer
+        QTest::addColumn<Fake::Reply>("reply");
+        QTest::newRow("post, connection closed") << u"post"_s << Fake::Reply::closeConnection();
+        QTest::newRow("post, garbage answer") << u"post"_s << Fake::Reply::garbage();
+        QTest::newRow("upload, connection closed") << u"transfer"_s << Fake::Reply::closeConnection();
+        QTest::newRow("upload, garbage answer") << u"transfer"_s << Fake::Reply::garbage();
+    }
+
+    void droppedConnectionSendsOnce()
+    {
+        QFETCH(QString, step);
+        QFETCH(Fake::Reply, reply);
+        if (step == u"transfer") {
+            QImage picture(120, 80, QImage::Format_RGB32);
+            picture.fill(Qt::darkGreen);
+            loadMedia(test::imageFixture(u"dropped.png"_s, picture), MediaItem::Kind::image);
+            service->enqueue(Fake::Reply::json(200, uploadAddress(*service)));
+        }
+        for (int i = 0; i < 4; ++i) // a second sending would meet the same fate; only the count shows it
+            service->enqueue(reply);
+        store->setChannels({Channel::instagram, Channel::facebook, Channel::whatsapp});
+        store->setPostType(PostType::post);
+        runToEnd();
+
+        const QByteArray method = step == u"post" ? "POST" : "PUT";
+        const auto sent = std::count_if(service->requests.cbegin(), service->requests.cend(),
+                                        [&](const Fake::Request &r) { return r.method == method; });
+        QCOMPARE(sent, 1);
+        QCOMPARE(service->requests.size(), step == u"post" ? 1 : 2); // nothing posted after a failed upload
+        QCOMPARE(resultLines().mid(0, 2),
+                 (QStringList{u"Instagram fail Keine Verbindung: Connection closed"_s,
+                              u"Facebook fail Keine Verbindung: Connection closed"_s}));
+        QVERIFY(store->lastResults().value(2).ok); // WhatsApp is handed off all the same
+        QCOMPARE(store->status(), u"Nicht alles hat geklappt – Details im Fenster."_s);
+        QCOMPARE(desktop.sounds, QStringList{u"Basso"_s});
+    }
+
+    void idempotencyKeyPerRun()
+    {
+        store->setChannels({Channel::linkedin});
+        store->setPostType(PostType::post);
+        for (int i = 0; i < 2; ++i) {
+            service->enqueue(Fake::Reply::json(200, "{\"status\": \"success\"}"));
+            runToEnd();
+        }
+        QCOMPARE(service->requests.size(), 2);
+        const QString first = service->requests[0].json()[u"idempotencyKey"_s].toString();
+        const QString second = service->requests[1].json()[u"idempotencyKey"_s].toString();
+        QVERIFY2(!QUuid::fromString(first).isNull(), qPrintable(first));
+        QVERIFY2(!QUuid::fromString(second).isNull(), qPrintable(second));
+        QVERIFY(first != second);
+    }
+
+    void xAppCredentialsFromTheCredentialStore()
+    {
+        Secrets::set(u"x-key"_s, Secrets::xApiKeyEntry.toString());
+        Secrets::set(u"x-secret"_s, Secrets::xApiSecretEntry.toString());
+        QImage picture(120, 80, QImage::Format_RGB32);
+        picture.fill(Qt::darkCyan);
+        loadMedia(test::imageFixture(u"x.png"_s, picture), MediaItem::Kind::image);
+        store->setChannels({Channel::instagram, Channel::x});
+        store->setPostType(PostType::post);
+        service->enqueue(Fake::Reply::json(200, uploadAddress(*service)));
+        service->enqueue(Fake::Reply::text(200, ""));
+        service->enqueue(Fake::Reply::json(200, "{\"status\": \"success\"}"));
+        runToEnd();
+        QCOMPARE(service->requests.size(), 3);
+        for (int i = 0; i < 2; ++i) // the upload address and the transfer
+            QVERIFY(!service->requests[i].has("X-Twitter-OAuth1-Api-Key"));
+        QCOMPARE(service->requests[2].header("X-Twitter-OAuth1-Api-Key"), QByteArray("x-key"));
+        QCOMPARE(service->requests[2].header("X-Twitter-OAuth1-Api-Secret"), QByteArray("x-secret"));
+    }
+
+    // A key that would break the request is refused before the upload, with its own sentence in the
+    // status line and on every service channel; the hand-off still happens. Once the key is mended in
+    // the settings, a retry sends the kept export.
+    void unsendableKeysAreNeverSent_data()
+    {
+        QTest::addColumn<QString>("which");
+        QTest::addColumn<QString>("expected");
+        QTest::addColumn<bool>("mendable"); // a stored key, read afresh by the retry
+        QTest::newRow("api key") << u"api"_s
+                                 << u"Der API-Schlüssel enthält einen Zeilenumbruch oder ein Steuerzeichen "
+                                    u"und wird so nicht gesendet. Bitte in den Einstellungen neu einfügen."_s
+                                 << true;
+        QTest::newRow("profile key")
+            << u"profile"_s
+            << u"Der Profil-Schlüssel des Kunden enthält einen Zeilenumbruch oder ein Steuerzeichen und "
+               u"wird so nicht gesendet. Bitte beim Kunden neu eintragen."_s
+            << false;
+        QTest::newRow("x app key") << u"x"_s
+                                   << u"Die Schlüssel der X-App enthalten einen Zeilenumbruch oder ein "
+                                      u"Steuerzeichen und werden so nicht gesendet. Bitte in den "
+                                      u"Einstellungen neu einfügen."_s
+                                   << true;
+    }
+
+    void unsendableKeysAreNeverSent()
+    {
+        QFETCH(QString, which);
+        QFETCH(QString, expected);
+        QFETCH(bool, mendable);
+        Secrets::set(u"x-key"_s, Secrets::xApiKeyEntry.toString());
+        Secrets::set(u"x-secret"_s, Secrets::xApiSecretEntry.toString());
+        if (which == u"api")
+            Secrets::set(u"KEY\nX-Other: 2"_s, Secrets::apiKeyEntry.toString());
+        else if (which == u"x")
+            Secrets::set(u"x-secret\n"_s, Secrets::xApiSecretEntry.toString());
+        else
+            store->updateProfile(u"Kunde"_s, u"pk\nX-Other: 2"_s);
+        QImage picture(120, 80, QImage::Format_RGB32);
+        picture.fill(Qt::darkRed);
+        loadMedia(test::imageFixture(u"refused.png"_s, picture), MediaItem::Kind::image);
+        store->setChannels({Channel::x, Channel::linkedin, Channel::whatsapp});
+        store->setPostType(PostType::post);
+        statuses.clear();
+        desktop.sounds.clear();
+        runToEnd();
+
+        QVERIFY(service->requests.isEmpty());
+        QCOMPARE(statuses, (QStringList{u"Bild wird zugeschnitten …"_s, expected}));
+        QCOMPARE(store->statusKind(), PublishStore::StatusKind::error);
+        QCOMPARE(desktop.sounds, QStringList{u"Basso"_s});
+        QCOMPARE(store->lastResults().size(), 3);
+        QCOMPARE(resultLines().mid(0, 2),
+                 (QStringList{u"X fail "_s + expected, u"LinkedIn fail "_s + expected}));
+        QVERIFY(store->lastResults()[2].ok); // WhatsApp
+        QCOMPARE(store->failedServiceChannels(), (QList<Channel>{Channel::x, Channel::linkedin}));
+
+        if (!mendable)
+            return;
+        Secrets::set(u"KEY"_s, Secrets::apiKeyEntry.toString());
+        Secrets::set(u"x-secret"_s, Secrets::xApiSecretEntry.toString());
+        service->enqueue(Fake::Reply::json(200, uploadAddress(*service)));
+        service->enqueue(Fake::Reply::text(200, ""));
+        service->enqueue(Fake::Reply::json(200, "{\"status\": \"success\"}"));
+        statuses.clear();
+        store->retryFailed();
+        QTRY_VERIFY_WITH_TIMEOUT(!store->busy(), 20000);
+        QCOMPARE(statuses, (QStringList{u"Wird hochgeladen …"_s, u"Wird gepostet …"_s, u"Gepostet."_s}));
+        QCOMPARE(service->requests.size(), 3);
+        QCOMPARE(service->requests[2].header("Authorization"), QByteArray("Bearer KEY"));
+        QCOMPARE(service->requests[2].header("X-Twitter-OAuth1-Api-Secret"), QByteArray("x-secret"));
+        QCOMPARE(desktop.opened.size(), 1); // WhatsApp was not opened again
+    }
+
+    // Instagram succeeds and Facebook fails: the retry posts to Facebook alone, with the text, options
+    // and time of that run and its uploaded file, and the outcomes are merged.
+    void retrySendsOnlyTheFailed()
+    {
+        QImage picture(120, 80, QImage::Format_RGB32);
+        picture.fill(Qt::darkMagenta);
+        loadMedia(test::imageFixture(u"retry.png"_s, picture), MediaItem::Kind::image);
+        store->setChannels({Channel::instagram, Channel::facebook, Channel::whatsapp});
+        store->setPostType(PostType::post);
+        store->setWhen(When::later);
+        store->setScheduleDate(QDateTime(QDate(2030, 5, 1), QTime(9, 30), Qt::UTC));
+        service->enqueue(Fake::Reply::json(200, uploadAddress(*service)));
+        service->enqueue(Fake::Reply::text(200, ""));
+        service->enqueue(Fake::Reply::json(
+            200, "{\"status\": \"error\", \"postIds\": [{\"platform\": \"instagram\", \"postUrl\": "
+                 "\"https://ig/1\"}], "
+                 "\"errors\": [{\"platform\": \"facebook\", \"message\": \"Sitzung abgelaufen\"}]}"));
+        runToEnd();
+        QCOMPARE(resultLines().mid(0, 2),
+                 (QStringList{u"Instagram ok https://ig/1"_s, u"Facebook fail Sitzung abgelaufen"_s}));
+        QCOMPARE(store->failedServiceChannels(), QList<Channel>{Channel::facebook});
+        const QList<PostResult> before = store->lastResults();
+        const int burst = store->burst();
+
+        // Edits made since do not change what is retried.
+        store->setCaption(u"Ganz anderer Text"_s);
+        store->setWhen(When::now);
+        store->setLocation(u"Graz"_s);
+        service->enqueue(Fake::Reply::json(200, "{\"status\": \"scheduled\", \"postIds\": [{\"platform\": "
+                                                "\"facebook\", \"postUrl\": \"https://fb/9\"}]}"));
+        statuses.clear();
+        desktop.sounds.clear();
+        store->retryFailed();
+        QVERIFY(store->busy());
+        QTRY_VERIFY_WITH_TIMEOUT(!store->busy(), 20000);
+
+        QCOMPARE(service->requests.size(), 4); // no second upload
+        const QJsonObject first = service->requests[2].json();
+        const QJsonObject retry = service->requests[3].json();
+        QCOMPARE(service->requests[3].path, u"/api/post"_s);
+        QCOMPARE(retry[u"platforms"_s].toArray(), QJsonArray{u"facebook"_s});
+        QCOMPARE(retry[u"mediaUrls"_s].toArray(), QJsonArray{u"https://cdn.example/clip.mp4"_s});
+        QCOMPARE(retry[u"post"_s].toString(), u"Sommerfest heute!\n#fest"_s);
+        QCOMPARE(retry[u"scheduleDate"_s].toString(), u"2030-05-01T09:30:00Z"_s);
+        QCOMPARE(retry[u"instagramOptions"_s], first[u"instagramOptions"_s]);
+        QVERIFY(!retry[u"idempotencyKey"_s].toString().isEmpty());
+        QVERIFY(retry[u"idempotencyKey"_s] != first[u"idempotencyKey"_s]);
+
+        QCOMPARE(statuses, (QStringList{u"Wird eingeplant …"_s, u"Eingeplant."_s}));
+        QCOMPARE(desktop.sounds, QStringList{u"Hero"_s});
+        QCOMPARE(store->burst(), burst + 1);
+        QCOMPARE(desktop.opened.size(), 1); // WhatsApp once, from the run
+        QCOMPARE(store->lastResults().size(), 3);
+        QCOMPARE(store->lastResults()[0], before[0]);
+        QCOMPARE(resultLines()[1], u"Facebook ok https://fb/9"_s);
+        QCOMPARE(store->lastResults()[2], before[2]);
+        QVERIFY(store->failedServiceChannels().isEmpty());
+
+        // Nothing failed any more: a further retry sends nothing.
+        store->retryFailed();
+        QVERIFY(!store->busy());
+        QCOMPARE(service->requests.size(), 4);
+    }
+
+    // The upload failed, so the run has no access address: the retry uploads the kept export once,
+    // without exporting again, and posts with the new address.
+    void retryAfterAFailedUpload()
+    {
+        const QString video = clip(true);
+        loadMedia(video, MediaItem::Kind::video);
+        store->setChannels({Channel::instagram, Channel::indeed});
+        store->setPostType(PostType::job);
+        service->enqueue(Fake::Reply::json(200, uploadAddress(*service)));
+        service->enqueue(Fake::Reply::text(500, "<html>nope</html>"));
+        runToEnd();
+        QCOMPARE(resultLines().first(), u"Instagram fail Hochladen fehlgeschlagen (Fehler 500)."_s);
+        QCOMPARE(service->requests.size(), 2);
+        const qint64 exportedSize = service->requests[1].bodySize;
+        QCOMPARE(desktop.opened.size(), 1); // Indeed
+
+        service->enqueue(Fake::Reply::json(200, uploadAddress(*service)));
+        service->enqueue(Fake::Reply::text(200, ""));
+        service->enqueue(Fake::Reply::json(200, "{\"status\": \"success\"}"));
+        statuses.clear();
+        store->retryFailed();
+        QTRY_VERIFY_WITH_TIMEOUT(!store->busy(), 20000);
+        QCOMPARE(statuses, (QStringList{u"Wird hochgeladen …"_s, u"Wird gepostet …"_s, u"Gepostet."_s}));
+        QCOMPARE(service->requests.size(), 5);
+        QCOMPARE(service->requests[2].path, u"/api/media/uploadUrl"_s);
+        QCOMPARE(service->requests[3].method, QByteArray("PUT"));
+        QCOMPARE(service->requests[3].bodySize, exportedSize); // the same export, sent whole
+        const QJsonObject retry = service->requests[4].json();
+        QCOMPARE(retry[u"platforms"_s].toArray(), QJsonArray{u"instagram"_s});
+        QCOMPARE(retry[u"mediaUrls"_s].toArray(), QJsonArray{u"https://cdn.example/clip.mp4"_s});
+        QCOMPARE(retry[u"isVideo"_s].toBool(), true);
+        QCOMPARE(resultLines().first(), u"Instagram ok Gepostet"_s);
+        QCOMPARE(desktop.opened.size(), 1); // Indeed not again
+        QCOMPARE(desktop.clipboardWrites, 1);
     }
 
     void noTargetAtAll()

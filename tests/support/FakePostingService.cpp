@@ -63,6 +63,13 @@ FakePostingService::Reply FakePostingService::Reply::cutOff(int status, const QB
     return r;
 }
 
+FakePostingService::Reply FakePostingService::Reply::garbage()
+{
+    Reply r;
+    r.action = Action::garbage;
+    return r;
+}
+
 FakePostingService::FakePostingService(QObject *parent)
     : QObject(parent)
 {
@@ -158,6 +165,11 @@ void FakePostingService::answer(QTcpSocket *socket)
             return;
         case Reply::Action::close:
             guard->abort();
+            return;
+        case Reply::Action::garbage:
+            guard->write("\x01\x02 no HTTP here\r\n\r\n");
+            guard->flush();
+            guard->disconnectFromHost();
             return;
         case Reply::Action::respond:
         case Reply::Action::cutOff:

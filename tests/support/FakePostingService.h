@@ -14,7 +14,7 @@ namespace lumen::test {
 
 // A real HTTP/1.1 server on 127.0.0.1 standing in for the posting service. It records every request
 // and answers from a script, in order: a status with headers and body, a closed connection, silence,
-// or an answer cut off halfway.
+// an answer cut off halfway, or a few bytes that are not HTTP at all.
 class FakePostingService : public QObject
 {
     Q_OBJECT
@@ -40,7 +40,7 @@ public:
 
     struct Reply
     {
-        enum class Action { respond, close, stall, cutOff };
+        enum class Action { respond, close, stall, cutOff, garbage };
         Action action = Action::respond;
         int status = 200;
         QList<std::pair<QByteArray, QByteArray>> headers;
@@ -53,6 +53,8 @@ public:
         static Reply stall();
         // Announces the whole body, sends half of it and closes.
         static Reply cutOff(int status, const QByteArray &body);
+        // Answers with a line that is no status line, then closes.
+        static Reply garbage();
     };
 
     explicit FakePostingService(QObject *parent = nullptr);

@@ -31,11 +31,14 @@ class TestLumenTool : public QObject
     };
 
     // Runs the tool while this process keeps serving the fake.
-    Outcome run(const QStringList &arguments, const QByteArray &key = "KEY")
+    Outcome run(const QStringList &arguments, const QByteArray &key = "KEY",
+                const QList<std::pair<QString, QString>> &moreEnvironment = {})
     {
         QProcess tool;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(u"LUMEN_API_KEY"_s, QString::fromUtf8(key));
+        for (const auto &[name, value] : moreEnvironment)
+            env.insert(name, value);
         tool.setProcessEnvironment(env);
         tool.start(QStringLiteral(LUMEN_TOOL_PATH), arguments);
         if (!tool.waitForStarted())
@@ -52,6 +55,7 @@ class TestLumenTool : public QObject
 private Q_SLOTS:
     void accounts();
     void post();
+    void postIdempotencyKeyAndXApp();
     void upload();
     void failures();
     void inspectAndExportImage();
@@ -89,6 +93,40 @@ void TestLumenTool::post()
                  QJsonObject{{u"channel"_s, u"Instagram"_s}, {u"ok"_s, true}, {u"detail"_s, u"Eingeplant"_s}},
                  QJsonObject{{u"channel"_s, u"X"_s}, {u"ok"_s, true}, {u"detail"_s, u"https://x/1"_s}}}));
     QCOMPARE(service.requests.first().json()[u"scheduleDate"_s].toString(), u"2025-03-14T08:05:00Z"_s);
+}
+
+void TestLumenTool::postIdempotencyKeyAndXApp()
+{
+    Fake service;
+    for (int i = 0; i < 3; ++i)
+        service.enqueue(Fake::Reply::json(200, R"({"status": "success"})"));
+    const auto writeJob = [this](const QString &name, const QByteArray &extra) {
+        QFile job(dir.filePath(name));
+        job.open(QIODevice::WriteOnly);
+        job.write(R"({"caption": "Hallo", "channels": ["x"], "postType": "post", "ratio": "1:1",
+            "mediaURL": null, "isVideo": false, "location": "", "youtubeTitle": "T", "schedule": null,
+            "profileKey": "")" +
+                  extra + "}");
+        return job.fileName();
+    };
+    const QString withKey = writeJob(u"with-key.json"_s, R"(, "idempotencyKey": "job-key-1")");
+    const QString withoutKey = writeJob(u"without-key.json"_s, "");
+    const QList<std::pair<QString, QString>> xApp{{u"LUMEN_X_API_KEY"_s, u"x-key"_s},
+                                                  {u"LUMEN_X_API_SECRET"_s, u"x-secret"_s}};
+    const QStringList root{u"--api-root"_s, service.apiRoot().toString()};
+    QCOMPARE(run(QStringList{u"post"_s, withKey} + root, "KEY", xApp).exitCode, 0);
+    QCOMPARE(run(QStringList{u"post"_s, withoutKey} + root, "KEY", xApp).exitCode, 0);
+    QCOMPARE(run(QStringList{u"post"_s, withoutKey} + root).exitCode, 0);
+
+    QCOMPARE(service.requests.size(), 3);
+    QCOMPARE(service.requests[0].json()[u"idempotencyKey"_s].toString(), u"job-key-1"_s);
+    const QString fresh1 = service.requests[1].json()[u"idempotencyKey"_s].toString();
+    const QString fresh2 = service.requests[2].json()[u"idempotencyKey"_s].toString();
+    QVERIFY(!fresh1.isEmpty());
+    QVERIFY(fresh1 != fresh2); // one per call
+    QCOMPARE(service.requests[0].header("X-Twitter-OAuth1-Api-Key"), QByteArray("x-key"));
+    QCOMPARE(service.requests[0].header("X-Twitter-OAuth1-Api-Secret"), QByteArray("x-secret"));
+    QVERIFY(!service.requests[2].has("X-Twitter-OAuth1-Api-Key")); // none in the environment
 }
 
 void TestLumenTool::upload()

@@ -10,8 +10,10 @@
 #include "ui/theme/Theme.h"
 
 #include <QApplication>
+#include <QDirIterator>
 #include <QLineEdit>
 #include <QSignalSpy>
+#include <QStandardPaths>
 #include <QTest>
 
 using namespace lumen;
@@ -28,7 +30,8 @@ private Q_SLOTS:
     {
         test::resetUserState();
         QVERIFY2(keyring->readAll(), "the Secret Service of the test session is not reachable");
-        QVERIFY(keyring->remove(Secrets::apiKeyEntry.toString()));
+        for (QStringView entry : {Secrets::apiKeyEntry, Secrets::xApiKeyEntry, Secrets::xApiSecretEntry})
+            QVERIFY(keyring->remove(entry.toString()));
         Secrets::install(keyring);
     }
 
@@ -74,6 +77,76 @@ private Q_SLOTS:
         QCOMPARE(again.keyField()->text(), stored);
     }
 
+    // The X app's key and secret follow the API key's rules: trimmed, an empty field removes the entry,
+    // and they live in the credential store only.
+    void savesTheXAppCredentials_data()
+    {
+        QTest::addColumn<QString>("typedKey");
+        QTest::addColumn<QString>("typedSecret");
+        QTest::addColumn<QString>("storedKey"); // empty: no entry
+        QTest::addColumn<QString>("storedSecret");
+        QTest::newRow("both") << u"xk-123"_s << u"xs-456"_s << u"xk-123"_s << u"xs-456"_s;
+        QTest::newRow("blanks and line breaks around")
+            << u"  xk-123\n"_s << u"\txs-456  "_s << u"xk-123"_s << u"xs-456"_s;
+        QTest::newRow("secret emptied removes it") << u"xk-123"_s << u"   "_s << u"xk-123"_s << QString();
+        QTest::newRow("both emptied") << QString() << QString() << QString() << QString();
+    }
+
+    void savesTheXAppCredentials()
+    {
+        QFETCH(QString, typedKey);
+        QFETCH(QString, typedSecret);
+        QFETCH(QString, storedKey);
+        QFETCH(QString, storedSecret);
+        QVERIFY(keyring->write(Secrets::xApiKeyEntry.toString(), u"xk-alt"_s));
+        QVERIFY(keyring->write(Secrets::xApiSecretEntry.toString(), u"xs-alt"_s));
+        Secrets::install(keyring);
+        test::RecordingDesktop desktop;
+        PublishStore store(PublishStore::Services{&desktop});
+        store.setChannels({Channel::x});
+        store.setPostType(PostType::post);
+        const QString note = u"X braucht die Schlüssel deiner eigenen X-App (Einstellungen)."_s;
+
+        SettingsSheet sheet(store);
+        QCOMPARE(sheet.xKeyField()->text(), u"xk-alt"_s);
+        QCOMPARE(sheet.xSecretField()->text(), u"xs-alt"_s);
+        for (QLineEdit *field : {sheet.xKeyField(), sheet.xSecretField()}) {
+            QCOMPARE(field->echoMode(), QLineEdit::Password);
+            QVERIFY(!field->accessibleName().isEmpty());
+        }
+        QVERIFY(!store.notes().contains(note));
+        sheet.xKeyField()->setText(typedKey);
+        sheet.xSecretField()->setText(typedSecret);
+        sheet.save();
+        QCOMPARE(store.status(), u"Einstellungen gesichert."_s);
+
+        const auto items = keyring->readAll();
+        QVERIFY(items);
+        QCOMPARE(items->contains(Secrets::xApiKeyEntry.toString()), !storedKey.isEmpty());
+        QCOMPARE(items->contains(Secrets::xApiSecretEntry.toString()), !storedSecret.isEmpty());
+        QCOMPARE(items->value(Secrets::xApiKeyEntry.toString()), storedKey);
+        QCOMPARE(items->value(Secrets::xApiSecretEntry.toString()), storedSecret);
+        // The notes follow at once.
+        QCOMPARE(store.notes().contains(note), storedKey.isEmpty() || storedSecret.isEmpty());
+
+        // Nothing of them reaches a file of the program: not the customer file, not the settings.
+        for (const QString &folder :
+             {QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation),
+              QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)}) {
+            QDirIterator files(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+            while (files.hasNext()) {
+                QFile file(files.next());
+                if (!storedKey.isEmpty() && file.open(QIODevice::ReadOnly))
+                    QVERIFY2(!file.readAll().contains(storedKey.toUtf8()), qPrintable(file.fileName()));
+            }
+        }
+
+        Secrets::install(keyring);
+        SettingsSheet again(store);
+        QCOMPARE(again.xKeyField()->text(), storedKey);
+        QCOMPARE(again.xSecretField()->text(), storedSecret);
+    }
+
     void cancellingStoresNothing()
     {
         test::RecordingDesktop desktop;
@@ -81,8 +154,12 @@ private Q_SLOTS:
         store.report(u"vorher"_s, PublishStore::StatusKind::info);
         SettingsSheet sheet(store);
         sheet.keyField()->setText(u"sk-getippt"_s);
+        sheet.xKeyField()->setText(u"xk-getippt"_s);
+        sheet.xSecretField()->setText(u"xs-getippt"_s);
         sheet.dismiss();
         QVERIFY(!keyring->readAll()->contains(Secrets::apiKeyEntry.toString()));
+        QVERIFY(!keyring->readAll()->contains(Secrets::xApiKeyEntry.toString()));
+        QVERIFY(!keyring->readAll()->contains(Secrets::xApiSecretEntry.toString()));
         QCOMPARE(store.status(), u"vorher"_s);
     }
 };

@@ -24,14 +24,17 @@ ResultsSheet::ResultsSheet(PublishStore &store, QWidget *parent)
     , m_store(store)
     , m_card(new LumenCard(false))
     , m_rows(new QVBoxLayout(m_card))
+    , m_retry(Theme::makeButton(u"Fehlgeschlagene erneut senden"_s, false))
 {
     m_rows->setSpacing(6);
     m_rows->setAlignment(Qt::AlignTop);
     content()->addWidget(m_card);
 
+    // The sheet stays open during the retry and shows the merged outcome when it ends.
+    connect(m_retry, &QPushButton::clicked, this, [this] { m_store.retryFailed(); });
     auto *done = Theme::makeButton(u"Fertig"_s, true);
     connect(done, &QPushButton::clicked, this, &SheetFrame::dismiss);
-    addButtonRow({done});
+    addButtonRow({m_retry, done});
 
     connect(&m_store, &PublishStore::changed, this, &ResultsSheet::rebuild);
     rebuild();
@@ -98,6 +101,8 @@ void ResultsSheet::rebuild()
     }
     for (const PostResult &result : m_store.lastResults())
         m_rows->addWidget(row(result));
+    m_retry->setVisible(!m_store.failedServiceChannels().isEmpty());
+    m_retry->setEnabled(!m_store.busy());
 }
 
 } // namespace lumen

@@ -8,6 +8,7 @@
 
 #include <optional>
 
+class QPushButton;
 class QVBoxLayout;
 
 namespace lumen {
@@ -16,7 +17,8 @@ class LumenCard;
 class PublishStore;
 
 // The outcome of the last run, one row per channel: a check or a cross, the channel, and either a
-// link to the published post or the service's own words.
+// link to the published post or the service's own words. While a service channel of the run failed,
+// a button sends the post once more to exactly the failed ones.
 class ResultsSheet final : public SheetFrame
 {
     Q_OBJECT
@@ -33,6 +35,7 @@ public:
     [[nodiscard]] static std::optional<QUrl> link(const QString &detail);
 
     [[nodiscard]] LumenCard *card() const { return m_card; }
+    [[nodiscard]] QPushButton *retryButton() const { return m_retry; }
 
 private:
     void rebuild();
@@ -41,6 +44,7 @@ private:
     PublishStore &m_store;
     LumenCard *m_card;
     QVBoxLayout *m_rows;
+    QPushButton *m_retry;
 };
 
 } // namespace lumen

@@ -39,6 +39,8 @@ SettingsSheet::SettingsSheet(PublishStore &store, QWidget *parent)
     : SheetFrame(u"Einstellungen"_s, u"Lumen Publish verbinden"_s, parent)
     , m_store(store)
     , m_key(new QLineEdit)
+    , m_xKey(new QLineEdit)
+    , m_xSecret(new QLineEdit)
 {
     const ServiceAddresses &addresses = store.services().addresses;
     Desktop *desktop = store.services().desktop;
@@ -72,6 +74,30 @@ SettingsSheet::SettingsSheet(PublishStore &store, QWidget *parent)
     keyColumn->addWidget(openService, 0, Qt::AlignLeft);
     content()->addWidget(keyCard);
 
+    auto *xCard = new LumenCard(false);
+    QVBoxLayout *xColumn = cardColumn(xCard);
+    QLabel *xHeading = cardHeading(u"X (TWITTER) APP"_s);
+    xColumn->addWidget(xHeading);
+    const auto setUpSecretField = [](QLineEdit *field, const QString &name, const QString &stored) {
+        field->setEchoMode(QLineEdit::Password);
+        field->setPlaceholderText(name);
+        field->setAccessibleName(name);
+        Theme::setFieldLook(field);
+        field->setText(stored);
+    };
+    setUpSecretField(m_xKey, u"API Key der X-App"_s, Secrets::xApiKey());
+    setUpSecretField(m_xSecret, u"API Key Secret der X-App"_s, Secrets::xApiSecret());
+    xHeading->setBuddy(m_xKey);
+    xColumn->addWidget(m_xKey);
+    xColumn->addWidget(m_xSecret);
+    xColumn->addWidget(Theme::makeLabel(
+        u"Beiträge auf X nimmt Ayrshare nur mit den Schlüsseln deiner eigenen X-App an. Im X Developer "
+        u"Portal (developer.x.com) eine App anlegen und unter „Keys and tokens“ API Key und API Key Secret "
+        u"kopieren. Sie bleiben nur auf diesem "_s +
+            PlatformWords::thisComputer() + u"."_s,
+        Theme::noteFont(), T::grey, nullptr, true));
+    content()->addWidget(xCard);
+
     auto *exportCard = new LumenCard(false);
     QVBoxLayout *exportColumn = cardColumn(exportCard);
     exportColumn->addWidget(cardHeading(u"EXPORTE"_s));
@@ -103,9 +129,11 @@ QWidget *SettingsSheet::initialFocus() const
 
 void SettingsSheet::save()
 {
-    // Keys are pasted; a stray blank or line break must not become part of the key.
-    const QString key = m_key->text().trimmed();
-    const bool kept = Secrets::set(key, Secrets::apiKeyEntry.toString());
+    // Keys are pasted; a stray blank or line break must not become part of the key. An empty field
+    // removes its entry.
+    bool kept = Secrets::set(m_key->text().trimmed(), Secrets::apiKeyEntry.toString());
+    kept = Secrets::set(m_xKey->text().trimmed(), Secrets::xApiKeyEntry.toString()) && kept;
+    kept = Secrets::set(m_xSecret->text().trimmed(), Secrets::xApiSecretEntry.toString()) && kept;
     m_store.notifyChanged();
     if (kept)
         m_store.report(u"Einstellungen gesichert."_s, PublishStore::StatusKind::ok);

@@ -8,8 +8,9 @@ namespace lumen {
 
 class PublishStore;
 
-// The posting service's API key and the export folder. The key field starts with the stored key each
-// time the sheet opens; nothing is stored before "Sichern".
+// The posting service's API key, the X app's credentials and the export folder. The key fields start
+// with the stored keys each time the sheet opens; nothing is stored before "Sichern", and then only in
+// the credential store.
 class SettingsSheet final : public SheetFrame
 {
     Q_OBJECT
@@ -18,6 +19,8 @@ public:
     explicit SettingsSheet(PublishStore &store, QWidget *parent = nullptr);
 
     [[nodiscard]] QLineEdit *keyField() const { return m_key; }
+    [[nodiscard]] QLineEdit *xKeyField() const { return m_xKey; }
+    [[nodiscard]] QLineEdit *xSecretField() const { return m_xSecret; }
     [[nodiscard]] QWidget *initialFocus() const override;
 
     void save();
@@ -25,6 +28,8 @@ public:
 private:
     PublishStore &m_store;
     QLineEdit *m_key;
+    QLineEdit *m_xKey;
+    QLineEdit *m_xSecret;
 };
 
 } // namespace lumen

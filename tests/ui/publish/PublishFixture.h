@@ -12,7 +12,8 @@
 
 namespace lumen::test {
 
-// A store with a recording desktop and an API key, so only the composed post decides the notes.
+// A store with a recording desktop, an API key and the X app's credentials, so only the composed post
+// decides the notes.
 struct PublishFixture
 {
     RecordingDesktop desktop;
@@ -23,6 +24,8 @@ struct PublishFixture
     PublishFixture()
     {
         credentials->items.insert(Secrets::apiKeyEntry.toString(), QStringLiteral("KEY"));
+        credentials->items.insert(Secrets::xApiKeyEntry.toString(), QStringLiteral("XKEY"));
+        credentials->items.insert(Secrets::xApiSecretEntry.toString(), QStringLiteral("XSECRET"));
         Secrets::install(credentials);
         PublishStore::Services services;
         services.desktop = &desktop;

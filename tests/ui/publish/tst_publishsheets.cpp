@@ -1,3 +1,4 @@
+#include "FakePostingService.h"
 #include "PublishFixture.h"
 #include "TestEnvironment.h"
 
@@ -10,7 +11,9 @@
 #include "ui/publish/ResultsSheet.h"
 #include "ui/theme/Theme.h"
 
+#include <QAccessible>
 #include <QApplication>
+#include <QJsonArray>
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
@@ -362,6 +365,55 @@ private Q_SLOTS:
         QVERIFY(link->focusPolicy() & Qt::TabFocus);
         QTest::mouseClick(link, Qt::LeftButton);
         QCOMPARE(f->desktop.opened, QList<QUrl>{QUrl(detail)});
+    }
+
+    // After a run in which Facebook failed, the sheet offers to send to the failed channels again; the
+    // button is busy while that runs, and the merged outcome replaces the failed line.
+    void resultsRetryTheFailed()
+    {
+        test::FakePostingService service;
+        PublishStore::Services services;
+        services.desktop = &f->desktop;
+        services.network = &f->network;
+        services.addresses.apiRoot = service.apiRoot();
+        PublishStore store(services);
+        store.setChannels({Channel::instagram, Channel::facebook, Channel::whatsapp});
+        store.setPostType(PostType::post);
+        store.setCaption(u"Hallo"_s);
+        service.enqueue(test::FakePostingService::Reply::json(
+            200, "{\"status\": \"error\", \"postIds\": [{\"platform\": \"instagram\"}], "
+                 "\"errors\": [{\"platform\": \"facebook\", \"message\": \"Abgelehnt\"}]}"));
+        store.publish();
+        QTRY_VERIFY_WITH_TIMEOUT(store.showResults() && !store.busy(), 10000);
+
+        ResultsSheet sheet(store);
+        QPushButton *retry = sheet.retryButton();
+        QVERIFY(retry->isVisibleTo(&sheet));
+        QCOMPARE(retry->text(), u"Fehlgeschlagene erneut senden"_s);
+        QCOMPARE(sheet.defaultButton()->text(), u"Fertig"_s); // Return still closes the sheet
+        QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(retry);
+        QVERIFY(accessible);
+        QCOMPARE(accessible->role(), QAccessible::Button);
+        QCOMPARE(accessible->text(QAccessible::Name), u"Fehlgeschlagene erneut senden"_s);
+
+        service.enqueue(test::FakePostingService::Reply::json(200, "{\"status\": \"success\"}", 300));
+        QTest::mouseClick(retry, Qt::LeftButton);
+        QVERIFY(store.busy());
+        QVERIFY(!sheet.retryButton()->isEnabled());
+        QTRY_VERIFY_WITH_TIMEOUT(!store.busy(), 10000);
+        QCOMPARE(service.requests.size(), 2);
+        QCOMPARE(service.requests[1].json()[u"platforms"_s].toArray(), QJsonArray{u"facebook"_s});
+        QCOMPARE(sheet.title(), u"Alles gepostet"_s);
+        QCOMPARE(sheet.findChildren<ResultSymbol *>().size(), 3);
+        QVERIFY(!sheet.retryButton()->isVisibleTo(&sheet));
+    }
+
+    void resultsWithoutAFailedServiceChannelOfferNoRetry()
+    {
+        // Results that no run of this store produced: there is nothing it could send again.
+        f->store->setLastResults({result(u"X"_s, false, u"Abgelehnt"_s)});
+        ResultsSheet sheet(*f->store);
+        QVERIFY(!sheet.retryButton()->isVisibleTo(&sheet));
     }
 
     void resultsFollowTheStore()
