@@ -191,11 +191,14 @@ QString referenceChain(const Source &s, const QRectF &crop)
                  .arg(std::lround(crop.height() * k))
                  .arg(std::lround(crop.x() * k))
                  .arg(std::lround(crop.y() * k));
-    chain << u"scale=1080:1920:%1"_s.arg(careful) << u"fps=%1"_s.arg(s.rate) << u"format=yuv420p"_s;
+    chain << u"scale=1080:1920:%1"_s.arg(careful) << u"fps=%1"_s.arg(s.rate) << u"format=yuv420p"_s
+          << u"settb=1/%1,setpts=N"_s.arg(s.rate);
     return chain.join(u',');
 }
 
-// SSIM (all planes) of each output against the reference, in one pass over the source.
+// SSIM (all planes) of each output against the reference, in one pass over the source. Frames are
+// paired by their number: both outputs have a constant rate from time zero, and pairing by timestamps
+// would hinge on how each file expresses its start.
 std::vector<double> ssimOf(const Source &s, const QRectF &crop, const QStringList &outputs)
 {
     QStringList args = {u"-v"_s, u"info"_s, u"-nostats"_s};
@@ -208,7 +211,7 @@ std::vector<double> ssimOf(const Source &s, const QRectF &crop, const QStringLis
         graph += u"[r%1]"_s.arg(i);
     graph += u";"_s;
     for (int i = 0; i < n; ++i)
-        graph += u"[%1:v]format=yuv420p,settb=AVTB,setpts=PTS-STARTPTS[o%1];[o%1][r%1]ssim;"_s.arg(i);
+        graph += u"[%1:v]format=yuv420p,settb=1/%2,setpts=N[o%1];[o%1][r%1]ssim;"_s.arg(i).arg(s.rate);
     graph.chop(1);
     args << u"-lavfi"_s << graph << u"-f"_s << u"null"_s << u"-"_s;
     QProcess p;

@@ -184,6 +184,11 @@ private:
         p.rate = VideoExportPlan::frameRate(nominal.den > 0 ? av_q2d(nominal) : 0);
         p.duration = m_duration;
         p.hdr = par->color_trc == AVCOL_TRC_SMPTE2084 || par->color_trc == AVCOL_TRC_ARIB_STD_B67;
+        // Untagged pictures follow the players' convention: BT.601 below 720 lines, BT.709 from there on.
+        const bool sd =
+            par->color_space == AVCOL_SPC_BT470BG || par->color_space == AVCOL_SPC_SMPTE170M ||
+            (par->color_space == AVCOL_SPC_UNSPECIFIED && std::min(par->width, par->height) < 720);
+        p.bt601 = !p.hdr && sd;
     }
 
     void planSound()

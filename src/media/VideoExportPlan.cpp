@@ -104,11 +104,16 @@ QString pictureFilter(const Picture &p)
     const int w = std::max(1, int(std::round(window.width())));
     const int h = std::max(1, int(std::round(window.height())));
     chain << u"crop=w=%1:h=%2:x=%3:y=%4:exact=1"_s.arg(w).arg(h).arg(x).arg(y);
-    // Plain Lanczos: the extra rounding and chroma flags cost more time than the encoder itself saves
-    // in bits, for no difference that survives 4:2:0 at CRF 18.
+    // Plain Lanczos: the extra rounding and chroma flags made the scaling several times dearer, and
+    // the bench's SSIM against a careful reference is the same to five places without them. The
+    // colour matrix is converted only where the source is another one: asking for BT.709 on an HD
+    // source without a tag takes swscale's slow path (seven seconds of CPU on four seconds of 4K) and
+    // reads the picture as BT.601, which by convention it is not.
     const QSize scaled = p.turn.swapsSides() ? p.output.transposed() : p.output;
-    chain << u"scale=w=%1:h=%2:flags=lanczos:out_color_matrix=bt709:out_range=tv"_s.arg(scaled.width())
-                 .arg(scaled.height());
+    const QString matrix = p.bt601 ? u":in_color_matrix=bt601:out_color_matrix=bt709"_s : QString();
+    chain << u"scale=w=%1:h=%2:flags=lanczos%3:out_range=tv"_s.arg(scaled.width())
+                 .arg(scaled.height())
+                 .arg(matrix);
     const QString upright = uprightFilter(p.turn);
     if (!upright.isEmpty())
         chain << upright;

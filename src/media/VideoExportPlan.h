@@ -55,6 +55,7 @@ struct Picture
     int rate = 30;
     double duration = 0; // seconds
     bool hdr = false;    // PQ or HLG transfer: tone-mapped to SDR
+    bool bt601 = false;  // tagged with the SD colour matrix: converted to BT.709
 };
 [[nodiscard]] QString pictureFilter(const Picture &picture);
 

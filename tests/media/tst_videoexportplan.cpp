@@ -125,6 +125,11 @@ private Q_SLOTS:
         QVERIFY2(chain.startsWith(u"crop=w=1920:h=1080:x=0:y=0:exact=1,scale=w=1920:h=1080:flags=lanczos"_s),
                  qPrintable(chain));
         QVERIFY(chain.contains(u",transpose=clock,"_s));
+        QVERIFY(!chain.contains(u"color_matrix"_s)); // nothing to convert unless the source says so
+        p.bt601 = true;
+        QVERIFY(
+            VideoExportPlan::pictureFilter(p).contains(u":in_color_matrix=bt601:out_color_matrix=bt709"_s));
+        p.bt601 = false;
         QVERIFY(chain.contains(u"fps=fps=30:start_time=0"_s));
         QVERIFY(chain.contains(u"trim=end_frame=75"_s));
         QCOMPARE(VideoExportPlan::frameCount(0.501, 30), 16);
