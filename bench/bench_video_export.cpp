@@ -47,37 +47,33 @@ struct Source
     int rate = 30;
 };
 
+// A test picture with a tone, encoded by the ffmpeg command line with the given video settings.
+bool generate(const QString &size, int rate, int seconds, const QStringList &video, const QString &out)
+{
+    QStringList command = {u"ffmpeg"_s,
+                           u"-v"_s,
+                           u"error"_s,
+                           u"-f"_s,
+                           u"lavfi"_s,
+                           u"-i"_s,
+                           u"testsrc2=size=%1:rate=%2"_s.arg(size).arg(rate),
+                           u"-f"_s,
+                           u"lavfi"_s,
+                           u"-i"_s,
+                           u"sine=frequency=440:sample_rate=48000"_s,
+                           u"-t"_s,
+                           QString::number(seconds)};
+    command << video << u"-pix_fmt"_s << u"yuv420p"_s << u"-c:a"_s << u"aac"_s << u"-b:a"_s << u"192k"_s
+            << out;
+    return runProcess(command).ok;
+}
+
 bool makeSources(const QString &dir, std::vector<Source> &sources, const QString &only)
 {
     if (only.isEmpty() || only == u"1080p") {
         const QString file = dir + u"/source-1080p30-10s.mp4"_s;
-        const Run made = runProcess({u"ffmpeg"_s,
-                                     u"-v"_s,
-                                     u"error"_s,
-                                     u"-f"_s,
-                                     u"lavfi"_s,
-                                     u"-i"_s,
-                                     u"testsrc2=size=1920x1080:rate=30"_s,
-                                     u"-f"_s,
-                                     u"lavfi"_s,
-                                     u"-i"_s,
-                                     u"sine=frequency=440:sample_rate=48000"_s,
-                                     u"-t"_s,
-                                     u"10"_s,
-                                     u"-c:v"_s,
-                                     u"libx264"_s,
-                                     u"-preset"_s,
-                                     u"veryfast"_s,
-                                     u"-crf"_s,
-                                     u"16"_s,
-                                     u"-pix_fmt"_s,
-                                     u"yuv420p"_s,
-                                     u"-c:a"_s,
-                                     u"aac"_s,
-                                     u"-b:a"_s,
-                                     u"192k"_s,
-                                     file});
-        if (!made.ok)
+        if (!generate(u"1920x1080"_s, 30, 10,
+                      {u"-c:v"_s, u"libx264"_s, u"-preset"_s, u"veryfast"_s, u"-crf"_s, u"16"_s}, file))
             return false;
         sources.push_back({u"1080p30 H.264, 10 s"_s, file, {1920, 1080}, 30});
     }
@@ -85,40 +81,15 @@ bool makeSources(const QString &dir, std::vector<Source> &sources, const QString
         // As a phone writes it: HEVC 8-bit 4:2:0, 3840 × 2160 stored, turned upright by the display matrix.
         const QString stored = dir + u"/source-4k60-hevc-stored.mp4"_s;
         const QString file = dir + u"/source-4k60-hevc-rot90-4s.mp4"_s;
-        const Run made = runProcess({u"ffmpeg"_s,
-                                     u"-v"_s,
-                                     u"error"_s,
-                                     u"-f"_s,
-                                     u"lavfi"_s,
-                                     u"-i"_s,
-                                     u"testsrc2=size=3840x2160:rate=60"_s,
-                                     u"-f"_s,
-                                     u"lavfi"_s,
-                                     u"-i"_s,
-                                     u"sine=frequency=440:sample_rate=48000"_s,
-                                     u"-t"_s,
-                                     u"4"_s,
-                                     u"-c:v"_s,
-                                     u"libx265"_s,
-                                     u"-preset"_s,
-                                     u"ultrafast"_s,
-                                     u"-crf"_s,
-                                     u"20"_s,
-                                     u"-pix_fmt"_s,
-                                     u"yuv420p"_s,
-                                     u"-tag:v"_s,
-                                     u"hvc1"_s,
-                                     u"-x265-params"_s,
-                                     u"log-level=error"_s,
-                                     u"-c:a"_s,
-                                     u"aac"_s,
-                                     u"-b:a"_s,
-                                     u"192k"_s,
-                                     stored});
+        if (!generate(u"3840x2160"_s, 60, 4,
+                      {u"-c:v"_s, u"libx265"_s, u"-preset"_s, u"ultrafast"_s, u"-crf"_s, u"20"_s, u"-tag:v"_s,
+                       u"hvc1"_s, u"-x265-params"_s, u"log-level=error"_s},
+                      stored))
+            return false;
         // The display matrix is only written on a stream copy; a phone's reads -90°.
         const Run turned = runProcess({u"ffmpeg"_s, u"-v"_s, u"error"_s, u"-i"_s, stored, u"-c"_s, u"copy"_s,
                                        u"-metadata:s:v:0"_s, u"rotate=270"_s, file});
-        if (!made.ok || !turned.ok)
+        if (!turned.ok)
             return false;
         sources.push_back({u"4K60 HEVC phone clip (90°), 4 s"_s, file, {2160, 3840}, 60});
     }

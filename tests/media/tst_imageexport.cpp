@@ -2,6 +2,7 @@
 #include "TestEnvironment.h"
 
 #include "media/CropRule.h"
+#include "media/ImageOrientation.h"
 #include "media/MediaProcessor.h"
 #include "model/FileError.h"
 #include "model/PublishError.h"
@@ -131,6 +132,8 @@ private Q_SLOTS:
     void writeFailureIsTheFileSystems();
     void orientationsComeOutUprightAndAlike();
     void heicIsUprightOnce();
+    void exifOrientationTag_data();
+    void exifOrientationTag();
     void heicTurnedByExifAlone_data();
     void heicTurnedByExifAlone();
     void colourProfileBecomesSRGB_data();
@@ -342,8 +345,53 @@ void TestImageExport::heicIsUprightOnce()
     const auto info = MediaProcessor::inspectImage(file);
     QVERIFY(info);
     // Turned by the container's own rotation only, not a second time by the EXIF tag.
+    QVERIFY(ImageOrientation::heifTurnsItself(file));
     QCOMPARE(info->size, QSizeF(3024, 4032));
     QCOMPARE(info->preview.size(), QSize(1200, 1600));
+}
+
+void TestImageExport::exifOrientationTag_data()
+{
+    // TIFF header, one IFD entry (tag, type SHORT, count 1, value), no next IFD; both byte orders.
+    QTest::addColumn<QByteArray>("exif");
+    QTest::addColumn<int>("orientation");
+    QTest::newRow("big-endian, with header") << QByteArray::fromHex("457869660000"
+                                                                    "4d4d002a00000008"
+                                                                    "0001"
+                                                                    "011200030000000100060000"
+                                                                    "00000000")
+                                             << 6;
+    QTest::newRow("little-endian, no header") << QByteArray::fromHex("49492a0008000000"
+                                                                     "0100"
+                                                                     "120103000100000008000000"
+                                                                     "00000000")
+                                              << 8;
+    QTest::newRow("other tags first") << QByteArray::fromHex("4d4d002a00000008"
+                                                             "0002"
+                                                             "010f00020000000441424300"
+                                                             "011200030000000100030000"
+                                                             "00000000")
+                                      << 3;
+    QTest::newRow("out of range") << QByteArray::fromHex("4d4d002a00000008"
+                                                         "0001"
+                                                         "011200030000000100090000")
+                                  << 1;
+    QTest::newRow("no orientation") << QByteArray::fromHex("4d4d002a00000008"
+                                                           "0001"
+                                                           "010f00020000000441424300")
+                                    << 1;
+    QTest::newRow("cut short") << QByteArray::fromHex("4d4d002a00000008"
+                                                      "0005"
+                                                      "0112")
+                               << 1;
+    QTest::newRow("not EXIF") << QByteArray("hello, world") << 1;
+}
+
+void TestImageExport::exifOrientationTag()
+{
+    QFETCH(QByteArray, exif);
+    QFETCH(int, orientation);
+    QCOMPARE(ImageOrientation::exifOrientation(exif), orientation);
 }
 
 void TestImageExport::heicTurnedByExifAlone_data()
@@ -374,6 +422,7 @@ void TestImageExport::heicTurnedByExifAlone()
     const QString jpeg = jpegWithOrientation(u"exif-%1.jpg"_s.arg(orientation), stored, orientation);
     const QString heic = QFileInfo(jpeg).absolutePath() + u"/exif-only-%1.heic"_s.arg(orientation);
     QVERIFY(vipsCommand({u"copy"_s, jpeg, heic}));
+    QVERIFY(!ImageOrientation::heifTurnsItself(heic));
 
     const auto info = MediaProcessor::inspectImage(heic);
     QVERIFY(info);
