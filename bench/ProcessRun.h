@@ -1,7 +1,8 @@
 #pragma once
 
 // Runs a command as its own process and measures it the same way for every side of a comparison:
-// wall time, and peak memory from wait4's rusage.
+// wall time, CPU time (user + system of the process and its threads) and peak memory, all from
+// wait4's rusage.
 
 #include <QElapsedTimer>
 #include <QStringList>
@@ -18,6 +19,7 @@ namespace lumen::bench {
 struct Run
 {
     double seconds = 0;
+    double cpuSeconds = 0;
     double peakMegabytes = 0;
     bool ok = false;
 };
@@ -45,8 +47,11 @@ inline Run runProcess(const QStringList &command)
     int status = 0;
     rusage usage{};
     wait4(pid, &status, 0, &usage);
-    return {double(timer.nsecsElapsed()) / 1e9, double(usage.ru_maxrss) / 1024.0,
-            WIFEXITED(status) && WEXITSTATUS(status) == 0};
+    const auto seconds = [](const timeval &t) {
+        return double(t.tv_sec) + double(t.tv_usec) / 1e6;
+    };
+    return {double(timer.nsecsElapsed()) / 1e9, seconds(usage.ru_utime) + seconds(usage.ru_stime),
+            double(usage.ru_maxrss) / 1024.0, WIFEXITED(status) && WEXITSTATUS(status) == 0};
 }
 
 } // namespace lumen::bench

@@ -38,7 +38,7 @@ Run runVipsChain(const QString &source, QSize capped, const QString &scratch, co
          QString::number(double(target.width()) / window.width(), 'g', 17), u"--vscale"_s,
          QString::number(double(target.height()) / window.height(), 'g', 17), u"--kernel"_s, u"lanczos3"_s},
     };
-    Run total{0, 0, true};
+    Run total{.ok = true};
     for (const QStringList &step : steps) {
         const Run r = runProcess(step);
         total.seconds += r.seconds;
@@ -93,8 +93,8 @@ int main(int argc, char *argv[])
     std::printf("%-18s %12s %12s %8s %14s %14s\n", "source", "ours (s)", "vips (s)", "ratio", "ours peak MB",
                 "vips peak MB");
     for (const Case &c : cases) {
-        Run best{1e9, 0, true};
-        Run bestVips{1e9, 0, true};
+        Run best{.seconds = 1e9, .ok = true};
+        Run bestVips{.seconds = 1e9, .ok = true};
         for (int i = 0; i < runs; ++i) {
             const Run ours = runProcess({tool, u"export-image"_s, c.file, u"--ratio"_s, u"9:16"_s,
                                          u"--focus"_s, u"0.5,0.5"_s, u"--out-dir"_s, dir.path()});

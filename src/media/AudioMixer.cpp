@@ -15,8 +15,6 @@ AudioMixer::AudioMixer(double duration, std::optional<double> originalGain, Musi
     , m_musicVolume(musicVolume)
     , m_duration(duration)
 {
-    if (m_music)
-        m_position = 0; // music starts the sound at time zero
     if (!m_originalGain)
         m_originalEnded = true;
 }
@@ -30,8 +28,6 @@ void AudioMixer::addOriginal(const float *left, const float *right, int count, d
         m_originalStarted = true;
         m_incoming = std::isnan(time) ? 0 : int64_t(std::llround(time * rate));
         m_front = std::max<int64_t>(0, m_incoming);
-        if (m_position < 0)
-            m_position = m_front;
     }
     for (int i = 0; i < count; ++i) {
         const int64_t index = m_incoming + i;
@@ -52,13 +48,6 @@ void AudioMixer::endOriginal()
     m_originalEnded = true;
 }
 
-std::optional<int64_t> AudioMixer::firstSample() const
-{
-    if (m_position < 0)
-        return std::nullopt;
-    return m_position;
-}
-
 int64_t AudioMixer::readyEnd() const
 {
     const int64_t originalEnd = m_front + int64_t(m_left.size());
@@ -71,8 +60,6 @@ int64_t AudioMixer::readyEnd() const
 
 int AudioMixer::take(float *left, float *right, int count, int64_t limit)
 {
-    if (m_position < 0)
-        return 0;
     const int64_t until = std::min(readyEnd(), limit);
     const int n = int(std::clamp<int64_t>(until - m_position, 0, count));
     if (n == 0)
@@ -112,8 +99,6 @@ int AudioMixer::take(float *left, float *right, int count, int64_t limit)
 
 bool AudioMixer::finished() const
 {
-    if (m_position < 0)
-        return m_originalEnded; // nothing ever started
     return m_originalEnded && m_position >= readyEnd();
 }
 

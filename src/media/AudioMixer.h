@@ -7,9 +7,11 @@
 
 namespace lumen {
 
-// Lays the sound of an exported video together at 48 kHz stereo: the original sound at its own gain
-// and its own start, and the music from time zero at its volume, fading to silence at the end. The
-// two are summed as they are, without normalising. Pure sample arithmetic; the decoders feed it.
+// Lays the sound of an exported video together at 48 kHz stereo from time zero: the original sound at
+// its own gain and its own start (silence before it, so a late sound keeps its distance to the picture
+// without an edit list in the file), and the music from time zero at its volume, fading to silence at
+// the end. The two are summed as they are, without normalising. Pure sample arithmetic; the decoders
+// feed it.
 class AudioMixer
 {
 public:
@@ -35,9 +37,6 @@ public:
     void addOriginal(const float *left, const float *right, int count, double time);
     void endOriginal();
 
-    // The first output sample's index (its time × rate), once known.
-    [[nodiscard]] std::optional<int64_t> firstSample() const;
-
     // Mixes up to `count` samples that are ready, not beyond sample index `limit`. Returns how many.
     int take(float *left, float *right, int count, int64_t limit);
 
@@ -58,7 +57,7 @@ private:
     int64_t m_incoming = 0;            // sample index of the next original sample to arrive
     bool m_originalStarted = false;
     bool m_originalEnded = false;
-    int64_t m_position = -1; // next output sample
+    int64_t m_position = 0; // next output sample
     std::vector<float> m_musicLeft, m_musicRight;
 };
 

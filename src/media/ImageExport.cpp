@@ -2,6 +2,7 @@
 #include "MediaProcessor.h"
 
 #include "CropRule.h"
+#include "ImageOrientation.h"
 #include "model/FileError.h"
 #include "model/PublishError.h"
 
@@ -42,14 +43,45 @@ VImage toDisplayRGB(VImage image, bool keepAlpha)
     return image;
 }
 
+// libheif turns a HEIF picture by the file's own rotation and mirror properties, and libvips then
+// drops the EXIF orientation so that an iPhone photo (which has both) is not turned twice. A HEIF
+// with the turn in EXIF alone would stay on its side; it gets the EXIF turn here.
+VImage withHeifExifTurn(VImage image, const QString &file)
+{
+    if (!image.get_typeof("vips-loader") || std::string_view(image.get_string("vips-loader")) != "heifload" ||
+        !image.get_typeof(VIPS_META_EXIF_NAME))
+        return image;
+    size_t length = 0;
+    const void *exif = image.get_blob(VIPS_META_EXIF_NAME, &length);
+    const int orientation =
+        ImageOrientation::exifOrientation(QByteArrayView(static_cast<const char *>(exif), qsizetype(length)));
+    if (orientation == 1 || ImageOrientation::heifTurnsItself(file))
+        return image;
+    image = image.copy();
+    image.set(VIPS_META_ORIENTATION, orientation);
+    return image.autorot();
+}
+
+// Pixels in an embedded colour profile (Display P3 from iPhones, Adobe RGB from cameras) are brought
+// to sRGB, which is what the stage shows and what every network assumes; without a profile the
+// numbers are sRGB already and stay exactly as they are.
+VImage inSRGB(VImage image)
+{
+    if (!image.get_typeof(VIPS_META_ICC_NAME))
+        return image;
+    return image.icc_transform("srgb", VImage::option()->set("embedded", true));
+}
+
 std::optional<VImage> upright(const QString &file, int limit)
 {
     ensureVips();
     try {
-        // thumbnail() shrinks while decoding where the format allows it, applies the orientation tag and
-        // imports an embedded colour profile; it never reads an embedded preview for sizes like ours.
-        return VImage::thumbnail(file.toUtf8().constData(), limit,
-                                 VImage::option()->set("height", limit)->set("size", VIPS_SIZE_DOWN));
+        // thumbnail() shrinks while decoding where the format allows it and applies the orientation tag;
+        // it never reads an embedded preview for sizes like ours. The turn keeps the picture inside the
+        // limit × limit box, so it may come after the shrink.
+        VImage image = VImage::thumbnail(file.toUtf8().constData(), limit,
+                                         VImage::option()->set("height", limit)->set("size", VIPS_SIZE_DOWN));
+        return inSRGB(withHeifExifTurn(image, file));
     } catch (const vips::VError &) {
         vips_error_clear();
         return std::nullopt;

@@ -60,10 +60,11 @@ struct VideoInfo
 // Turns the video upright, crops it around the focus to the format, scales it to exactly the format's
 // size at a standard constant frame rate and gives it its sound by the music mode: the original, none,
 // or the music looped under the original at the two gains (0…1), fading out at the end. Writes an MP4
-// (H.264 High, AAC-LC 48 kHz stereo, index at the start) into the export folder (or `folder`) under a
-// temporary name, renamed only when complete. Progress 0…1 goes to `progress`. Fails with a
-// PublishError carrying the German sentence, or a MediaError with the engine's text when the source
-// cannot be opened or read.
+// (H.264 High at CRF 18 capped at 20 Mbit/s, AAC-LC 128 kbit/s 48 kHz stereo, index at the start, no
+// edit lists: both tracks start at zero) into the export folder (or `folder`) under a temporary name,
+// renamed only when complete. Progress 0…1 goes to `progress`. Fails with a PublishError carrying the
+// German sentence (also when the source's picture breaks off well before its stated end), or a
+// MediaError with the engine's text when the source cannot be opened.
 [[nodiscard]] QString exportVideo(const QString &file, Ratio ratio, QPointF focus, MusicMode music,
                                   const std::optional<QString> &musicFile, double musicVolume,
                                   double originalVolume, const std::function<void(double)> &progress = {},

@@ -5,13 +5,16 @@
 
 #include <QString>
 
+#include <deque>
 #include <memory>
-#include <vector>
 
 namespace lumen {
 
-// The user's music, looped from its start: pieces of its own length, one after the other. A file too
-// short (0.5 s or less) or without sound does not qualify and is left out.
+// The user's music, looped from its start: pieces of its own length, one after the other. The length
+// is that of the decoded sound, not the container's figure, which for MP3 and AAC counts the encoder's
+// delay and padding and would leave a gap at every loop point; only where the container states a
+// shorter length than the decoder delivers (AAC in MP4 trims its end padding that way) does its figure
+// win. A file too short (0.5 s or less) or without sound does not qualify and is left out.
 class MusicLoop final : public AudioMixer::MusicSource
 {
 public:
@@ -21,20 +24,21 @@ public:
 
     void read(float *left, float *right, int count) override;
 
-    [[nodiscard]] double length() const { return double(m_pieceLength) / AudioDecoder::rate; }
-
 private:
     MusicLoop() = default;
-    void refill();
-    void restart();
+    // Opens the file afresh, so every piece decodes exactly like the first one.
+    void start();
+    // Decodes until at least `samples` are waiting or the sound has ended.
+    void fill(std::size_t samples);
 
+    QString m_file;
     ff::InputPtr m_input;
     int m_stream = -1;
     std::unique_ptr<AudioDecoder> m_decoder;
     ff::PacketPtr m_packet;
-    int64_t m_pieceLength = 0; // samples
-    int64_t m_played = 0;      // samples of the current piece handed out
-    bool m_exhausted = false;  // the file's sound ended before the piece did: silence follows
+    int64_t m_statedLength = INT64_MAX; // samples, where the container states a trustworthy length
+    int64_t m_played = 0;               // samples of the current piece handed out
+    bool m_exhausted = false;           // the decoder has delivered the whole file
     std::deque<float> m_left, m_right;
 };
 

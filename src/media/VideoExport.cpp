@@ -5,6 +5,7 @@
 #include "AudioDecoder.h"
 #include "AudioMixer.h"
 #include "CropRule.h"
+#include "EncodeWorker.h"
 #include "FFmpegSupport.h"
 #include "MediaError.h"
 #include "MusicLoop.h"
@@ -16,6 +17,7 @@ extern "C" {
 #include <libavfilter/buffersink.h>
 #include <libavfilter/buffersrc.h>
 #include <libavutil/audio_fifo.h>
+#include <libavutil/cpu.h>
 #include <libavutil/opt.h>
 }
 
@@ -28,6 +30,9 @@ using namespace Qt::StringLiterals;
 namespace lumen::MediaProcessor {
 
 namespace {
+
+// Just under the networks' ceiling of 25 Mbit/s, so the muxing overhead and the sound still fit.
+constexpr int64_t maxVideoRate = 20'000'000;
 
 struct GraphDeleter
 {
@@ -51,6 +56,12 @@ struct FifoDeleter
 {
     throw PublishError(u"Video-Export fehlgeschlagen: "_s +
                        (code < 0 ? ff::errorText(code) : u"unbekannter Fehler"_s));
+}
+
+// Reading broke off long before the stated end: a cut or damaged file, not a clip to publish.
+[[noreturn]] void sourceDamaged()
+{
+    throw PublishError(u"Video-Export fehlgeschlagen: Die Videodatei ist beschädigt oder unvollständig."_s);
 }
 
 [[noreturn]] void notPrepared()
@@ -173,6 +184,11 @@ private:
         p.rate = VideoExportPlan::frameRate(nominal.den > 0 ? av_q2d(nominal) : 0);
         p.duration = m_duration;
         p.hdr = par->color_trc == AVCOL_TRC_SMPTE2084 || par->color_trc == AVCOL_TRC_ARIB_STD_B67;
+        // Untagged pictures follow the players' convention: BT.601 below 720 lines, BT.709 from there on.
+        const bool sd =
+            par->color_space == AVCOL_SPC_BT470BG || par->color_space == AVCOL_SPC_SMPTE170M ||
+            (par->color_space == AVCOL_SPC_UNSPECIFIED && std::min(par->width, par->height) < 720);
+        p.bt601 = !p.hdr && sd;
     }
 
     void planSound()
@@ -230,6 +246,14 @@ private:
         av_opt_set(c->priv_data, "profile", "high", 0);
         av_opt_set(c->priv_data, "crf", "18", 0);
         av_opt_set(c->priv_data, "x264-params", "open-gop=0", 0);
+        // CRF sets the quality; the rate cap only bites on noisy or grainy footage, where the networks'
+        // intake (at most 25 Mbit/s) would otherwise refuse the file. A buffer of two seconds at the
+        // cap lets single hard scenes breathe without any second of the file going over the ceiling.
+        c->rc_max_rate = maxVideoRate;
+        c->rc_buffer_size = int(2 * maxVideoRate);
+        // Start with the buffer nearly empty, so the opening second cannot spend a full buffer on top
+        // of the rate.
+        c->rc_initial_buffer_occupancy = int(maxVideoRate / 5);
         if (avcodec_open2(c, codec, nullptr) < 0)
             notPrepared();
     }
@@ -245,7 +269,7 @@ private:
         c->sample_fmt = AV_SAMPLE_FMT_FLTP;
         const AVChannelLayout stereo = AV_CHANNEL_LAYOUT_STEREO;
         av_channel_layout_copy(&c->ch_layout, &stereo);
-        c->bit_rate = 192000;
+        c->bit_rate = 128000; // what the networks' intake documents; ample for speech and music
         c->profile = FF_PROFILE_AAC_LOW;
         c->time_base = AVRational{1, AudioMixer::rate};
         c->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
@@ -254,6 +278,9 @@ private:
         m_fifo.reset(av_audio_fifo_alloc(AV_SAMPLE_FMT_FLTP, 2, 4 * c->frame_size));
         if (!m_fifo)
             notPrepared();
+        // Without an edit list the decoder's warm-up samples play from time zero, so the sound is fed
+        // that much early and every later sample lands at its own time.
+        m_audioSkip = c->initial_padding;
     }
 
     void openOutput()
@@ -282,7 +309,10 @@ private:
         if (opened < 0)
             encodingFailed(opened);
         AVDictionary *options = nullptr;
-        av_dict_set(&options, "movflags", "+faststart", 0);
+        // No edit lists (some networks' intake refuses them): both tracks start at zero, the B-frame
+        // delay goes into negative composition offsets and a late sound into leading silence.
+        av_dict_set(&options, "movflags", "+faststart+negative_cts_offsets", 0);
+        av_dict_set(&options, "use_editlist", "0", 0);
         const int header = avformat_write_header(raw, &options);
         av_dict_free(&options);
         if (header < 0)
@@ -294,6 +324,7 @@ private:
         m_graph.reset(avfilter_graph_alloc());
         if (!m_graph)
             notPrepared();
+        m_graph->nb_threads = av_cpu_count(); // scaling and turning run in slices on every core
         const AVStream *stream = m_input->streams[m_videoIndex];
         const AVRational sar =
             frame->sample_aspect_ratio.num > 0 ? frame->sample_aspect_ratio : AVRational{1, 1};
@@ -337,35 +368,55 @@ private:
         const AVStream *videoStream = m_input->streams[m_videoIndex];
         const int64_t startOffset = av_rescale_q(int64_t(std::llround(m_timelineStart * AV_TIME_BASE)),
                                                  AV_TIME_BASE_Q, videoStream->time_base);
+        // Reading broke off before the end of the file: an error, a packet cut short, or fewer pictures
+        // than the file's index lists. What was read so far may still do.
+        bool readFailed = false;
+        int64_t videoPackets = 0;
         while (true) {
             const int read = av_read_frame(m_input.get(), m_packet.get());
             if (read == AVERROR_EOF)
                 break;
             if (read < 0) {
-                // The source stopped being readable: keep what was read if there is any picture.
-                if (m_framesEncoded == 0 && m_framesDecoded == 0)
-                    throw MediaError(ff::errorText(read));
+                readFailed = true;
                 break;
             }
-            if (m_packet->stream_index == m_videoIndex)
+            if (m_packet->flags & AV_PKT_FLAG_CORRUPT)
+                readFailed = true;
+            if (m_packet->stream_index == m_videoIndex) {
+                ++videoPackets;
                 decodeVideo(m_packet.get(), startOffset);
-            else if (m_packet->stream_index == m_audioIndex && m_originalDecoder)
+            } else if (m_packet->stream_index == m_audioIndex && m_originalDecoder)
                 m_originalDecoder->decode(m_packet.get());
             av_packet_unref(m_packet.get());
             drainAudio(false);
         }
         decodeVideo(nullptr, startOffset);
+        const int64_t listed = m_input->streams[m_videoIndex]->nb_frames;
+        if (listed > 0 && videoPackets < listed)
+            readFailed = true;
+        if (readFailed && VideoExportPlan::pictureCutShort(m_pictureEnd, statedPictureLength()))
+            sourceDamaged();
         if (m_framesDecoded == 0)
             encodingFailed(m_lastDecodeError);
         if (av_buffersrc_add_frame_flags(m_source, nullptr, 0) < 0)
             encodingFailed(AVERROR_UNKNOWN);
         pullFiltered();
-        encodeVideo(nullptr);
+        m_worker.push([this] { encodeVideo(nullptr); });
         if (m_originalDecoder)
             m_originalDecoder->decode(nullptr);
         if (m_mixer)
             m_mixer->endOriginal();
         drainAudio(true);
+        m_worker.finish();
+    }
+
+    // The picture's stated length: its stream's own duration where the file gives one.
+    [[nodiscard]] double statedPictureLength() const
+    {
+        const AVStream *stream = m_input->streams[m_videoIndex];
+        if (stream->duration != AV_NOPTS_VALUE && stream->duration > 0)
+            return double(stream->duration) * av_q2d(stream->time_base);
+        return m_duration;
     }
 
     void decodeVideo(const AVPacket *packet, int64_t startOffset)
@@ -391,11 +442,24 @@ private:
                                     ? m_frame->best_effort_timestamp
                                     : m_frame->pts;
             m_frame->pts = pts != AV_NOPTS_VALUE ? pts - startOffset : AV_NOPTS_VALUE;
+            notePictureEnd(*m_frame);
             if (av_buffersrc_add_frame_flags(m_source, m_frame.get(), AV_BUFFERSRC_FLAG_KEEP_REF) < 0)
                 encodingFailed(AVERROR_UNKNOWN);
             av_frame_unref(m_frame.get());
             pullFiltered();
         }
+    }
+
+    // How far the picture was decoded intact, in seconds of the output's timeline.
+    void notePictureEnd(const AVFrame &frame)
+    {
+        if (frame.pts == AV_NOPTS_VALUE || frame.decode_error_flags != 0 ||
+            (frame.flags & AV_FRAME_FLAG_CORRUPT))
+            return;
+        const AVRational base = m_input->streams[m_videoIndex]->time_base;
+        const double length =
+            frame.pkt_duration > 0 ? double(frame.pkt_duration) * av_q2d(base) : 1.0 / m_picture.rate;
+        m_pictureEnd = std::max(m_pictureEnd, double(frame.pts) * av_q2d(base) + length);
     }
 
     void pullFiltered()
@@ -409,8 +473,11 @@ private:
             m_filtered->pts = av_rescale_q(m_filtered->pts, m_sinkTimeBase, m_videoEncoder->time_base);
             m_filtered->pict_type = AV_PICTURE_TYPE_NONE;
             m_videoTime = double(m_filtered->pts) / m_picture.rate;
-            encodeVideo(m_filtered.get());
-            av_frame_unref(m_filtered.get());
+            std::shared_ptr<AVFrame> frame(av_frame_alloc(), [](AVFrame *f) { av_frame_free(&f); });
+            if (!frame)
+                encodingFailed(AVERROR(ENOMEM));
+            av_frame_move_ref(frame.get(), m_filtered.get());
+            m_worker.push([this, frame] { encodeVideo(frame.get()); });
             ++m_framesEncoded;
             if (m_request.progress)
                 m_request.progress(std::clamp(m_videoTime / m_duration, 0.0, 1.0));
@@ -449,26 +516,26 @@ private:
         m_left.resize(size_t(frameSize));
         m_right.resize(size_t(frameSize));
         while (true) {
-            if (!m_audioStart)
-                m_audioStart = m_mixer->firstSample(); // where the sound begins, once known
             const int n = m_mixer->take(m_left.data(), m_right.data(), frameSize, limit);
             if (n <= 0)
                 break;
-            void *planes[2] = {m_left.data(), m_right.data()};
-            av_audio_fifo_write(m_fifo.get(), planes, n);
+            const int skipped = std::min(n, m_audioSkip);
+            m_audioSkip -= skipped;
+            void *planes[2] = {m_left.data() + skipped, m_right.data() + skipped};
+            av_audio_fifo_write(m_fifo.get(), planes, n - skipped);
             while (av_audio_fifo_size(m_fifo.get()) >= frameSize)
                 encodeAudioFrame(frameSize);
         }
         if (final) {
             if (const int rest = av_audio_fifo_size(m_fifo.get()); rest > 0)
                 encodeAudioFrame(rest);
-            encode(m_audioEncoder.get(), m_audioOut, nullptr);
+            m_worker.push([this] { encode(m_audioEncoder.get(), m_audioOut, nullptr); });
         }
     }
 
     void encodeAudioFrame(int count)
     {
-        ff::FramePtr frame(av_frame_alloc());
+        std::shared_ptr<AVFrame> frame(av_frame_alloc(), [](AVFrame *f) { av_frame_free(&f); });
         frame->nb_samples = count;
         frame->format = AV_SAMPLE_FMT_FLTP;
         frame->sample_rate = AudioMixer::rate;
@@ -477,9 +544,9 @@ private:
         if (av_frame_get_buffer(frame.get(), 0) < 0)
             encodingFailed(AVERROR(ENOMEM));
         av_audio_fifo_read(m_fifo.get(), reinterpret_cast<void **>(frame->data), count);
-        frame->pts = *m_audioStart + m_audioSamples;
+        frame->pts = m_audioSamples;
         m_audioSamples += count;
-        encode(m_audioEncoder.get(), m_audioOut, frame.get());
+        m_worker.push([this, frame] { encode(m_audioEncoder.get(), m_audioOut, frame.get()); });
     }
 
     void finishOutput()
@@ -530,8 +597,13 @@ private:
     int64_t m_framesEncoded = 0;
     int m_lastDecodeError = 0;
     double m_videoTime = 0;
-    std::optional<int64_t> m_audioStart;
     int64_t m_audioSamples = 0;
+    int m_audioSkip = 0;
+    double m_pictureEnd = 0;
+
+    // Encoding and muxing overlap decoding and filtering; a few frames in flight are enough to keep
+    // both busy. Declared last, so it stops before anything its jobs touch goes away.
+    EncodeWorker m_worker{4};
 };
 
 } // namespace

@@ -56,6 +56,31 @@ QString uprightFilter(const Turn &t)
     return u"transpose=clock_flip"_s;      // along the other diagonal
 }
 
+QRectF storedRect(const Turn &t, QSizeF stored, const QRectF &upright)
+{
+    // Upright u = M·s + o with M = (a c; b d) and o the shift that brings the turned frame to (0, 0);
+    // M is a signed permutation, so its inverse is its transpose.
+    double ox = 0, oy = 0;
+    for (const QPointF corner : {QPointF(stored.width(), 0), QPointF(0, stored.height()),
+                                 QPointF(stored.width(), stored.height())}) {
+        ox = std::min(ox, t.a * corner.x() + t.c * corner.y());
+        oy = std::min(oy, t.b * corner.x() + t.d * corner.y());
+    }
+    const auto back = [&](QPointF u) {
+        const double x = u.x() + ox, y = u.y() + oy;
+        return QPointF(t.a * x + t.b * y, t.c * x + t.d * y);
+    };
+    return QRectF(back(upright.topLeft()), back(upright.bottomRight())).normalized();
+}
+
+bool pictureCutShort(double decodedEnd, double statedLength)
+{
+    if (!(statedLength > 0))
+        return decodedEnd <= 0;
+    const double allowed = std::min(0.1 * statedLength, 1.0);
+    return decodedEnd < statedLength - allowed;
+}
+
 QString pictureFilter(const Picture &p)
 {
     const auto number = [](double v) {
@@ -72,19 +97,26 @@ QString pictureFilter(const Picture &p)
                      .arg(p.stored.toSize().height())
               << u"setsar=1"_s;
     }
+    // Whole source pixels: the window is rounded to within one pixel of the exact crop.
+    const QRectF window = storedRect(p.turn, p.stored, p.crop);
+    const int x = int(std::round(window.x()));
+    const int y = int(std::round(window.y()));
+    const int w = std::max(1, int(std::round(window.width())));
+    const int h = std::max(1, int(std::round(window.height())));
+    chain << u"crop=w=%1:h=%2:x=%3:y=%4:exact=1"_s.arg(w).arg(h).arg(x).arg(y);
+    // Plain Lanczos: the extra rounding and chroma flags made the scaling several times dearer, and
+    // the bench's SSIM against a careful reference is the same to five places without them. The
+    // colour matrix is converted only where the source is another one: asking for BT.709 on an HD
+    // source without a tag takes swscale's slow path (seven seconds of CPU on four seconds of 4K) and
+    // reads the picture as BT.601, which by convention it is not.
+    const QSize scaled = p.turn.swapsSides() ? p.output.transposed() : p.output;
+    const QString matrix = p.bt601 ? u":in_color_matrix=bt601:out_color_matrix=bt709"_s : QString();
+    chain << u"scale=w=%1:h=%2:flags=lanczos%3:out_range=tv"_s.arg(scaled.width())
+                 .arg(scaled.height())
+                 .arg(matrix);
     const QString upright = uprightFilter(p.turn);
     if (!upright.isEmpty())
         chain << upright;
-    // Whole source pixels: the window is rounded to within one pixel of the exact crop.
-    const int x = int(std::round(p.crop.x()));
-    const int y = int(std::round(p.crop.y()));
-    const int w = std::max(1, int(std::round(p.crop.width())));
-    const int h = std::max(1, int(std::round(p.crop.height())));
-    chain << u"crop=w=%1:h=%2:x=%3:y=%4:exact=1"_s.arg(w).arg(h).arg(x).arg(y);
-    chain
-        << u"scale=w=%1:h=%2:flags=lanczos+accurate_rnd+full_chroma_int:out_color_matrix=bt709:out_range=tv"_s
-               .arg(p.output.width())
-               .arg(p.output.height());
     chain << u"setsar=1"_s;
     // Constant frame rate from time zero, the last picture held until the end of the file.
     chain << u"fps=fps=%1:start_time=0"_s.arg(p.rate);

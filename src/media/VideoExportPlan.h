@@ -38,8 +38,13 @@ struct Turn
 // The filter that turns stored frames upright ("transpose=clock", "hflip,vflip", …), empty for none.
 [[nodiscard]] QString uprightFilter(const Turn &turn);
 
-// The whole picture chain for libavfilter: upright, crop, exact scale, constant frame rate over
-// [0, duration), 8-bit 4:2:0 BT.709. Built from numbers only, never from user text.
+// The window of the upright picture in the stored frames' own coordinates (square pixels).
+[[nodiscard]] QRectF storedRect(const Turn &turn, QSizeF stored, const QRectF &upright);
+
+// The whole picture chain for libavfilter: crop, exact scale, upright, constant frame rate over
+// [0, duration), 8-bit 4:2:0 BT.709. The window is cut from the stored frames and turned upright only
+// after scaling, so a 4K phone clip is turned at the output's size rather than at its own. Built from
+// numbers only, never from user text.
 struct Picture
 {
     Turn turn;
@@ -50,8 +55,15 @@ struct Picture
     int rate = 30;
     double duration = 0; // seconds
     bool hdr = false;    // PQ or HLG transfer: tone-mapped to SDR
+    bool bt601 = false;  // tagged with the SD colour matrix: converted to BT.709
 };
 [[nodiscard]] QString pictureFilter(const Picture &picture);
+
+// Whether a source whose reading broke off with an error has too little picture to be exported: the
+// picture decoded must reach the stated length but for at most a tenth of it and never more than one
+// second short; a longer still picture at the end would pass for a finished clip. Single damaged
+// packets that reading goes on after are skipped and never come here.
+[[nodiscard]] bool pictureCutShort(double decodedEnd, double statedLength);
 
 } // namespace VideoExportPlan
 } // namespace lumen

@@ -2,16 +2,21 @@
 #include "TestEnvironment.h"
 
 #include "media/CropRule.h"
+#include "media/ImageOrientation.h"
 #include "media/MediaProcessor.h"
 #include "model/FileError.h"
 #include "model/PublishError.h"
 
+#include <QBuffer>
+#include <QColorSpace>
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
 #include <QPainter>
 #include <QProcess>
 #include <QTest>
+
+#include <cmath>
 
 using namespace lumen;
 using namespace Qt::StringLiterals;
@@ -34,6 +39,73 @@ bool near(QRgb actual, QColor expected)
 {
     return std::abs(qRed(actual) - expected.red()) < 40 && std::abs(qGreen(actual) - expected.green()) < 40 &&
            std::abs(qBlue(actual) - expected.blue()) < 40;
+}
+
+// Display P3 numbers as sRGB numbers, worked out from the two spaces' primaries (both D65, both with
+// the sRGB curve), colours outside sRGB clipped per channel: the reference for any colour engine.
+QColor displayP3ToSRGB(QColor p3)
+{
+    const auto linear = [](double v) {
+        return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+    };
+    const auto encoded = [](double v) {
+        v = std::clamp(v, 0.0, 1.0);
+        return int(std::lround(255 * (v <= 0.0031308 ? 12.92 * v : 1.055 * std::pow(v, 1 / 2.4) - 0.055)));
+    };
+    const double r = linear(p3.redF()), g = linear(p3.greenF()), b = linear(p3.blueF());
+    return QColor(encoded(1.2249401 * r - 0.2249404 * g), encoded(-0.0420569 * r + 1.0420571 * g),
+                  encoded(-0.0196376 * r - 0.0786361 * g + 1.0982735 * b));
+}
+
+const QList<QColor> patches = {QColor(30, 200, 40), QColor(220, 30, 30), QColor(128, 128, 128),
+                               QColor(200, 150, 120), QColor(40, 60, 200)};
+
+// The patches as five full-width bands of a square picture, so every format keeps them all.
+QImage bands()
+{
+    QImage image(500, 500, QImage::Format_RGB32);
+    QPainter p(&image);
+    for (int i = 0; i < patches.size(); ++i)
+        p.fillRect(0, 100 * i, 500, 100, patches[i]);
+    return image;
+}
+
+QString colourText(QRgb c)
+{
+    return u"(%1, %2, %3)"_s.arg(qRed(c)).arg(qGreen(c)).arg(qBlue(c));
+}
+
+bool within(QRgb actual, QColor expected, int levels)
+{
+    return std::abs(qRed(actual) - expected.red()) <= levels &&
+           std::abs(qGreen(actual) - expected.green()) <= levels &&
+           std::abs(qBlue(actual) - expected.blue()) <= levels;
+}
+
+// A JPEG of `image` with an EXIF block whose only entry is Orientation = `orientation`.
+QString jpegWithOrientation(const QString &name, const QImage &image, int orientation)
+{
+    QByteArray bytes;
+    {
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        image.save(&buffer, "JPEG", 95);
+    }
+    QByteArray app1 = QByteArray::fromHex("ffe10022457869660000"
+                                          "4d4d002a00000008"
+                                          "0001"
+                                          "011200030000000100090000"
+                                          "00000000");
+    app1[29] = char(orientation);
+    bytes.insert(2, app1);
+    return test::fileFixture(name, bytes);
+}
+
+bool vipsCommand(const QStringList &arguments)
+{
+    QProcess vips;
+    vips.start(u"vips"_s, arguments);
+    return vips.waitForFinished(60000) && vips.exitStatus() == QProcess::NormalExit && vips.exitCode() == 0;
 }
 
 #define REQUIRE_TESTDATA(path)                                                                               \
@@ -60,6 +132,12 @@ private Q_SLOTS:
     void writeFailureIsTheFileSystems();
     void orientationsComeOutUprightAndAlike();
     void heicIsUprightOnce();
+    void exifOrientationTag_data();
+    void exifOrientationTag();
+    void heicTurnedByExifAlone_data();
+    void heicTurnedByExifAlone();
+    void colourProfileBecomesSRGB_data();
+    void colourProfileBecomesSRGB();
     void largeImagesAreCapped();
     void invalidOrientationIsIgnored();
     void hugePngIsCapped();
@@ -267,8 +345,150 @@ void TestImageExport::heicIsUprightOnce()
     const auto info = MediaProcessor::inspectImage(file);
     QVERIFY(info);
     // Turned by the container's own rotation only, not a second time by the EXIF tag.
+    QVERIFY(ImageOrientation::heifTurnsItself(file));
     QCOMPARE(info->size, QSizeF(3024, 4032));
     QCOMPARE(info->preview.size(), QSize(1200, 1600));
+}
+
+void TestImageExport::exifOrientationTag_data()
+{
+    // TIFF header, one IFD entry (tag, type SHORT, count 1, value), no next IFD; both byte orders.
+    QTest::addColumn<QByteArray>("exif");
+    QTest::addColumn<int>("orientation");
+    QTest::newRow("big-endian, with header") << QByteArray::fromHex("457869660000"
+                                                                    "4d4d002a00000008"
+                                                                    "0001"
+                                                                    "011200030000000100060000"
+                                                                    "00000000")
+                                             << 6;
+    QTest::newRow("little-endian, no header") << QByteArray::fromHex("49492a0008000000"
+                                                                     "0100"
+                                                                     "120103000100000008000000"
+                                                                     "00000000")
+                                              << 8;
+    QTest::newRow("other tags first") << QByteArray::fromHex("4d4d002a00000008"
+                                                             "0002"
+                                                             "010f00020000000441424300"
+                                                             "011200030000000100030000"
+                                                             "00000000")
+                                      << 3;
+    QTest::newRow("out of range") << QByteArray::fromHex("4d4d002a00000008"
+                                                         "0001"
+                                                         "011200030000000100090000")
+                                  << 1;
+    QTest::newRow("no orientation") << QByteArray::fromHex("4d4d002a00000008"
+                                                           "0001"
+                                                           "010f00020000000441424300")
+                                    << 1;
+    QTest::newRow("cut short") << QByteArray::fromHex("4d4d002a00000008"
+                                                      "0005"
+                                                      "0112")
+                               << 1;
+    QTest::newRow("not EXIF") << QByteArray("hello, world") << 1;
+}
+
+void TestImageExport::exifOrientationTag()
+{
+    QFETCH(QByteArray, exif);
+    QFETCH(int, orientation);
+    QCOMPARE(ImageOrientation::exifOrientation(exif), orientation);
+}
+
+void TestImageExport::heicTurnedByExifAlone_data()
+{
+    // Stored landscape, left half red, right half blue; the turn only in EXIF, no HEIF property.
+    QTest::addColumn<int>("orientation");
+    QTest::addColumn<QSize>("upright");
+    QTest::addColumn<QColor>("topLeft");
+    QTest::addColumn<QColor>("bottomRight");
+    QTest::newRow("6: turned clockwise") << 6 << QSize(100, 200) << QColor(Qt::red) << QColor(Qt::blue);
+    QTest::newRow("8: turned counter-clockwise")
+        << 8 << QSize(100, 200) << QColor(Qt::blue) << QColor(Qt::red);
+    QTest::newRow("3: upside down") << 3 << QSize(200, 100) << QColor(Qt::blue) << QColor(Qt::red);
+    QTest::newRow("2: mirrored") << 2 << QSize(200, 100) << QColor(Qt::blue) << QColor(Qt::red);
+    QTest::newRow("1: as stored") << 1 << QSize(200, 100) << QColor(Qt::red) << QColor(Qt::blue);
+}
+
+void TestImageExport::heicTurnedByExifAlone()
+{
+    QFETCH(int, orientation);
+    QFETCH(QSize, upright);
+    QFETCH(QColor, topLeft);
+    QFETCH(QColor, bottomRight);
+    QImage stored(200, 100, QImage::Format_RGB32);
+    stored.fill(Qt::blue);
+    QPainter(&stored).fillRect(0, 0, 100, 100, Qt::red);
+    // libheif's encoder through libvips writes no rotation property; the EXIF block goes along.
+    const QString jpeg = jpegWithOrientation(u"exif-%1.jpg"_s.arg(orientation), stored, orientation);
+    const QString heic = QFileInfo(jpeg).absolutePath() + u"/exif-only-%1.heic"_s.arg(orientation);
+    QVERIFY(vipsCommand({u"copy"_s, jpeg, heic}));
+    QVERIFY(!ImageOrientation::heifTurnsItself(heic));
+
+    const auto info = MediaProcessor::inspectImage(heic);
+    QVERIFY(info);
+    QCOMPARE(info->size, QSizeF(upright));
+    QCOMPARE(info->preview.size(), upright);
+    const QImage &p = info->preview;
+    QVERIFY2(near(p.pixel(5, 5), topLeft), qPrintable(colourText(p.pixel(5, 5))));
+    QVERIFY2(near(p.pixel(p.width() - 5, p.height() - 5), bottomRight),
+             qPrintable(colourText(p.pixel(p.width() - 5, p.height() - 5))));
+    // The export crops the upright picture: 1:1 from its middle keeps both colours where they belong.
+    const QImage exported(MediaProcessor::exportImage(heic, Ratio::square, {0.5, 0.5}));
+    QCOMPARE(exported.size(), QSize(1080, 1080));
+    if (upright.height() > upright.width()) {
+        QVERIFY(near(exported.pixel(540, 20), topLeft));
+        QVERIFY(near(exported.pixel(540, 1060), bottomRight));
+    } else {
+        QVERIFY(near(exported.pixel(20, 540), topLeft));
+        QVERIFY(near(exported.pixel(1060, 540), bottomRight));
+    }
+}
+
+void TestImageExport::colourProfileBecomesSRGB_data()
+{
+    QTest::addColumn<QString>("profile"); // "none", "generated", "iphone"
+    QTest::addColumn<QString>("extension");
+    QTest::newRow("no profile, png") << u"none"_s << u"png"_s;
+    QTest::newRow("no profile, jpeg") << u"none"_s << u"jpg"_s;
+    QTest::newRow("Display P3, png") << u"generated"_s << u"png"_s;
+    QTest::newRow("Display P3, jpeg") << u"generated"_s << u"jpg"_s;
+    QTest::newRow("the iPhone photo's own profile, png") << u"iphone"_s << u"png"_s;
+}
+
+void TestImageExport::colourProfileBecomesSRGB()
+{
+    QFETCH(QString, profile);
+    QFETCH(QString, extension);
+    QImage picture = bands();
+    if (profile == u"generated") {
+        picture.setColorSpace(QColorSpace(QColorSpace::DisplayP3));
+    } else if (profile == u"iphone") {
+        const QString heic = test::realFile(u"images/heic_iphone8plus_irot_exif6_4032x3024.heic"_s);
+        REQUIRE_TESTDATA(heic);
+        const QString corner = QStringLiteral(LUMEN_FIXTURE_DIR) + u"/iphone-corner.png"_s;
+        QVERIFY(vipsCommand({u"crop"_s, heic, corner, u"0"_s, u"0"_s, u"16"_s, u"16"_s}));
+        const QColorSpace iphone = QImage(corner).colorSpace();
+        QVERIFY(iphone.isValid());
+        picture.setColorSpace(iphone); // the numbers stay, the meaning changes
+    }
+    const QString file = test::imageFixture(u"bands-%1.%2"_s.arg(profile, extension), picture);
+    QVERIFY(!file.isEmpty());
+    QCOMPARE(QImage(file).colorSpace().isValid(), profile != u"none");
+
+    const int levels = extension == u"jpg" ? 4 : 2; // JPEG's own rounding on top of the conversion
+    const auto info = MediaProcessor::inspectImage(file);
+    QVERIFY(info);
+    const QImage exported(MediaProcessor::exportImage(file, Ratio::square, {0.5, 0.5}));
+    QCOMPARE(exported.size(), QSize(1080, 1080));
+    for (int i = 0; i < patches.size(); ++i) {
+        const QColor expected = profile == u"none" ? patches[i] : displayP3ToSRGB(patches[i]);
+        const QRgb shown = info->preview.pixel(250, 50 + 100 * i);
+        const QRgb written = exported.pixel(540, 108 + 216 * i);
+        const QString what = u"patch %1: expected %2, stage %3, file %4"_s.arg(i).arg(
+            colourText(expected.rgb()), colourText(shown), colourText(written));
+        QVERIFY2(within(shown, expected, levels), qPrintable(what));
+        QVERIFY2(within(written, expected, levels), qPrintable(what));
+    }
 }
 
 void TestImageExport::largeImagesAreCapped()

@@ -1,4 +1,5 @@
 #include "Fixtures.h"
+#include "Mp4Boxes.h"
 #include "TestEnvironment.h"
 
 #include "media/CropRule.h"
@@ -10,11 +11,14 @@
 #include <QGuiApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTime>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 
 using namespace lumen;
 using namespace Qt::StringLiterals;
@@ -62,6 +66,112 @@ double decibels(double ratio)
     return 20 * std::log10(std::max(ratio, 1e-9));
 }
 
+double startTime(const QJsonObject &stream)
+{
+    return stream[u"start_time"_s].toString().toDouble();
+}
+
+// What a network's intake checks first: no edit list anywhere, both streams from time zero.
+void verifyNoEditLists(const QString &file)
+{
+    const QStringList boxes = test::boxPaths(file);
+    QVERIFY(boxes.contains(u"moov/trak/mdia/minf/stbl/stsz"_s));
+    for (const QString &box : boxes)
+        QVERIFY2(!box.endsWith(u"elst"_s) && !box.endsWith(u"edts"_s), qPrintable(box));
+    const QJsonObject probe = test::ffprobe(file);
+    for (const QJsonValue &s : probe[u"streams"_s].toArray())
+        QCOMPARE(startTime(s.toObject()), 0.0);
+}
+
+// Time of the first millisecond whose level passes a quarter of the loudest one's.
+double onset(const std::vector<float> &samples)
+{
+    const size_t window = 48;
+    std::vector<double> levels;
+    for (size_t at = 0; at + window <= samples.size(); at += window) {
+        double sum = 0;
+        for (size_t i = at; i < at + window; ++i)
+            sum += double(samples[i]) * samples[i];
+        levels.push_back(std::sqrt(sum / window));
+    }
+    const double loudest = *std::max_element(levels.begin(), levels.end());
+    for (size_t i = 0; i < levels.size(); ++i) {
+        if (levels[i] > 0.25 * loudest)
+            return double(i * window) / 48000;
+    }
+    return -1;
+}
+
+// Where `pattern` fits `signal` best (normalised cross-correlation), searched over [from, to) seconds.
+double bestLag(const std::vector<float> &signal, const std::vector<float> &pattern, double from, double to)
+{
+    double best = -2, bestAt = -1;
+    for (qint64 lag = qint64(from * 48000); lag < qint64(to * 48000); ++lag) {
+        if (lag < 0 || size_t(lag) + pattern.size() > signal.size())
+            continue;
+        double dot = 0, energy = 0;
+        for (size_t i = 0; i < pattern.size(); ++i) {
+            dot += double(pattern[i]) * signal[size_t(lag) + i];
+            energy += double(signal[size_t(lag) + i]) * signal[size_t(lag) + i];
+        }
+        const double score = dot / std::sqrt(std::max(energy, 1e-12));
+        if (score > best) {
+            best = score;
+            bestAt = double(lag) / 48000;
+        }
+    }
+    return bestAt;
+}
+
+// The file's first sound on its own timeline from time zero (silence before a late start), as the
+// ffmpeg command line places it by its timestamps: 48 kHz mono.
+std::vector<float> timelineSamples(const QString &file)
+{
+    QProcess ffmpeg;
+    ffmpeg.start(u"ffmpeg"_s,
+                 {u"-v"_s, u"error"_s, u"-i"_s, file, u"-map"_s, u"0:a:0"_s, u"-af"_s,
+                  u"aresample=48000:async=1:first_pts=0"_s, u"-ac"_s, u"1"_s, u"-f"_s, u"f32le"_s, u"-"_s});
+    ffmpeg.waitForFinished(60000);
+    const QByteArray bytes = ffmpeg.readAllStandardOutput();
+    std::vector<float> samples(size_t(bytes.size()) / sizeof(float));
+    std::memcpy(samples.data(), bytes.constData(), samples.size() * sizeof(float));
+    return samples;
+}
+
+// Mean brightness of each frame, decoded small by the ffmpeg command line.
+std::vector<double> frameBrightness(const QString &file)
+{
+    QProcess ffmpeg;
+    ffmpeg.start(u"ffmpeg"_s, {u"-v"_s, u"error"_s, u"-i"_s, file, u"-vf"_s, u"scale=16:16,format=gray"_s,
+                               u"-f"_s, u"rawvideo"_s, u"-"_s});
+    ffmpeg.waitForFinished(60000);
+    const QByteArray bytes = ffmpeg.readAllStandardOutput();
+    std::vector<double> means;
+    for (qsizetype at = 0; at + 256 <= bytes.size(); at += 256) {
+        double sum = 0;
+        for (qsizetype i = at; i < at + 256; ++i)
+            sum += quint8(bytes[i]);
+        means.push_back(sum / 256);
+    }
+    return means;
+}
+
+// Sizes and times of the video packets: {seconds, bytes}.
+std::vector<std::pair<double, qint64>> videoPackets(const QString &file)
+{
+    QProcess ffprobe;
+    ffprobe.start(u"ffprobe"_s, {u"-v"_s, u"error"_s, u"-select_streams"_s, u"v:0"_s, u"-show_entries"_s,
+                                 u"packet=pts_time,size"_s, u"-of"_s, u"csv=p=0"_s, file});
+    ffprobe.waitForFinished(60000);
+    std::vector<std::pair<double, qint64>> packets;
+    for (const QByteArray &line : ffprobe.readAllStandardOutput().split('\n')) {
+        const QList<QByteArray> fields = line.trimmed().split(',');
+        if (fields.size() == 2)
+            packets.emplace_back(fields[0].toDouble(), fields[1].toLongLong());
+    }
+    return packets;
+}
+
 } // namespace
 
 class TestVideoExport : public QObject
@@ -98,9 +208,16 @@ private Q_SLOTS:
     void soundByMode_data();
     void soundByMode();
     void musicLevelsLoopsAndFade();
-    void soundKeepsItsOffset();
+    void musicLoopsWithoutGaps_data();
+    void musicLoopsWithoutGaps();
+    void lateSoundKeepsItsDistance_data();
+    void lateSoundKeepsItsDistance();
+    void flashAndBeepStayTogether();
+    void noisyFootageStaysUnderTheRateCap();
     void failures_data();
     void failures();
+    void damagedSources_data();
+    void damagedSources();
     void realFiles_data();
     void realFiles();
 };
@@ -143,7 +260,9 @@ void TestVideoExport::formatSizesAndEncoding()
     QCOMPARE(audio[u"profile"_s].toString(), u"LC"_s);
     QCOMPARE(audio[u"sample_rate"_s].toString(), u"48000"_s);
     QCOMPARE(audio[u"channels"_s].toInt(), 2);
-    QVERIFY(std::abs(audio[u"bit_rate"_s].toString().toDouble() - 192000) < 40000);
+    QVERIFY2(std::abs(audio[u"bit_rate"_s].toString().toDouble() - 128000) < 20000,
+             qPrintable(audio[u"bit_rate"_s].toString()));
+    verifyNoEditLists(file);
 
     // The index sits before the media data, so playback can start while the file still loads.
     QFile bytes(file);
@@ -308,30 +427,149 @@ void TestVideoExport::musicLevelsLoopsAndFade()
             1);
 }
 
-void TestVideoExport::soundKeepsItsOffset()
+void TestVideoExport::musicLoopsWithoutGaps_data()
 {
-    const QString picture = clip(u"late-picture.mp4"_s, 1.5, u"30"_s, false, {64, 48});
-    const QString late = test::ffmpegFixture(
-        u"late-sound.mp4"_s, {u"-i"_s, picture, u"-itsoffset"_s, u"0.2"_s, u"-f"_s, u"lavfi"_s, u"-i"_s,
-                              u"sine=frequency=440:sample_rate=48000:duration=1"_s, u"-map"_s, u"0:v"_s,
-                              u"-map"_s, u"1:a"_s, u"-c:v"_s, u"copy"_s, u"-c:a"_s, u"aac"_s});
-    QVERIFY(!late.isEmpty());
-    const double sourceStart =
-        streamOf(test::ffprobe(late), u"audio"_s)[u"start_time"_s].toString().toDouble();
-    QVERIFY2(std::abs(sourceStart - 0.2) < 0.03, qPrintable(QString::number(sourceStart)));
+    // Encoders put silence before and after the sound; the loop must follow the sound, not the file.
+    QTest::addColumn<QString>("extension");
+    QTest::addColumn<QStringList>("codec");
+    QTest::newRow("mp3") << u"mp3"_s << QStringList{u"-c:a"_s, u"libmp3lame"_s, u"-b:a"_s, u"192k"_s};
+    QTest::newRow("aac in m4a") << u"m4a"_s << QStringList{u"-c:a"_s, u"aac"_s, u"-b:a"_s, u"192k"_s};
+    QTest::newRow("wav") << u"wav"_s << QStringList{u"-c:a"_s, u"pcm_s16le"_s};
+}
+
+void TestVideoExport::musicLoopsWithoutGaps()
+{
+    QFETCH(QString, extension);
+    QFETCH(QStringList, codec);
+    // Three seconds of music: a 0.1 s sweep as a marker, then a steady tone up to the loop point.
+    const QString graph =
+        u"aevalsrc=exprs='0.5*if(lt(t,0.1),sin(2*PI*(500*t+17500*t*t)),sin(2*PI*1000*t))':s=44100:d=3"_s;
+    const QString music = test::ffmpegFixture(u"marked-3s."_s + extension, lavfi(graph) + codec);
+    const QString source = clip(u"silent-10s.mp4"_s, 10, u"24"_s, false, {64, 48});
+    QVERIFY(!music.isEmpty() && !source.isEmpty());
+    const std::vector<float> tune = test::monoSamples(music);
+    const std::vector<float> marker(tune.begin(), tune.begin() + 4800);
+
+    const QString file = exportOf(source, Ratio::square, {0.5, 0.5}, MusicMode::own, music, 1.0, 0.2);
+    const std::vector<float> mixed = test::monoSamples(file);
+    QVERIFY(mixed.size() > 9.9 * 48000);
+
+    // Each loop starts a whole number of true lengths after the first, within a millisecond.
+    const double first = bestLag(mixed, marker, 0, 0.05);
+    QVERIFY2(first >= 0 && first < 0.025, qPrintable(QString::number(first)));
+    for (int loop = 1; loop <= 2; ++loop) {
+        const double at = bestLag(mixed, marker, first + 3.0 * loop - 0.05, first + 3.0 * loop + 0.05);
+        QVERIFY2(std::abs(at - first - 3.0 * loop) <= 0.001,
+                 qPrintable(u"loop %1 at %2 s"_s.arg(loop).arg(at - first, 0, 'f', 4)));
+    }
+    // No quiet stretch anywhere before the fade: every 2 ms carries the music.
+    const size_t window = 96;
+    for (size_t at = size_t(0.1 * 48000); at + window < size_t(8.4 * 48000); at += window) {
+        double sum = 0;
+        for (size_t i = at; i < at + window; ++i)
+            sum += double(mixed[i]) * mixed[i];
+        const double level = std::sqrt(sum / window);
+        QVERIFY2(level > 0.15, qPrintable(u"quiet at %1 s: %2"_s.arg(double(at) / 48000).arg(level)));
+    }
+}
+
+void TestVideoExport::lateSoundKeepsItsDistance_data()
+{
+    QTest::addColumn<QString>("source"); // "generated" or a real file
+    QTest::addColumn<double>("delay");
+    QTest::newRow("tone 0.5 s after the picture") << u"generated"_s << 0.5;
+    QTest::newRow("real file, sound 0.044 s late")
+        << u"video/h264_2997_1080x720_audio_starts_0.044s.mp4"_s << 0.043991;
+}
+
+void TestVideoExport::lateSoundKeepsItsDistance()
+{
+    QFETCH(QString, source);
+    QFETCH(double, delay);
+    QString late;
+    if (source == u"generated") {
+        const QString picture = clip(u"late-picture.mp4"_s, 1.5, u"30"_s, false, {64, 48});
+        late = test::ffmpegFixture(u"late-sound-0.5s.mp4"_s,
+                                   {u"-i"_s, picture, u"-itsoffset"_s, u"0.5"_s, u"-f"_s, u"lavfi"_s, u"-i"_s,
+                                    u"sine=frequency=440:sample_rate=48000:duration=1"_s, u"-map"_s, u"0:v"_s,
+                                    u"-map"_s, u"1:a"_s, u"-c:v"_s, u"copy"_s, u"-c:a"_s, u"aac"_s});
+        QVERIFY(!late.isEmpty());
+        QVERIFY(std::abs(startTime(streamOf(test::ffprobe(late), u"audio"_s)) - delay) < 0.03);
+    } else {
+        late = test::realFile(source);
+        if (late.isEmpty())
+            QSKIP("the real media files (../shared/testdata) are not on this machine");
+    }
     const QString file = exportOf(late, Ratio::square, {0.5, 0.5}, MusicMode::original);
-    const QJsonObject audio = streamOf(test::ffprobe(file), u"audio"_s);
-    // The stream begins late (its start also counts the encoder's priming samples) …
-    const double start = audio[u"start_time"_s].toString().toDouble();
-    QVERIFY2(start > 0.1 && start < 0.25, qPrintable(QString::number(start)));
-    // … and the tone is heard from 0.2 s on, as in the source.
+    verifyNoEditLists(file);
     const std::vector<float> sound = test::monoSamples(file);
-    const std::vector<float> reference = test::monoSamples(late);
-    const double level = test::toneAmplitude(reference, 440, 0.4, 0.9);
-    QVERIFY(level > 0.05);
-    // The decoded samples begin at the stream's start: quiet until 0.2 s, the tone after it.
-    QVERIFY(test::toneAmplitude(sound, 440, 0, 0.19 - start) / level < 0.1);
-    QVERIFY(test::toneAmplitude(sound, 440, 0.25 - start, 0.6 - start) / level > 0.9);
+    // Both streams start at zero; the sound's distance to the picture is now leading silence.
+    const double audioFrame = 1024.0 / 48000;
+    if (source == u"generated") {
+        const double heard = onset(sound);
+        QVERIFY2(std::abs(heard - delay) <= audioFrame, qPrintable(QString::number(heard)));
+    } else {
+        // The stream starts `delay` late with the encoder's priming, which the file's edit list plays
+        // and the decoder drops, so the sound itself begins a little later still: wherever it lies on
+        // the source's timeline, it lies there in the export too.
+        const std::vector<float> original = timelineSamples(late);
+        QVERIFY(original.size() > 24000);
+        const auto heard = std::find_if(original.begin(), original.end(), [](float v) { return v != 0; });
+        QVERIFY(double(heard - original.begin()) / 48000 >= delay - audioFrame);
+        const std::vector<float> piece(original.begin() + 4800, original.begin() + 19200);
+        const double at = bestLag(sound, piece, 0, 0.3);
+        QVERIFY2(std::abs(at - 0.1) <= audioFrame, qPrintable(QString::number(at)));
+    }
+}
+
+void TestVideoExport::flashAndBeepStayTogether()
+{
+    // 29.97 fps with B-frames (retimed to 30): one white frame at 1.5 s and a beep at the same moment.
+    const QString source = test::ffmpegFixture(
+        u"flash-and-beep.mp4"_s,
+        lavfi(
+            u"color=c=black:s=160x120:r=30000/1001:d=3,drawbox=c=white:t=fill:enable='between(n,45,45)'"_s) +
+            lavfi(u"aevalsrc=exprs='if(between(t,45*1001/30000,45*1001/30000+0.1),0.5*sin(2*PI*1000*t),0)'"
+                  u":s=48000:d=3"_s) +
+            QStringList{u"-c:v"_s, u"libx264"_s, u"-preset"_s, u"medium"_s, u"-bf"_s, u"3"_s, u"-pix_fmt"_s,
+                        u"yuv420p"_s, u"-c:a"_s, u"aac"_s});
+    QVERIFY(!source.isEmpty());
+    const QString file = exportOf(source, Ratio::wide, {0.5, 0.5}, MusicMode::original);
+    verifyNoEditLists(file);
+    const std::vector<double> brightness = frameBrightness(file);
+    QVERIFY(brightness.size() >= 89);
+    const auto flash = std::max_element(brightness.begin(), brightness.end()) - brightness.begin();
+    QVERIFY(brightness[size_t(flash)] > 200);
+    const double seen = double(flash) / 30;
+    const double heard = onset(test::monoSamples(file));
+    QVERIFY2(std::abs(seen - heard) <= 1.0 / 30,
+             qPrintable(u"flash at %1 s, beep at %2 s"_s.arg(seen).arg(heard)));
+}
+
+void TestVideoExport::noisyFootageStaysUnderTheRateCap()
+{
+    // Full-frame noise, the hardest footage there is: at CRF 18 alone it would run far past the cap.
+    const QString source = test::ffmpegFixture(
+        u"noise-1080x1920.mp4"_s, lavfi(u"color=c=gray:s=1080x1920:r=24:d=2.5,noise=alls=60:allf=t"_s) +
+                                      QStringList{u"-c:v"_s, u"libx264"_s, u"-preset"_s, u"ultrafast"_s,
+                                                  u"-crf"_s, u"8"_s, u"-pix_fmt"_s, u"yuv420p"_s});
+    QVERIFY(!source.isEmpty());
+    const QString file = exportOf(source, Ratio::portrait);
+    const std::vector<std::pair<double, qint64>> packets = videoPackets(file);
+    QVERIFY(packets.size() >= 60);
+    double highest = 0;
+    for (const auto &[from, bytes] : packets) {
+        qint64 sum = 0;
+        for (const auto &[t, b] : packets) {
+            if (t >= from && t < from + 1.0)
+                sum += b;
+        }
+        if (from + 1.0 <= 2.5 + 1e-6)
+            highest = std::max(highest, double(sum) * 8);
+    }
+    QVERIFY2(highest <= 25e6, qPrintable(u"%1 Mbit/s"_s.arg(highest / 1e6)));
+    // The cap is what held it: the noise does fill the allowance.
+    QVERIFY2(highest > 10e6, qPrintable(u"%1 Mbit/s"_s.arg(highest / 1e6)));
 }
 
 void TestVideoExport::failures_data()
@@ -381,6 +619,62 @@ void TestVideoExport::failures()
     QCOMPARE(QDir(folder).entryList(QDir::Files), QStringList());
 }
 
+void TestVideoExport::damagedSources_data()
+{
+    // A source whose reading breaks off may be exported only when its picture nearly reached the end;
+    // a damaged packet that reading goes on after is skipped, as a player would.
+    QTest::addColumn<QString>("source"); // a real file, or how the generated two-second clip is damaged
+    QTest::addColumn<bool>("exports");
+    QTest::newRow("real file cut after 7 of 30 frames") << u"broken/truncated_mdat_cut.mp4"_s << false;
+    QTest::newRow("cut after a third") << u"cut:0.33"_s << false;
+    QTest::newRow("cut in the last frames") << u"cut:0.97"_s << true;
+    QTest::newRow("one garbled packet in the middle") << u"garble:0.5"_s << true;
+}
+
+void TestVideoExport::damagedSources()
+{
+    QFETCH(QString, source);
+    QFETCH(bool, exports);
+    QString file;
+    if (source.startsWith(u"broken/"_s)) {
+        file = test::realFile(source);
+        if (file.isEmpty())
+            QSKIP("the real media files (../shared/testdata) are not on this machine");
+    } else {
+        // Index at the front, as phones and the cut real file have it, so a cut leaves it whole.
+        const QString whole = test::ffmpegFixture(
+            u"damage-2s.mp4"_s, lavfi(u"testsrc2=size=320x240:rate=30:d=2"_s) + fastVideo +
+                                    QStringList{u"-g"_s, u"10"_s, u"-movflags"_s, u"+faststart"_s});
+        QFile good(whole);
+        QVERIFY(good.open(QIODevice::ReadOnly));
+        QByteArray bytes = good.readAll();
+        const qsizetype mdat = bytes.indexOf("mdat") + 4;
+        QVERIFY(mdat > 4);
+        const double where = source.section(u':', 1).toDouble();
+        const qsizetype at = mdat + qsizetype((bytes.size() - mdat) * where);
+        if (source.startsWith(u"cut"_s)) {
+            bytes.truncate(at);
+        } else {
+            for (qsizetype i = at; i < at + 64; ++i)
+                bytes[i] = char(0xff);
+        }
+        file = test::fileFixture(u"damaged-"_s + QString(source).replace(u':', u'-') + u".mp4"_s, bytes);
+    }
+    QVERIFY(!file.isEmpty());
+    const QString folder = nextFolder();
+    try {
+        const QString exported = MediaProcessor::exportVideo(
+            file, Ratio::square, {0.5, 0.5}, MusicMode::original, std::nullopt, 0.8, 0.2, {}, folder);
+        QVERIFY2(exports, "a damaged source was exported as if it were whole");
+        QVERIFY(QFile::exists(exported));
+    } catch (const PublishError &e) {
+        QVERIFY2(!exports, qPrintable(e.text()));
+        QCOMPARE(e.text(),
+                 u"Video-Export fehlgeschlagen: Die Videodatei ist beschädigt oder unvollständig."_s);
+        QCOMPARE(QDir(folder).entryList(QDir::Files), QStringList());
+    }
+}
+
 void TestVideoExport::realFiles_data()
 {
     QTest::addColumn<QString>("file");
@@ -398,8 +692,6 @@ void TestVideoExport::realFiles_data()
                                     << u"30/1"_s << 37 << false;
     QTest::newRow("4k60 portrait, 0.3 s")
         << u"video/phone_android12_h264_4k60_rot90_0.3s.mp4"_s << Ratio::portrait << u"60/1"_s << 19 << true;
-    QTest::newRow("truncated") << u"broken/truncated_mdat_cut.mp4"_s << Ratio::square << u"30/1"_s << 31
-                               << true;
 }
 
 void TestVideoExport::realFiles()
@@ -412,7 +704,9 @@ void TestVideoExport::realFiles()
     const QString source = test::realFile(file);
     if (source.isEmpty())
         QSKIP("the real media files (../shared/testdata) are not on this machine");
-    const QJsonObject probe = test::ffprobe(exportOf(source, ratio, {0.5, 0.5}, MusicMode::original));
+    const QString exported = exportOf(source, ratio, {0.5, 0.5}, MusicMode::original);
+    verifyNoEditLists(exported);
+    const QJsonObject probe = test::ffprobe(exported);
     const QJsonObject video = streamOf(probe, u"video"_s);
     QCOMPARE(video[u"codec_name"_s].toString(), u"h264"_s);
     QCOMPARE(video[u"pix_fmt"_s].toString(), u"yuv420p"_s);

@@ -121,8 +121,15 @@ private Q_SLOTS:
         p.rate = 30;
         p.duration = 2.5;
         const QString chain = VideoExportPlan::pictureFilter(p);
-        QVERIFY2(chain.startsWith(u"transpose=clock,crop=w=1080:h=1920:x=0:y=0"_s), qPrintable(chain));
-        QVERIFY(chain.contains(u"scale=w=1080:h=1920:flags=lanczos"_s));
+        // Cut and scaled as stored, turned upright at the output's size.
+        QVERIFY2(chain.startsWith(u"crop=w=1920:h=1080:x=0:y=0:exact=1,scale=w=1920:h=1080:flags=lanczos"_s),
+                 qPrintable(chain));
+        QVERIFY(chain.contains(u",transpose=clock,"_s));
+        QVERIFY(!chain.contains(u"color_matrix"_s)); // nothing to convert unless the source says so
+        p.bt601 = true;
+        QVERIFY(
+            VideoExportPlan::pictureFilter(p).contains(u":in_color_matrix=bt601:out_color_matrix=bt709"_s));
+        p.bt601 = false;
         QVERIFY(chain.contains(u"fps=fps=30:start_time=0"_s));
         QVERIFY(chain.contains(u"trim=end_frame=75"_s));
         QCOMPARE(VideoExportPlan::frameCount(0.501, 30), 16);
@@ -150,11 +157,55 @@ private Q_SLOTS:
         mixer.addOriginal(half.data(), half.data(), int(half.size()), 0.2);
         mixer.addOriginal(half.data(), half.data(), int(half.size()), std::nan(""));
         mixer.endOriginal();
-        QCOMPARE(mixer.firstSample(), std::optional<int64_t>(9600));
+        // Silence from zero up to the sound's own start, then the sound at its gain.
         const std::vector<float> out = mixAll(mixer);
-        QCOMPARE(out.size(), size_t(19200));
-        QCOMPARE(out.front(), 0.4f);
+        QCOMPARE(out.size(), size_t(28800));
+        QCOMPARE(out.front(), 0.0f);
+        QCOMPARE(out[9599], 0.0f);
+        QCOMPARE(out[9600], 0.4f);
         QVERIFY(mixer.finished());
+    }
+
+    void windowInStoredFrames_data()
+    {
+        QTest::addColumn<Turn>("turn");
+        QTest::addColumn<QRectF>("stored");
+        // A 1920 × 1080 frame; the upright window (100, 200, 300, 400) of its upright picture.
+        QTest::newRow("none") << Turn{1, 0, 0, 1} << QRectF(100, 200, 300, 400);
+        QTest::newRow("90° clockwise") << Turn{0, 1, -1, 0} << QRectF(200, 680, 400, 300);
+        QTest::newRow("90° counter-clockwise") << Turn{0, -1, 1, 0} << QRectF(1320, 100, 400, 300);
+        QTest::newRow("180°") << Turn{-1, 0, 0, -1} << QRectF(1520, 480, 300, 400);
+        QTest::newRow("mirrored") << Turn{-1, 0, 0, 1} << QRectF(1520, 200, 300, 400);
+    }
+
+    void windowInStoredFrames()
+    {
+        QFETCH(Turn, turn);
+        QFETCH(QRectF, stored);
+        QCOMPARE(VideoExportPlan::storedRect(turn, QSizeF(1920, 1080), QRectF(100, 200, 300, 400)), stored);
+    }
+
+    void damagedSourceThreshold_data()
+    {
+        QTest::addColumn<double>("decoded");
+        QTest::addColumn<double>("stated");
+        QTest::addColumn<bool>("cutShort");
+        QTest::newRow("7 of 30 frames") << 7 / 29.97 << 1.001 << true;
+        QTest::newRow("nothing") << 0.0 << 1.0 << true;
+        QTest::newRow("a tenth short of a short clip") << 0.9 << 1.0 << false;
+        QTest::newRow("more than a tenth short") << 0.89 << 1.0 << true;
+        QTest::newRow("one second short of a minute") << 59.0 << 60.0 << false;
+        QTest::newRow("two seconds short of a minute") << 58.0 << 60.0 << true;
+        QTest::newRow("whole") << 10.0 << 10.0 << false;
+        QTest::newRow("no stated length, some picture") << 3.0 << 0.0 << false;
+    }
+
+    void damagedSourceThreshold()
+    {
+        QFETCH(double, decoded);
+        QFETCH(double, stated);
+        QFETCH(bool, cutShort);
+        QCOMPARE(VideoExportPlan::pictureCutShort(decoded, stated), cutShort);
     }
 
     void mixerCutsAtTheEndAndBeforeZero()
@@ -163,7 +214,6 @@ private Q_SLOTS:
         std::vector<float> sound(9600, 0.25f);
         mixer.addOriginal(sound.data(), sound.data(), int(sound.size()), -0.05); // 2400 before zero
         mixer.endOriginal();
-        QCOMPARE(mixer.firstSample(), std::optional<int64_t>(0));
         QCOMPARE(mixAll(mixer).size(), size_t(4800));
     }
 
@@ -174,7 +224,6 @@ private Q_SLOTS:
         std::vector<float> sound(48000, 1.0f);   // one second of original, from 0.5 s
         mixer.addOriginal(sound.data(), sound.data(), int(sound.size()), 0.5);
         mixer.endOriginal();
-        QCOMPARE(mixer.firstSample(), std::optional<int64_t>(0)); // music starts the sound
         const std::vector<float> out = mixAll(mixer);
         QCOMPARE(out.size(), size_t(96000));
         QVERIFY(std::abs(out[100] - 0.8f) < 1e-6);   // music alone
