@@ -22,6 +22,21 @@ namespace lumen {
 
 namespace {
 
+// Progress arrives from worker threads and the network; it is applied on the main thread, and not at
+// all once the store is gone.
+auto progressReporter(QPointer<PublishStore> store)
+{
+    return [store](double fraction) {
+        QMetaObject::invokeMethod(
+            store.data(),
+            [store, fraction] {
+                if (store)
+                    store->setPublishProgress(fraction);
+            },
+            Qt::QueuedConnection);
+    };
+}
+
 // What a failure says to the user: a PublishError's sentence, else the engine's own description.
 QString describe(const std::exception_ptr &failure)
 {
@@ -117,16 +132,7 @@ QCoro::Task<> PublishStore::publish()
     QList<PostResult> results;
     std::optional<QString> file;
 
-    // Progress arrives from worker threads and the network; it is applied on the main thread.
-    const auto reportProgress = [self](double fraction) {
-        QMetaObject::invokeMethod(
-            self.data(),
-            [self, fraction] {
-                if (self)
-                    self->setPublishProgress(fraction);
-            },
-            Qt::QueuedConnection);
-    };
+    const auto reportProgress = progressReporter(self);
 
     if (m_media) {
         const MediaItem media = *m_media;
@@ -299,15 +305,7 @@ QCoro::Task<> PublishStore::retryFailed()
     const bool scheduled = run->job.schedule.has_value();
     const Ayrshare::Connection connection{m_services.network, m_services.addresses.apiRoot,
                                           Ayrshare::Timeouts{}};
-    const auto reportProgress = [self](double fraction) {
-        QMetaObject::invokeMethod(
-            self.data(),
-            [self, fraction] {
-                if (self)
-                    self->setPublishProgress(fraction);
-            },
-            Qt::QueuedConnection);
-    };
+    const auto reportProgress = progressReporter(self);
 
     QList<PostResult> fresh;
     std::optional<QString> refusedKey;
