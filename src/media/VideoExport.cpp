@@ -19,6 +19,7 @@ extern "C" {
 #include <libavutil/audio_fifo.h>
 #include <libavutil/cpu.h>
 #include <libavutil/opt.h>
+#include <libavutil/pixdesc.h>
 }
 
 #include <QFile>
@@ -189,6 +190,8 @@ private:
             par->color_space == AVCOL_SPC_BT470BG || par->color_space == AVCOL_SPC_SMPTE170M ||
             (par->color_space == AVCOL_SPC_UNSPECIFIED && std::min(par->width, par->height) < 720);
         p.bt601 = !p.hdr && sd;
+        if (const AVPixFmtDescriptor *d = av_pix_fmt_desc_get(AVPixelFormat(par->format)))
+            p.chroma = QSize(1 << d->log2_chroma_w, 1 << d->log2_chroma_h);
     }
 
     void planSound()

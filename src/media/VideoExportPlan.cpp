@@ -97,23 +97,33 @@ QString pictureFilter(const Picture &p)
                      .arg(p.stored.toSize().height())
               << u"setsar=1"_s;
     }
-    // Whole source pixels: the window is rounded to within one pixel of the exact crop.
+    // Whole chroma samples: the window is rounded to within one sample of the exact crop and kept
+    // inside the frame.
     const QRectF window = storedRect(p.turn, p.stored, p.crop);
-    const int x = int(std::round(window.x()));
-    const int y = int(std::round(window.y()));
-    const int w = std::max(1, int(std::round(window.width())));
-    const int h = std::max(1, int(std::round(window.height())));
+    const QSize frame = p.stored.toSize();
+    const auto snap = [](double v, int step) { return int(std::round(v / step)) * step; };
+    const int sx = std::max(1, p.chroma.width()), sy = std::max(1, p.chroma.height());
+    const int w = std::clamp(snap(window.width(), sx), 1, std::max(1, frame.width() / sx * sx));
+    const int h = std::clamp(snap(window.height(), sy), 1, std::max(1, frame.height() / sy * sy));
+    const int x = std::clamp(snap(window.x(), sx), 0, std::max(0, (frame.width() - w) / sx * sx));
+    const int y = std::clamp(snap(window.y(), sy), 0, std::max(0, (frame.height() - h) / sy * sy));
     chain << u"crop=w=%1:h=%2:x=%3:y=%4:exact=1"_s.arg(w).arg(h).arg(x).arg(y);
-    // Plain Lanczos: the extra rounding and chroma flags made the scaling several times dearer, and
-    // the bench's SSIM against a careful reference is the same to five places without them. The
-    // colour matrix is converted only where the source is another one: asking for BT.709 on an HD
-    // source without a tag takes swscale's slow path (seven seconds of CPU on four seconds of 4K) and
-    // reads the picture as BT.601, which by convention it is not.
+    // zimg's Lanczos matches swscale's with every accuracy flag to 55 dB, at less cost than swscale's
+    // plain Lanczos (a 4K phone clip scales in two thirds of the time). Chroma is taken as centred,
+    // as swscale and the players' scalers take it. zimg needs whole chroma samples; a picture too
+    // small for one falls back to swscale. zimg also needs both colour matrices named: the output is
+    // BT.709, and so is a source by convention unless it is an SD one (RGB sources are known as such).
     const QSize scaled = p.turn.swapsSides() ? p.output.transposed() : p.output;
-    const QString matrix = p.bt601 ? u":in_color_matrix=bt601:out_color_matrix=bt709"_s : QString();
-    chain << u"scale=w=%1:h=%2:flags=lanczos%3:out_range=tv"_s.arg(scaled.width())
-                 .arg(scaled.height())
-                 .arg(matrix);
+    if (w % sx == 0 && h % sy == 0) {
+        chain << u"zscale=w=%1:h=%2:f=lanczos:cin=center:c=center:r=tv:min=%3:m=709"_s.arg(scaled.width())
+                     .arg(scaled.height())
+                     .arg(p.bt601 ? u"170m"_s : u"709"_s);
+    } else {
+        const QString matrix = p.bt601 ? u":in_color_matrix=bt601:out_color_matrix=bt709"_s : QString();
+        chain << u"scale=w=%1:h=%2:flags=lanczos%3:out_range=tv"_s.arg(scaled.width())
+                     .arg(scaled.height())
+                     .arg(matrix);
+    }
     const QString upright = uprightFilter(p.turn);
     if (!upright.isEmpty())
         chain << upright;

@@ -43,7 +43,8 @@ struct Turn
 
 // The whole picture chain for libavfilter: crop, exact scale, upright, constant frame rate over
 // [0, duration), 8-bit 4:2:0 BT.709. The window is cut from the stored frames and turned upright only
-// after scaling, so a 4K phone clip is turned at the output's size rather than at its own. Built from
+// after scaling, so a 4K phone clip is turned at the output's size rather than at its own. The window
+// keeps to whole chroma samples, so colour stays on its pixels and zimg can scale it. Built from
 // numbers only, never from user text.
 struct Picture
 {
@@ -56,6 +57,7 @@ struct Picture
     double duration = 0; // seconds
     bool hdr = false;    // PQ or HLG transfer: tone-mapped to SDR
     bool bt601 = false;  // tagged with the SD colour matrix: converted to BT.709
+    QSize chroma{2, 2};  // pixels per chroma sample across and down (4:2:0 unless the source says)
 };
 [[nodiscard]] QString pictureFilter(const Picture &picture);
 

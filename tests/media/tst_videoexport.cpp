@@ -204,6 +204,8 @@ private Q_SLOTS:
     void frameRates();
     void cornersProveTheCrop_data();
     void cornersProveTheCrop();
+    void everyKindOfSourceKeepsItsColour_data();
+    void everyKindOfSourceKeepsItsColour();
     void phoneVideoComesOutUpright();
     void soundByMode_data();
     void soundByMode();
@@ -328,6 +330,84 @@ void TestVideoExport::cornersProveTheCrop()
         QVERIFY2(near(frame.pixel(p), top), qPrintable(QColor(frame.pixel(p)).name()));
     for (const QPoint p : {QPoint(20, 1900), QPoint(1060, 1900)})
         QVERIFY2(near(frame.pixel(p), bottom), qPrintable(QColor(frame.pixel(p)).name()));
+}
+
+// One colour through every kind of picture a camera or an editor writes: the scaler has to know the
+// source's matrix, range, depth and chroma layout, and a window that does not fall on whole chroma
+// samples must still come out.
+void TestVideoExport::everyKindOfSourceKeepsItsColour_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QStringList>("encoding");
+    QTest::addColumn<QString>("size");
+    QTest::addColumn<bool>("sameColour"); // false where HDR is tone-mapped
+    const QString bt709 = u"scale=out_color_matrix=bt709,"_s;
+    const QStringList tagged709 = {u"-colorspace"_s, u"bt709"_s, u"-color_primaries"_s, u"bt709"_s,
+                                   u"-color_trc"_s, u"bt709"_s};
+    const QStringList x264 = {u"-c:v"_s, u"libx264"_s, u"-preset"_s, u"ultrafast"_s};
+    const QStringList x265 = {u"-c:v"_s, u"libx265"_s, u"-preset"_s, u"ultrafast"_s, u"-x265-params"_s,
+                              u"log-level=error"_s};
+    QTest::newRow("HD, BT.709 tagged") << u"hd709.mp4"_s
+                                       << QStringList{u"-vf"_s, bt709 + u"format=yuv420p"_s} + tagged709 + x264
+                                       << u"1280x720"_s << true;
+    QTest::newRow("HD, untagged") << u"hd-untagged.mp4"_s << QStringList{u"-vf"_s, bt709 + u"format=yuv420p"_s} + x264
+                                  << u"1280x720"_s << true;
+    QTest::newRow("SD, BT.601 untagged") << u"sd601.mp4"_s << QStringList{u"-pix_fmt"_s, u"yuv420p"_s} + x264
+                                         << u"640x480"_s << true;
+    QTest::newRow("full range") << u"full-range.mp4"_s
+                                << QStringList{u"-vf"_s, u"scale=out_color_matrix=bt709:out_range=pc,format=yuvj420p"_s,
+                                               u"-color_range"_s, u"pc"_s} + tagged709 + x264
+                                << u"1280x720"_s << true;
+    QTest::newRow("10-bit HEVC") << u"hevc10.mp4"_s
+                                 << QStringList{u"-vf"_s, bt709 + u"format=yuv420p10le"_s} + tagged709 + x265
+                                 << u"1280x720"_s << true;
+    QTest::newRow("4:2:2") << u"yuv422.mp4"_s << QStringList{u"-vf"_s, bt709 + u"format=yuv422p"_s} + tagged709 + x264
+                           << u"1280x720"_s << true;
+    QTest::newRow("odd window (1080 × 720 as 9:16)")
+        << u"odd-window.mp4"_s << QStringList{u"-vf"_s, bt709 + u"format=yuv420p"_s} + tagged709 + x264
+        << u"1080x720"_s << true;
+    QTest::newRow("anamorphic") << u"anamorphic.mp4"_s
+                                << QStringList{u"-vf"_s, bt709 + u"format=yuv420p,setsar=4/3"_s} + tagged709 + x264
+                                << u"1440x1080"_s << true;
+    QTest::newRow("RGB (PNG in QuickTime)") << u"rgb.mov"_s << QStringList{u"-c:v"_s, u"png"_s} << u"320x240"_s
+                                            << true;
+    QTest::newRow("HLG") << u"hlg.mp4"_s
+                         << QStringList{u"-vf"_s, u"scale=out_color_matrix=bt2020nc,format=yuv420p10le"_s,
+                                        u"-colorspace"_s, u"bt2020nc"_s, u"-color_primaries"_s, u"bt2020"_s,
+                                        u"-color_trc"_s, u"arib-std-b67"_s} + x265
+                         << u"1280x720"_s << false;
+}
+
+void TestVideoExport::everyKindOfSourceKeepsItsColour()
+{
+    QFETCH(QString, name);
+    QFETCH(QStringList, encoding);
+    QFETCH(QString, size);
+    QFETCH(bool, sameColour);
+    const QString source = test::ffmpegFixture(
+        u"colour-"_s + name, lavfi(u"color=c=0x3366CC:s=%1:r=30:d=0.5"_s.arg(size)) + encoding);
+    QVERIFY(!source.isEmpty());
+    const QImage frame = test::frameAt(exportOf(source, Ratio::portrait), 0.2);
+    QCOMPARE(frame.size(), QSize(1080, 1920));
+    // An untagged HD picture is BT.709 by the players' convention; the ffmpeg command line would read
+    // it as BT.601, so its colour is taken from a copy that says BT.709.
+    QString reference = source;
+    if (QTest::currentDataTag() == QByteArrayView("HD, untagged")) {
+        reference = test::ffmpegFixture(u"colour-hd-read-as-709.mp4"_s,
+                                        {u"-i"_s, source, u"-c"_s, u"copy"_s, u"-bsf:v"_s,
+                                         u"h264_metadata=matrix_coefficients=1"_s});
+    }
+    const QColor shown = test::frameAt(reference, 0.2).pixelColor(10, 10);
+    for (const QPoint p : {QPoint(540, 960), QPoint(20, 20), QPoint(1060, 1900)}) {
+        const QColor out = frame.pixelColor(p);
+        if (sameColour) {
+            QVERIFY2(std::abs(out.red() - shown.red()) <= 4 && std::abs(out.green() - shown.green()) <= 4 &&
+                         std::abs(out.blue() - shown.blue()) <= 4,
+                     qPrintable(out.name() + u" for "_s + shown.name()));
+        } else {
+            QVERIFY2(out.blue() > out.red() + 80 && out.blue() > out.green() + 40, qPrintable(out.name()));
+        }
+    }
 }
 
 void TestVideoExport::phoneVideoComesOutUpright()

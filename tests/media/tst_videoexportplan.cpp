@@ -110,6 +110,47 @@ private Q_SLOTS:
         QCOMPARE(VideoExportPlan::uprightFilter(turn), filter);
     }
 
+    // The window keeps to whole chroma samples and stays inside the frame; zimg scales it unless no
+    // whole sample fits.
+    void window_data()
+    {
+        QTest::addColumn<QSize>("frame");
+        QTest::addColumn<QRectF>("crop");
+        QTest::addColumn<QSize>("chroma");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("4:2:0 HD as 9:16") << QSize(1080, 720) << QRectF(337.5, 0, 405, 720) << QSize(2, 2)
+                                          << u"crop=w=406:h=720:x=338:y=0:exact=1,zscale="_s;
+        QTest::newRow("4:4:4 to the pixel") << QSize(1080, 720) << QRectF(337.5, 0, 405, 720) << QSize(1, 1)
+                                            << u"crop=w=405:h=720:x=338:y=0:exact=1,zscale="_s;
+        QTest::newRow("4:1:1") << QSize(720, 480) << QRectF(225, 0, 270, 480) << QSize(4, 1)
+                               << u"crop=w=272:h=480:x=224:y=0:exact=1,zscale="_s;
+        QTest::newRow("odd frame, window at its edge")
+            << QSize(1081, 720) << QRectF(676, 0, 405, 720) << QSize(2, 2)
+            << u"crop=w=406:h=720:x=674:y=0:exact=1,zscale="_s;
+        QTest::newRow("odd height, whole height")
+            << QSize(405, 721) << QRectF(0, 0, 405, 721) << QSize(2, 2)
+            << u"crop=w=404:h=720:x=0:y=0:exact=1,zscale="_s;
+        QTest::newRow("too small for a chroma sample")
+            << QSize(1, 1) << QRectF(0, 0, 1, 1) << QSize(2, 2) << u"crop=w=1:h=1:x=0:y=0:exact=1,scale="_s;
+    }
+
+    void window()
+    {
+        QFETCH(QSize, frame);
+        QFETCH(QRectF, crop);
+        QFETCH(QSize, chroma);
+        QFETCH(QString, expected);
+        VideoExportPlan::Picture p;
+        p.coded = frame;
+        p.stored = QSizeF(frame);
+        p.crop = crop;
+        p.chroma = chroma;
+        p.output = QSize(1080, 1920);
+        p.duration = 1;
+        const QString chain = VideoExportPlan::pictureFilter(p);
+        QVERIFY2(chain.startsWith(expected), qPrintable(chain));
+    }
+
     void pictureChain()
     {
         VideoExportPlan::Picture p;
@@ -122,13 +163,12 @@ private Q_SLOTS:
         p.duration = 2.5;
         const QString chain = VideoExportPlan::pictureFilter(p);
         // Cut and scaled as stored, turned upright at the output's size.
-        QVERIFY2(chain.startsWith(u"crop=w=1920:h=1080:x=0:y=0:exact=1,scale=w=1920:h=1080:flags=lanczos"_s),
+        QVERIFY2(chain.startsWith(u"crop=w=1920:h=1080:x=0:y=0:exact=1,zscale=w=1920:h=1080:f=lanczos"_s),
                  qPrintable(chain));
         QVERIFY(chain.contains(u",transpose=clock,"_s));
-        QVERIFY(!chain.contains(u"color_matrix"_s)); // nothing to convert unless the source says so
+        QVERIFY(chain.contains(u":min=709:m=709"_s)); // nothing to convert unless the source says so
         p.bt601 = true;
-        QVERIFY(
-            VideoExportPlan::pictureFilter(p).contains(u":in_color_matrix=bt601:out_color_matrix=bt709"_s));
+        QVERIFY(VideoExportPlan::pictureFilter(p).contains(u":min=170m:m=709"_s));
         p.bt601 = false;
         QVERIFY(chain.contains(u"fps=fps=30:start_time=0"_s));
         QVERIFY(chain.contains(u"trim=end_frame=75"_s));
