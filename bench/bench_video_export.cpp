@@ -182,21 +182,24 @@ std::vector<double> ssimOf(const Source &s, const QRectF &crop, const QStringLis
         graph += u"[r%1]"_s.arg(i);
     graph += u";"_s;
     for (int i = 0; i < n; ++i)
-        graph += u"[%1:v]format=yuv420p,settb=1/%2,setpts=N[o%1];[o%1][r%1]ssim;"_s.arg(i).arg(s.rate);
+        graph += u"[%1:v]format=yuv420p,settb=1/%2,setpts=N[o%1];[o%1][r%1]ssim@out%1;"_s.arg(i).arg(s.rate);
     graph.chop(1);
     args << u"-lavfi"_s << graph << u"-f"_s << u"null"_s << u"-"_s;
     QProcess p;
     p.start(u"ffmpeg"_s, args);
     p.waitForFinished(-1);
     const QString log = QString::fromUtf8(p.readAllStandardError());
-    std::vector<double> values;
-    static const QRegularExpression all(uR"(SSIM Y:.* All:([0-9.]+))"_s);
-    for (auto it = all.globalMatch(log); it.hasNext();)
-        values.push_back(it.next().captured(1).toDouble());
-    if (int(values.size()) != n) {
-        std::fprintf(stderr, "SSIM could not be measured:\n%s\n", qPrintable(log.right(2000)));
-        values.assign(size_t(n), std::nan(""));
+    // The filters report when the graph is torn down, in no fixed order: each is found by its name.
+    std::vector<double> values(size_t(n), std::nan(""));
+    static const QRegularExpression all(uR"(\[ssim@out(\d+) @[^\]]*\] SSIM Y:.* All:([0-9.]+))"_s);
+    for (auto it = all.globalMatch(log); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        const int index = m.captured(1).toInt();
+        if (index >= 0 && index < n)
+            values[size_t(index)] = m.captured(2).toDouble();
     }
+    if (std::any_of(values.begin(), values.end(), [](double v) { return std::isnan(v); }))
+        std::fprintf(stderr, "SSIM could not be measured:\n%s\n", qPrintable(log.right(2000)));
     return values;
 }
 
