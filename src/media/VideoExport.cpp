@@ -248,7 +248,7 @@ private:
         // At CRF 18 the slower presets spend their extra search on differences nobody sees: on phone
         // footage "faster" came out at the same or higher PSNR and SSIM against the scaled picture,
         // with a smaller file and in 60 % of the time (the deeper lookahead, sub-pixel refinement and
-        // trellis of "medium" are most of x264's work).
+        // extra reference frames of "medium" are most of x264's work).
         av_opt_set(c->priv_data, "preset", "faster", 0);
         av_opt_set(c->priv_data, "profile", "high", 0);
         av_opt_set(c->priv_data, "crf", "18", 0);
