@@ -341,6 +341,9 @@ void TestVideoExport::everyKindOfSourceKeepsItsColour_data()
     QTest::addColumn<QStringList>("encoding");
     QTest::addColumn<QString>("size");
     QTest::addColumn<bool>("sameColour"); // false where HDR is tone-mapped
+    // An untagged HD picture is BT.709 by the players' convention; the ffmpeg command line would read
+    // it as BT.601, so its colour is taken from a copy that says BT.709.
+    QTest::addColumn<bool>("readAs709");
     const QString bt709 = u"scale=out_color_matrix=bt709,"_s;
     const QStringList tagged709 = {u"-colorspace"_s, u"bt709"_s, u"-color_primaries"_s, u"bt709"_s,
                                    u"-color_trc"_s, u"bt709"_s};
@@ -349,33 +352,33 @@ void TestVideoExport::everyKindOfSourceKeepsItsColour_data()
                               u"log-level=error"_s};
     QTest::newRow("HD, BT.709 tagged") << u"hd709.mp4"_s
                                        << QStringList{u"-vf"_s, bt709 + u"format=yuv420p"_s} + tagged709 + x264
-                                       << u"1280x720"_s << true;
+                                       << u"1280x720"_s << true << false;
     QTest::newRow("HD, untagged") << u"hd-untagged.mp4"_s << QStringList{u"-vf"_s, bt709 + u"format=yuv420p"_s} + x264
-                                  << u"1280x720"_s << true;
+                                  << u"1280x720"_s << true << true;
     QTest::newRow("SD, BT.601 untagged") << u"sd601.mp4"_s << QStringList{u"-pix_fmt"_s, u"yuv420p"_s} + x264
-                                         << u"640x480"_s << true;
+                                         << u"640x480"_s << true << false;
     QTest::newRow("full range") << u"full-range.mp4"_s
                                 << QStringList{u"-vf"_s, u"scale=out_color_matrix=bt709:out_range=pc,format=yuvj420p"_s,
                                                u"-color_range"_s, u"pc"_s} + tagged709 + x264
-                                << u"1280x720"_s << true;
+                                << u"1280x720"_s << true << false;
     QTest::newRow("10-bit HEVC") << u"hevc10.mp4"_s
                                  << QStringList{u"-vf"_s, bt709 + u"format=yuv420p10le"_s} + tagged709 + x265
-                                 << u"1280x720"_s << true;
+                                 << u"1280x720"_s << true << false;
     QTest::newRow("4:2:2") << u"yuv422.mp4"_s << QStringList{u"-vf"_s, bt709 + u"format=yuv422p"_s} + tagged709 + x264
-                           << u"1280x720"_s << true;
+                           << u"1280x720"_s << true << false;
     QTest::newRow("odd window (1080 × 720 as 9:16)")
         << u"odd-window.mp4"_s << QStringList{u"-vf"_s, bt709 + u"format=yuv420p"_s} + tagged709 + x264
-        << u"1080x720"_s << true;
+        << u"1080x720"_s << true << false;
     QTest::newRow("anamorphic") << u"anamorphic.mp4"_s
                                 << QStringList{u"-vf"_s, bt709 + u"format=yuv420p,setsar=4/3"_s} + tagged709 + x264
-                                << u"1440x1080"_s << true;
+                                << u"1440x1080"_s << true << false;
     QTest::newRow("RGB (PNG in QuickTime)") << u"rgb.mov"_s << QStringList{u"-c:v"_s, u"png"_s} << u"320x240"_s
-                                            << true;
+                                            << true << false;
     QTest::newRow("HLG") << u"hlg.mp4"_s
                          << QStringList{u"-vf"_s, u"scale=out_color_matrix=bt2020nc,format=yuv420p10le"_s,
                                         u"-colorspace"_s, u"bt2020nc"_s, u"-color_primaries"_s, u"bt2020"_s,
                                         u"-color_trc"_s, u"arib-std-b67"_s} + x265
-                         << u"1280x720"_s << false;
+                         << u"1280x720"_s << false << false;
 }
 
 void TestVideoExport::everyKindOfSourceKeepsItsColour()
@@ -384,19 +387,17 @@ void TestVideoExport::everyKindOfSourceKeepsItsColour()
     QFETCH(QStringList, encoding);
     QFETCH(QString, size);
     QFETCH(bool, sameColour);
+    QFETCH(bool, readAs709);
     const QString source = test::ffmpegFixture(
         u"colour-"_s + name, lavfi(u"color=c=0x3366CC:s=%1:r=30:d=0.5"_s.arg(size)) + encoding);
     QVERIFY(!source.isEmpty());
     const QImage frame = test::frameAt(exportOf(source, Ratio::portrait), 0.2);
     QCOMPARE(frame.size(), QSize(1080, 1920));
-    // An untagged HD picture is BT.709 by the players' convention; the ffmpeg command line would read
-    // it as BT.601, so its colour is taken from a copy that says BT.709.
-    QString reference = source;
-    if (QTest::currentDataTag() == QByteArrayView("HD, untagged")) {
-        reference = test::ffmpegFixture(u"colour-hd-read-as-709.mp4"_s,
+    const QString reference =
+        readAs709 ? test::ffmpegFixture(u"colour-read-as-709-"_s + name,
                                         {u"-i"_s, source, u"-c"_s, u"copy"_s, u"-bsf:v"_s,
-                                         u"h264_metadata=matrix_coefficients=1"_s});
-    }
+                                         u"h264_metadata=matrix_coefficients=1"_s})
+                  : source;
     const QColor shown = test::frameAt(reference, 0.2).pixelColor(10, 10);
     for (const QPoint p : {QPoint(540, 960), QPoint(20, 20), QPoint(1060, 1900)}) {
         const QColor out = frame.pixelColor(p);
