@@ -13,6 +13,9 @@ out="$root/docs/screenshots"
 # A real phone photo for the crop stage, when the shared test files are there.
 photo="$root/../shared/testdata/images/jpeg_progressive_pixel7pro_1020x768.jpg"
 [ -f "$photo" ] || photo=""
+# A real phone video for the post that is previewed, confirmed and sent.
+video="$root/../shared/testdata/video/phone_iphone6_h264_rot90_gps.mov"
+[ -f "$video" ] || video=""
 mkdir -p "$out"
 for scale in 1 2; do
   rm -rf "$sandbox"/*
@@ -21,5 +24,6 @@ for scale in 1 2; do
   env -u DBUS_SESSION_BUS_ADDRESS HOME="$sandbox" XDG_CONFIG_HOME="$sandbox/config" \
     XDG_DATA_HOME="$sandbox/data" XDG_RUNTIME_DIR="$sandbox/runtime" \
     QT_QPA_PLATFORM=offscreen QT_SCALE_FACTOR="$scale" LUMEN_REDUCE_MOTION=0 LUMEN_SCREENSHOT_MEDIA="$photo" \
+    LUMEN_SCREENSHOT_VIDEO="$video" \
     "$build/tools/lumen-screenshots" "$out" "@${scale}x"
 done

@@ -8,6 +8,7 @@
 #include "model/Profile.h"
 #include "model/PublishStore.h"
 #include "model/Secrets.h"
+#include "platform/CredentialStore.h"
 #include "platform/Desktop.h"
 #include "ui/controls/ControlsAccessibility.h"
 #include "ui/motion/Artwork.h"
@@ -53,6 +54,25 @@ public:
     {
         co_return std::nullopt;
     }
+};
+
+// The keys live in memory: the pictures show a post that can really be sent, and no real key is read.
+class MemoryStore final : public CredentialStore
+{
+public:
+    std::optional<QHash<QString, QString>> readAll() override { return items; }
+    bool write(const QString &key, const QString &value) override
+    {
+        items.insert(key, value);
+        return true;
+    }
+    bool remove(const QString &key) override
+    {
+        items.remove(key);
+        return true;
+    }
+
+    QHash<QString, QString> items;
 };
 
 void settle()
@@ -124,7 +144,10 @@ private:
         m_received.remove(socket);
         // The upload's two steps are answered as the service would; everything else gets the script.
         QByteArray answer = m_answer;
-        if (requestLine.contains("/media/uploadUrl")) {
+        if (requestLine.contains("/user")) {
+            answer = R"({"activeSocialAccounts": ["instagram", "tiktok", "twitter", "facebook", "linkedin",
+                         "youtube", "threads"]})";
+        } else if (requestLine.contains("/media/uploadUrl")) {
             answer = R"({"uploadUrl": ")" + apiRoot().resolved(QUrl(u"/upload"_s)).toEncoded() +
                      R"(", "accessUrl": "https://cdn.example/medium.jpg"})";
         } else if (requestLine.startsWith("PUT")) {
@@ -168,7 +191,11 @@ int main(int argc, char *argv[])
     QDir().mkpath(dir);
     Theme::apply(app);
     controls::installAccessibility();
-    Secrets::install(nullptr);
+    auto keys = std::make_shared<MemoryStore>();
+    keys->items.insert(Secrets::apiKeyEntry.toString(), u"K7QW-2MZ4-PL9X-81RD"_s);
+    keys->items.insert(Secrets::xApiKeyEntry.toString(), u"xk-4f1c9a"_s);
+    keys->items.insert(Secrets::xApiSecretEntry.toString(), u"xs-77b2e0"_s);
+    Secrets::install(keys);
 
     QuietDesktop desktop;
     QNetworkAccessManager network;
@@ -227,6 +254,29 @@ int main(int argc, char *argv[])
         store.setFocus({0.3, 0.5});
         ok = save(shot(window), dir, u"medium"_s, suffix) && ok;
     }
+    // From here on a post that can really be sent: a phone video, channels that are connected and
+    // take it, the keys set, and no warning standing — as the window allows a confirmation and a run.
+    const QString video = qEnvironmentVariable("LUMEN_SCREENSHOT_VIDEO");
+    if (!video.isEmpty()) {
+        store.setMedia(std::nullopt);
+        store.load(QUrl::fromLocalFile(video));
+        for (int i = 0; i < 200 && !store.media(); ++i)
+            settle();
+    }
+    store.setChannels({Channel::instagram, Channel::tiktok, Channel::x, Channel::whatsapp});
+    store.setPostType(PostType::post);
+    store.setRatio(Ratio::portrait);
+    store.setMusic(MusicMode::original);
+    store.setWhen(When::now);
+    store.setCaption(u"Sommerfest am Freitag ab 17 Uhr 🎉☀️ Live-Musik, Grill und Eis für die Kleinen 👨‍👩‍👧 "
+                     u"#sommerfest #fennelhaus"_s);
+    for (int i = 0; i < 100 && (store.checkingConnections() || !store.connected()); ++i)
+        settle();
+    if (!store.notes().isEmpty()) {
+        std::fprintf(stderr, "the post to be confirmed has warnings: %s\n",
+                     qPrintable(store.notes().join(u" | "_s)));
+        ok = false;
+    }
     QScrollBar *scroll = window.mainView()->scrollArea()->verticalScrollBar();
     scroll->setValue(scroll->maximum());
     ok = save(shot(window), dir, u"publish"_s, suffix) && ok;
@@ -248,9 +298,6 @@ int main(int argc, char *argv[])
 
     // A real run against a service on this machine that publishes on Instagram and TikTok and refuses
     // the post on X; WhatsApp is handed off.
-    store.setChannels({Channel::instagram, Channel::tiktok, Channel::x, Channel::whatsapp});
-    store.setPostType(PostType::post);
-    store.setWhen(When::now);
     ok = settleRun(store) && ok;
     store.setShowResults(true);
     ok = save(shot(window), dir, u"results"_s, suffix) && ok;

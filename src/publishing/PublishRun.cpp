@@ -3,6 +3,7 @@
 
 #include "Ayrshare.h"
 #include "HandOff.h"
+#include "ProgressThrottle.h"
 #include "TransportError.h"
 #include "media/MediaError.h"
 #include "media/MediaProcessor.h"
@@ -21,21 +22,6 @@ using namespace Qt::StringLiterals;
 namespace lumen {
 
 namespace {
-
-// Progress arrives from worker threads and the network; it is applied on the main thread, and not at
-// all once the store is gone.
-auto progressReporter(QPointer<PublishStore> store)
-{
-    return [store](double fraction) {
-        QMetaObject::invokeMethod(
-            store.data(),
-            [store, fraction] {
-                if (store)
-                    store->setPublishProgress(fraction);
-            },
-            Qt::QueuedConnection);
-    };
-}
 
 // What a failure says to the user: a PublishError's sentence, else the engine's own description.
 QString describe(const std::exception_ptr &failure)
@@ -132,8 +118,6 @@ QCoro::Task<> PublishStore::publish()
     QList<PostResult> results;
     std::optional<QString> file;
 
-    const auto reportProgress = progressReporter(self);
-
     if (m_media) {
         const MediaItem media = *m_media;
         const QString source = media.url.toLocalFile();
@@ -143,6 +127,8 @@ QCoro::Task<> PublishStore::publish()
         report(video ? u"Video wird zugeschnitten …"_s : u"Bild wird zugeschnitten …"_s, StatusKind::info);
         setPublishProgress(video ? std::optional(0.0) : std::nullopt);
 
+        ProgressThrottle exportProgress(this);
+        const auto reportProgress = exportProgress.reporter();
         QFuture<Exported> exporting;
         if (video) {
             const MusicMode music = m_music;
@@ -169,6 +155,7 @@ QCoro::Task<> PublishStore::publish()
             });
         }
         const Exported exported = co_await exporting;
+        exportProgress.stop();
         if (!self)
             co_return;
         if (exported.failure) {
@@ -220,8 +207,10 @@ QCoro::Task<> PublishStore::publish()
                 if (file) {
                     report(u"Wird hochgeladen …"_s, StatusKind::info);
                     setPublishProgress(0.0);
-                    auto uploading = Ayrshare::upload(connection, *file, key, reportProgress);
+                    ProgressThrottle uploadProgress(this);
+                    auto uploading = Ayrshare::upload(connection, *file, key, uploadProgress.reporter());
                     run->mediaAddress = co_await std::move(uploading);
+                    uploadProgress.stop();
                     if (!self)
                         co_return;
                 }
@@ -305,7 +294,6 @@ QCoro::Task<> PublishStore::retryFailed()
     const bool scheduled = run->job.schedule.has_value();
     const Ayrshare::Connection connection{m_services.network, m_services.addresses.apiRoot,
                                           Ayrshare::Timeouts{}};
-    const auto reportProgress = progressReporter(self);
 
     QList<PostResult> fresh;
     std::optional<QString> refusedKey;
@@ -321,8 +309,10 @@ QCoro::Task<> PublishStore::retryFailed()
             if (run->file && !run->mediaAddress) {
                 report(u"Wird hochgeladen …"_s, StatusKind::info);
                 setPublishProgress(0.0);
-                auto uploading = Ayrshare::upload(connection, *run->file, key, reportProgress);
+                ProgressThrottle uploadProgress(this);
+                auto uploading = Ayrshare::upload(connection, *run->file, key, uploadProgress.reporter());
                 const QString address = co_await std::move(uploading);
+                uploadProgress.stop();
                 run->mediaAddress = address;
                 if (!self)
                     co_return;

@@ -6,13 +6,18 @@
 
 #include "model/PublishStore.h"
 #include "model/Secrets.h"
+#include "publishing/ProgressThrottle.h"
 
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QNetworkAccessManager>
 #include <QTest>
 #include <QUuid>
+
+#include <atomic>
+#include <thread>
 
 using namespace lumen;
 using namespace Qt::StringLiterals;
@@ -95,6 +100,53 @@ private Q_SLOTS:
         desktop = {};
         statuses.clear();
         makeStore(service->apiRoot());
+    }
+
+    // The encoder reports every frame and the upload every chunk; the store, and with it the window,
+    // hears of it at most 30 times a second, and always of the latest value. Nothing reported after
+    // the step has ended reaches it.
+    void progressReachesTheStoreAtMostThirtyTimesASecond()
+    {
+        QList<double> seen;
+        connect(store.get(), &PublishStore::publishProgressChanged, this, [&] {
+            if (store->publishProgress())
+                seen.append(*store->publishProgress());
+        });
+        ProgressThrottle throttle(store.get());
+        const auto report = throttle.reporter();
+        QElapsedTimer clock;
+        clock.start();
+        // 2,000 reports a second for half a second, from a worker thread as the encoder sends them.
+        std::atomic<bool> done = false;
+        std::thread worker([&] {
+            for (int i = 1; i <= 1000; ++i) {
+                report(i / 1000.0);
+                std::this_thread::sleep_for(std::chrono::microseconds(500));
+            }
+            done = true;
+        });
+        while (!done)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        worker.join();
+        QTRY_VERIFY(!seen.isEmpty() && seen.constLast() == 1.0);
+        const qint64 elapsed = clock.elapsed();
+        QVERIFY2(seen.size() <= elapsed / ProgressThrottle::intervalMs + 2,
+                 qPrintable(u"%1 updates in %2 ms"_s.arg(seen.size()).arg(elapsed)));
+        QVERIFY(std::is_sorted(seen.cbegin(), seen.cend()));
+
+        // From the main thread (the upload's callbacks): a burst is one update.
+        const qsizetype before = seen.size();
+        for (int i = 0; i < 2000; ++i)
+            report(0.5 + i / 4000.0);
+        QTRY_COMPARE(seen.size(), before + 1);
+        QTest::qWait(2 * ProgressThrottle::intervalMs);
+        QCOMPARE(seen.size(), before + 1);
+        QCOMPARE(seen.constLast(), 0.5 + 1999 / 4000.0);
+
+        throttle.stop();
+        report(0.1);
+        QTest::qWait(2 * ProgressThrottle::intervalMs);
+        QCOMPARE(seen.size(), before + 1);
     }
 
     void videoToThreeNetworks()

@@ -24,7 +24,7 @@ struct WindowFixture
     std::unique_ptr<PublishStore> store;
     std::unique_ptr<MainWindow> window;
 
-    explicit WindowFixture(const QString &apiKey = QString())
+    explicit WindowFixture(const QString &apiKey = QString(), const QUrl &website = QUrl())
     {
         if (!apiKey.isEmpty())
             credentials->items.insert(Secrets::apiKeyEntry.toString(), apiKey);
@@ -33,6 +33,8 @@ struct WindowFixture
         services.desktop = &desktop;
         services.network = &network;
         services.addresses.apiRoot = service.apiRoot();
+        if (website.isValid())
+            services.addresses.brandWebsite = website;
         store = std::make_unique<PublishStore>(services);
         window = std::make_unique<MainWindow>(*store);
     }

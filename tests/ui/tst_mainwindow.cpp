@@ -6,10 +6,20 @@
 #include "ui/controls/SectionLabel.h"
 #include "ui/sheets/SheetFrame.h"
 #include "ui/sheets/SheetHost.h"
+#include "ui/theme/LumenStyle.h"
 #include "ui/theme/Theme.h"
 #include "ui/window/CustomerBar.h"
 #include "ui/window/HeaderBar.h"
 #include "ui/window/MainView.h"
+#include "ui/composer/CaptionSection.h"
+#include "ui/composer/MediaCard.h"
+#include "ui/composer/MusicSection.h"
+#include "ui/composer/VolumeRow.h"
+#include "ui/controls/ElidedLabel.h"
+#include "ui/controls/WrappingLabel.h"
+#include "ui/motion/LogoLink.h"
+#include "ui/publish/StatusLine.h"
+#include "ui/composer/WhenSection.h"
 
 #include <QAction>
 #include <QApplication>
@@ -20,7 +30,13 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
+#include <QPlainTextEdit>
+#include <QSlider>
+#include <QDateTimeEdit>
+#include <QAbstractItemView>
 #include <QTest>
+#include <QtTest/qtestspontaneevent.h>
 
 using namespace lumen;
 using namespace Qt::StringLiterals;
@@ -34,6 +50,20 @@ QAction *menuItem(QMainWindow &window, const QString &text)
             return action;
     }
     return nullptr;
+}
+
+// A turn of the mouse wheel over `control`, delivered as the desktop delivers it: to the widget under
+// the pointer, handed on to its parents while nobody takes it.
+void turnWheel(QWidget *control, int notches)
+{
+    const QPoint centre = control->rect().center();
+    QWidget *under = control->childAt(centre);
+    QWidget *target = under ? under : control;
+    const QPointF local = target->mapFrom(control, QPointF(centre));
+    QWheelEvent event(local, target->mapToGlobal(local), QPoint(), QPoint(0, notches * 120), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QSpontaneKeyEvent::setSpontaneous(&event);
+    QApplication::instance()->notify(target, &event);
 }
 
 QList<Profile> customers(const QStringList &names)
@@ -100,6 +130,72 @@ private Q_SLOTS:
                 QTRY_COMPARE(f.desktop.savePanels.size(), 1);
             else if (effect == u"website"_s)
                 QCOMPARE(f.desktop.opened, QList<QUrl>{f.store->services().addresses.brandWebsite});
+        }
+    }
+
+    // The help item names the maker's whole address, as the logos' tooltips do, not only its host.
+    void helpItemNamesTheWholeAddress()
+    {
+        test::WindowFixture f(QString(), QUrl(u"https://studio.example/lumen/publish/"_s));
+        const QList<QAction *> help = f.window->menuBar()->actions().at(2)->menu()->actions();
+        QCOMPARE(help.size(), 1);
+        QCOMPARE(help.at(0)->text(), u"studio.example/lumen/publish"_s);
+        auto *logo = f.window->findChild<LogoLink *>();
+        QVERIFY(logo);
+        QCOMPARE(help.at(0)->text(), logo->toolTip());
+        help.at(0)->trigger();
+        QCOMPARE(f.desktop.opened, QList<QUrl>{QUrl(u"https://studio.example/lumen/publish/"_s)});
+    }
+
+    // Long names and texts never make the column wider than the window at its smallest: they are cut
+    // with a mark or wrap anywhere, and the whole text is in the tooltip and the accessible name.
+    void nothingWidensTheWindow()
+    {
+        test::WindowFixture f;
+        const QString longWord = QString(200, u'W');
+        const QString musicName = QString(116, u'm') + u".mp3"_s;
+        const QString mediaName = QString(116, u'v') + u".mp4"_s;
+        QList<Profile> list = customers({longWord, u"Café Nord"_s});
+        f.store->setProfiles(list);
+        f.store->select(list.at(0).id);
+        f.store->setMusic(MusicMode::own);
+        f.store->setMusicURL(QUrl::fromLocalFile(u"/tmp/"_s + musicName));
+        f.store->setMedia(MediaItem{QUrl::fromLocalFile(u"/tmp/"_s + mediaName), MediaItem::Kind::video, {},
+                                    {1080, 1920}, 12});
+        f.store->setChannels({Channel::youtube, Channel::x});
+        f.store->setCaption(u"https://example.com/"_s + QString(300, u'x') + u" und mehr"_s);
+        f.store->report(u"Kunde „"_s + longWord + u"“ geladen."_s, PublishStore::StatusKind::ok);
+        f.window->resize(520, 640);
+        f.window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(f.window.get()));
+        QCOMPARE(f.window->size(), QSize(520, 640));
+        QScrollArea *scroll = f.window->mainView()->scrollArea();
+        QTRY_VERIFY2(scroll->widget()->width() <= scroll->viewport()->width(),
+                     qPrintable(u"column %1 wide in a viewport of %2"_s.arg(scroll->widget()->width())
+                                    .arg(scroll->viewport()->width())));
+        QVERIFY(scroll->widget()->minimumSizeHint().width() <= scroll->viewport()->width());
+
+        CustomerBar *bar = f.window->mainView()->customerBar();
+        QCOMPARE(bar->picker()->toolTip(), longWord);
+        QVERIFY(bar->picker()->shownText().endsWith(u'…'));
+        auto *music = f.window->mainView()->findChild<MusicSection *>();
+        QCOMPARE(music->fileButton()->toolTip(), musicName);
+        QCOMPARE(music->fileButton()->accessibleName(), musicName);
+        QVERIFY(music->fileButton()->width() < 480);
+        auto *status = f.window->mainView()->findChild<StatusLine *>();
+        QCOMPARE(status->label()->accessibleName(), f.store->status());
+        QCOMPARE(status->label()->fullText(), f.store->status());
+        QVERIFY(status->label()->height() > status->label()->fontMetrics().height()); // wrapped
+        auto *media = f.window->mainView()->findChild<MediaCard *>();
+        QCOMPARE(media->nameLabel()->toolTip(), mediaName);
+
+        // Typing into a very long caption while the window changes its size keeps the column inside.
+        f.store->setCaption(QString(63206, u'a'));
+        for (const int width : {700, 520, 611, 520}) {
+            f.window->resize(width, 640);
+            QTest::keyClick(f.window->mainView()->findChild<CaptionSection *>()->editor(), Qt::Key_B);
+            QCoreApplication::processEvents();
+            QTRY_VERIFY(scroll->widget()->width() <= scroll->viewport()->width());
         }
     }
 
@@ -183,22 +279,105 @@ private Q_SLOTS:
         QCOMPARE(bar->picker()->currentIndex(), -1);
     }
 
-    void pickerSelectsTheCustomer()
+    // A customer is chosen only by choosing an entry from the open list: keys that step through a
+    // closed drop-down leave the customer (and the composer the user filled) alone.
+    void pickerSelectsTheCustomerOnlyFromItsList_data()
     {
+        QTest::addColumn<QKeyCombination>("opener");
+        QTest::newRow("space") << QKeyCombination(Qt::Key_Space);
+        QTest::newRow("return") << QKeyCombination(Qt::Key_Return);
+        QTest::newRow("alt+down") << QKeyCombination(Qt::AltModifier, Qt::Key_Down);
+    }
+
+    void pickerSelectsTheCustomerOnlyFromItsList()
+    {
+        QFETCH(QKeyCombination, opener);
         test::WindowFixture f;
         const QList<Profile> list = customers({u"Café Nord"_s, u"Bäckerei Süd"_s, QString(200, u'W')});
         f.store->setProfiles(list);
         f.store->select(list.at(0).id);
+        f.store->setCaption(u"Schon getippt"_s);
         f.window->show();
         QVERIFY(QTest::qWaitForWindowActive(f.window.get()));
         QComboBox *picker = f.window->mainView()->customerBar()->picker();
         picker->setFocus();
-        QTest::keyClick(picker, Qt::Key_Down);
+        for (const Qt::Key key : {Qt::Key_Down, Qt::Key_Up, Qt::Key_End, Qt::Key_PageDown, Qt::Key_B})
+            QTest::keyClick(picker, key);
+        QCOMPARE(f.store->currentID(), std::optional(list.at(0).id));
+        QCOMPARE(f.store->caption(), u"Schon getippt"_s);
+        QVERIFY(!picker->view()->isVisible());
+
+        QTest::keyClick(picker, opener.key(), opener.keyboardModifiers());
+        QTRY_VERIFY(picker->view()->isVisible());
+        QTest::keyClick(picker->view(), Qt::Key_Down);
+        QTest::keyClick(picker->view(), Qt::Key_Return);
+        QTRY_VERIFY(!picker->view()->isVisible());
         QCOMPARE(f.store->currentID(), std::optional(list.at(1).id));
         QCOMPARE(f.store->status(), u"Kunde „Bäckerei Süd“ geladen."_s);
-        QTest::keyClick(picker, Qt::Key_Down);
-        QCOMPARE(f.store->currentID(), std::optional(list.at(2).id));
-        QCOMPARE(picker->currentText(), QString(200, u'W'));
+    }
+
+    // A wheel turn over a value the user did not pick scrolls the column on; the date and the volumes
+    // take it once the user has put the keyboard focus on them. The customer never changes by wheel.
+    void wheelScrollsTheColumnInsteadOfChangingValues_data()
+    {
+        QTest::addColumn<QString>("control");
+        QTest::addColumn<bool>("takesItWhenFocused");
+        QTest::newRow("customer picker") << u"customer"_s << false;
+        QTest::newRow("planned date") << u"date"_s << true;
+        QTest::newRow("music volume") << u"music"_s << true;
+        QTest::newRow("original volume") << u"original"_s << true;
+    }
+
+    void wheelScrollsTheColumnInsteadOfChangingValues()
+    {
+        QFETCH(QString, control);
+        QFETCH(bool, takesItWhenFocused);
+        test::WindowFixture f;
+        const QList<Profile> list = customers({u"Café Nord"_s, u"Bäckerei Süd"_s, u"Fennelhaus"_s});
+        f.store->setProfiles(list);
+        f.store->select(list.at(1).id);
+        f.store->setMusic(MusicMode::own);
+        f.store->setWhen(When::later);
+        f.store->setCaption(u"Schon getippt"_s);
+        f.window->resize(520, 640);
+        f.window->show();
+        QVERIFY(QTest::qWaitForWindowActive(f.window.get()));
+        MainView *view = f.window->mainView();
+        QWidget *target = nullptr;
+        if (control == u"customer"_s)
+            target = view->customerBar()->picker();
+        else if (control == u"date"_s)
+            target = view->findChild<WhenSection *>()->picker();
+        else
+            target = view->findChildren<VolumeRow *>().value(control == u"music"_s ? 0 : 1)->slider();
+        QVERIFY(target);
+        const auto value = [&] {
+            return QStringList{f.store->currentID()->toString(), f.store->caption(),
+                               f.store->scheduleDate().toString(Qt::ISODateWithMs),
+                               QString::number(f.store->musicVolume()), QString::number(f.store->originalVolume())};
+        };
+        QScrollBar *scroll = view->scrollArea()->verticalScrollBar();
+        QVERIFY2(scroll->maximum() > 0, "the column does not scroll at this size");
+        view->scrollArea()->ensureWidgetVisible(target);
+        view->customerBar()->saveButton()->setFocus(); // the focus is elsewhere
+        const QStringList before = value();
+        const int position = scroll->value();
+        const int towards = position < scroll->maximum() ? -1 : 1; // down while there is room
+        turnWheel(target, towards);
+        QCOMPARE(value(), before);
+        QVERIFY2(scroll->value() != position, "the column did not scroll");
+
+        // A storm over it changes nothing either.
+        for (int i = 0; i < 20; ++i) {
+            view->scrollArea()->ensureWidgetVisible(target);
+            turnWheel(target, i % 2 ? 1 : -1);
+        }
+        QCOMPARE(value(), before);
+
+        target->setFocus(Qt::TabFocusReason);
+        view->scrollArea()->ensureWidgetVisible(target);
+        turnWheel(target, 1);
+        QCOMPARE(value() != before, takesItWhenFocused);
     }
 
     void customerButtons()
@@ -318,6 +497,15 @@ private Q_SLOTS:
         QVERIFY(cancel && remove);
         QCOMPARE(box->buttonRole(cancel), QMessageBox::RejectRole);
         QCOMPARE(box->buttonRole(remove), QMessageBox::DestructiveRole);
+        // Reads as safe: cancelling is the default and Return's target without the violet look of the
+        // window's action, deleting wears the error colour, and they stand in this order.
+        QCOMPARE(box->defaultButton(), cancel);
+        QCOMPARE(cancel->property(LumenStyle::primaryProperty), QVariant(false));
+        QCOMPARE(remove->property(LumenStyle::primaryProperty), QVariant(false));
+        QVERIFY(!cancel->property(LumenStyle::destructiveProperty).toBool());
+        QVERIFY(remove->property(LumenStyle::destructiveProperty).toBool());
+        QVERIFY2(cancel->mapTo(box, QPoint()).x() < remove->mapTo(box, QPoint()).x(),
+                 "„Abbrechen“ stands before „Löschen“");
 
         QTest::mouseClick(confirm ? remove : cancel, Qt::LeftButton);
         QTRY_VERIFY(!f.store->showDelete());

@@ -2,6 +2,7 @@
 #include "WindowFixture.h"
 
 #include "ui/controls/ControlsAccessibility.h"
+#include "ui/controls/WrappingLabel.h"
 #include "ui/sheets/ProfileSheet.h"
 #include "ui/sheets/SettingsSheet.h"
 #include "ui/sheets/SheetHost.h"
@@ -12,7 +13,10 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 
 using namespace lumen;
@@ -62,6 +66,92 @@ private Q_SLOTS:
     }
 
     void cleanup() { f.reset(); }
+
+    // Progress reaches the store many times a second during a run. An open sheet changes in place: the
+    // widget the user works in, its text selection and the keyboard focus stay, and Tab, Escape and
+    // Return keep working inside the sheet.
+    void sheetsStayCalmDuringARun_data()
+    {
+        QTest::addColumn<QString>("sheet");
+        QTest::newRow("preview") << u"preview"_s;
+        QTest::newRow("results") << u"results"_s;
+    }
+
+    void sheetsStayCalmDuringARun()
+    {
+        QFETCH(QString, sheet);
+        f->store->setChannels({Channel::linkedin, Channel::threads});
+        f->store->setPostType(PostType::post);
+        f->store->setCaption(u"Sommerfest am See, heute ab 17 Uhr"_s);
+        f->store->setLastResults({PostResult{QUuid::createUuid(), u"LinkedIn"_s, false,
+                                             u"Der Dienst hat den Beitrag abgelehnt: Text zu lang."_s},
+                                  PostResult{QUuid::createUuid(), u"Threads"_s, true, u"Gepostet"_s}});
+        if (sheet == u"preview"_s)
+            f->store->setShowPreview(true);
+        else
+            f->store->setShowResults(true);
+        SheetFrame *open = current();
+        QVERIFY(open);
+        WrappingLabel *text = nullptr;
+        for (WrappingLabel *label : open->findChildren<WrappingLabel *>()) {
+            if (!text && label->textInteractionFlags() & Qt::TextSelectableByKeyboard)
+                text = label;
+        }
+        QVERIFY(text);
+        QPointer<WrappingLabel> kept(text);
+        text->setFocus(Qt::TabFocusReason);
+        text->setSelection(0, 9);
+        const QString selected = text->selectedText();
+        QVERIFY(!selected.isEmpty());
+
+        f->store->setBusy(true);
+        for (int i = 0; i <= 2000; ++i) {
+            f->store->setPublishProgress(i / 2000.0);
+            if (i % 500 == 0)
+                f->store->report(u"Wird hochgeladen …"_s, PublishStore::StatusKind::info);
+        }
+        f->store->setPublishProgress(std::nullopt);
+        f->store->setBusy(false);
+        QCoreApplication::processEvents();
+
+        QVERIFY2(kept, "the sheet built its text anew");
+        QCOMPARE(QApplication::focusWidget(), text);
+        QCOMPARE(text->selectedText(), selected);
+        for (int i = 0; i < 6; ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QVERIFY2(open->isAncestorOf(QApplication::focusWidget()), "Tab left the sheet");
+        }
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QVERIFY(sheet == u"preview"_s ? !f->store->showPreview() : !f->store->showResults());
+    }
+
+    // Nine channels with two-line errors are taller than the smallest window: the rows scroll and
+    // "Fertig" stays in sight.
+    void tallResultsScroll()
+    {
+        f->window->resize(520, 640);
+        QList<PostResult> results;
+        for (int i = 0; i < 9; ++i)
+            results.append(PostResult{QUuid::createUuid(), u"Kanal %1"_s.arg(i + 1), false,
+                                      u"Der Dienst hat den Beitrag abgelehnt, weil das Video zu lang ist und "
+                                      u"das Konto dafür nicht freigeschaltet wurde. Bitte das Video kürzen "
+                                      u"oder das Konto in den Einstellungen des Netzwerks freischalten."_s});
+        f->store->setLastResults(results);
+        f->store->setShowResults(true);
+        SheetFrame *open = current();
+        QVERIFY(open);
+        QPushButton *done = button(open, u"Fertig"_s);
+        QVERIFY(done);
+        QScrollArea *rows = open->findChild<QScrollArea *>();
+        QVERIFY(rows);
+        QTRY_VERIFY(rows->verticalScrollBar()->maximum() > 0);
+        const QRect inWindow(done->mapTo(f->window.get(), QPoint()), done->size());
+        QVERIFY2(f->window->rect().contains(inWindow),
+                 qPrintable(u"Fertig at %1,%2 in a window %3 high"_s.arg(inWindow.x()).arg(inWindow.y())
+                                .arg(f->window->height())));
+        QVERIFY(done->isVisible());
+        QVERIFY(done->height() >= done->minimumSizeHint().height());
+    }
 
     void closingByAnyMeansClearsTheFlag_data()
     {

@@ -1,17 +1,19 @@
 #include "CaptionSection.h"
 
 #include "CaptionWell.h"
-#include "DigitFont.h"
 #include "model/PublishStore.h"
 #include "model/TextLength.h"
+#include "ui/controls/ElidedLabel.h"
 #include "ui/controls/FlowLayout.h"
 #include "ui/controls/SectionLabel.h"
+#include "ui/controls/TabularLabel.h"
 #include "ui/theme/Theme.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QSignalBlocker>
+#include <QTextDocument>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -28,6 +30,25 @@ QList<Channel> CaptionSection::countedChannels(const QList<Channel> &targets)
     return counted;
 }
 
+QString CaptionSection::editorText(const QPlainTextEdit &editor)
+{
+    // toPlainText() would turn no-break spaces into spaces and line separators into line feeds; the
+    // post must carry what was typed or pasted. Only the document's own block breaks become "\n".
+    QString text = editor.document()->toRawText();
+    text.replace(QChar::ParagraphSeparator, u'\n');
+    return text;
+}
+
+QString CaptionSection::asEditorHolds(QString caption)
+{
+    // The editor keeps every line break as a block break, so a customer's "\r\n" comes back as "\n";
+    // such a caption is the same text and must not be set again on every change of the store.
+    caption.replace(u"\r\n"_s, u"\n"_s);
+    caption.replace(u'\r', u'\n');
+    caption.replace(QChar::ParagraphSeparator, u'\n');
+    return caption;
+}
+
 QString CaptionSection::counterText(Channel channel, qsizetype count)
 {
     return displayName(channel) + u" "_s + QString::number(count) + u" / "_s +
@@ -42,7 +63,7 @@ CaptionSection::CaptionSection(PublishStore &store, QWidget *parent)
     , m_counterArea(new QWidget)
     , m_counterFlow(new FlowLayout(m_counterArea, 12))
     , m_youtubeLine(new QWidget)
-    , m_youtubeTitle(Theme::makeLabel(QString(), Theme::noteFont(), T::text))
+    , m_youtubeTitle(new ElidedLabel(Qt::ElideRight))
 {
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -73,14 +94,16 @@ CaptionSection::CaptionSection(PublishStore &store, QWidget *parent)
     youtubeRow->setContentsMargins(0, 0, 0, 0);
     youtubeRow->setSpacing(0);
     youtubeRow->addWidget(Theme::makeLabel(u"YouTube-Titel (erste Zeile): "_s, Theme::noteFont(), T::grey));
-    // One line: a long title is cut at the section's edge instead of widening the column.
-    m_youtubeTitle->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    // One line: a long title ends in "…" at the section's edge instead of widening the column.
+    m_youtubeTitle->setFont(Theme::noteFont());
+    Theme::setTextColor(m_youtubeTitle, T::text);
+    m_youtubeTitle->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     youtubeRow->addWidget(m_youtubeTitle, 1);
     column->addWidget(m_youtubeLine);
 
     connect(m_editor, &QPlainTextEdit::textChanged, this, [this] {
         m_writing = true;
-        m_store.setCaption(m_editor->toPlainText());
+        m_store.setCaption(editorText(*m_editor));
         m_writing = false;
     });
     connect(&m_store, &PublishStore::changed, this, &CaptionSection::redraw);
@@ -93,7 +116,9 @@ void CaptionSection::rebuildCounters(const QList<Channel> &counted)
     m_counters.clear();
     m_counterChannels = counted;
     for (qsizetype i = 0; i < counted.size(); ++i) {
-        auto *counter = Theme::makeLabel(QString(), DigitFont::monospacedDigits(10), T::grey, m_counterArea);
+        auto *counter = new TabularLabel(m_counterArea);
+        counter->setFont(Theme::noteFont());
+        Theme::setTextColor(counter, T::grey);
         m_counterFlow->addWidget(counter);
         m_counters.append(counter);
     }
@@ -103,13 +128,18 @@ void CaptionSection::redraw()
 {
     const QString &caption = m_store.caption();
     // Only a change from elsewhere (a customer, a reset) replaces the editor's text; the user's own
-    // typing is already there, and replacing it would move the cursor.
-    if (!m_writing && m_editor->toPlainText() != caption) {
+    // typing is already there, and replacing it would lose the selection. The replacement is one
+    // step of the editor's undo history, so Ctrl+Z brings back what a customer's text replaced.
+    if (!m_writing && editorText(*m_editor) != asEditorHolds(caption)) {
         const QSignalBlocker quiet(m_editor);
         const int cursor = m_editor->textCursor().position();
-        m_editor->setPlainText(caption);
+        QTextCursor all(m_editor->document());
+        all.beginEditBlock();
+        all.select(QTextCursor::Document);
+        all.insertText(caption);
+        all.endEditBlock();
         QTextCursor restored = m_editor->textCursor();
-        restored.setPosition(std::min(cursor, int(caption.size())));
+        restored.setPosition(std::min(cursor, m_editor->document()->characterCount() - 1));
         m_editor->setTextCursor(restored);
     }
 

@@ -10,6 +10,7 @@ class QPlainTextEdit;
 
 namespace lumen {
 
+class ElidedLabel;
 class FlowLayout;
 class PublishStore;
 class SectionLabel;
@@ -26,6 +27,10 @@ public:
     // The channels that get a counter, in target order: Facebook and Indeed never limit in practice.
     [[nodiscard]] static QList<Channel> countedChannels(const QList<Channel> &targets);
     [[nodiscard]] static QString counterText(Channel channel, qsizetype count);
+    // The editor's text exactly as typed or pasted: its paragraph breaks as "\n", nothing else changed.
+    [[nodiscard]] static QString editorText(const QPlainTextEdit &editor);
+    // The text the editor holds after being given `caption`.
+    [[nodiscard]] static QString asEditorHolds(QString caption);
 
     explicit CaptionSection(PublishStore &store, QWidget *parent = nullptr);
 
@@ -34,7 +39,7 @@ public:
     // The counters, in the order shown; none when no target has one.
     [[nodiscard]] const QList<QLabel *> &counters() const { return m_counters; }
     [[nodiscard]] QWidget *youtubeLine() const { return m_youtubeLine; }
-    [[nodiscard]] QLabel *youtubeTitle() const { return m_youtubeTitle; }
+    [[nodiscard]] ElidedLabel *youtubeTitle() const { return m_youtubeTitle; }
 
 private:
     void redraw();
@@ -48,7 +53,7 @@ private:
     QList<Channel> m_counterChannels; // which counters exist, so typing only updates their text
     QList<QLabel *> m_counters;
     QWidget *m_youtubeLine;
-    QLabel *m_youtubeTitle;
+    ElidedLabel *m_youtubeTitle;
     bool m_writing = false;
 };
 

@@ -322,7 +322,8 @@ void CropStage::leaveEvent(QEvent *event)
     QWidget::leaveEvent(event);
 }
 
-// Keyboard users crop too: the arrows move the focus point by 1 %, with Shift by 10 %.
+// Keyboard users crop too: the arrows move the picture the way dragging does (→ moves it right,
+// which shows more of its left side), by 1 % of the focus range, with Shift by 10 %.
 void CropStage::keyPressEvent(QKeyEvent *event)
 {
     if (!hasPicture()) {
@@ -333,16 +334,16 @@ void CropStage::keyPressEvent(QKeyEvent *event)
     QPointF step;
     switch (event->key()) {
     case Qt::Key_Left:
-        step = QPointF(-by, 0);
-        break;
-    case Qt::Key_Right:
         step = QPointF(by, 0);
         break;
+    case Qt::Key_Right:
+        step = QPointF(-by, 0);
+        break;
     case Qt::Key_Up:
-        step = QPointF(0, -by);
+        step = QPointF(0, by);
         break;
     case Qt::Key_Down:
-        step = QPointF(0, by);
+        step = QPointF(0, -by);
         break;
     default:
         QWidget::keyPressEvent(event);

@@ -1,8 +1,9 @@
 #include "MediaCard.h"
 
-#include "MiddleElidedLabel.h"
 #include "model/PublishStore.h"
+#include "ui/controls/ElidedLabel.h"
 #include "ui/controls/LumenCard.h"
+#include "ui/controls/SymbolView.h"
 #include "ui/theme/Symbol.h"
 #include "ui/theme/Theme.h"
 
@@ -18,8 +19,8 @@ namespace lumen {
 MediaCard::MediaCard(PublishStore &store, QWidget *parent)
     : QWidget(parent)
     , m_store(store)
-    , m_icon(new QLabel)
-    , m_name(new MiddleElidedLabel)
+    , m_icon(new SymbolView(QSize(18, 18)))
+    , m_name(new ElidedLabel(Qt::ElideMiddle))
     , m_size(Theme::makeLabel(QString(), Theme::noteFont(), T::grey))
     , m_change(Theme::makeButton(u"Ändern"_s, false))
     , m_remove(Theme::makeButton(QString(), false))
@@ -31,7 +32,6 @@ MediaCard::MediaCard(PublishStore &store, QWidget *parent)
 
     auto *row = new QHBoxLayout(card);
     row->setSpacing(10);
-    m_icon->setFixedSize(18, 18);
     row->addWidget(m_icon);
 
     auto *texts = new QVBoxLayout;
@@ -66,8 +66,7 @@ void MediaCard::redraw()
     if (!media)
         return;
     const bool video = media->kind == MediaItem::Kind::video;
-    const QIcon icon = Theme::symbol(video ? Symbol::film : Symbol::photo, T::lavender);
-    m_icon->setPixmap(icon.pixmap(QSize(18, 18), devicePixelRatioF()));
+    m_icon->setSymbol(Theme::symbol(video ? Symbol::film : Symbol::photo, T::lavender));
     m_icon->setAccessibleName(video ? u"Video"_s : u"Bild"_s);
     m_name->setText(media->url.fileName());
     m_size->setText(media->sizeText());

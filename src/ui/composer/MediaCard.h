@@ -8,8 +8,9 @@ class QPushButton;
 namespace lumen {
 
 class LumenCard;
-class MiddleElidedLabel;
+class ElidedLabel;
 class PublishStore;
+class SymbolView;
 
 // The loaded medium on a raised card: its kind, file name and size line, with buttons to change it
 // and to take it off the post. The format section shows it only while a medium is loaded.
@@ -20,9 +21,9 @@ class MediaCard final : public QWidget
 public:
     explicit MediaCard(PublishStore &store, QWidget *parent = nullptr);
 
-    [[nodiscard]] MiddleElidedLabel *nameLabel() const { return m_name; }
+    [[nodiscard]] ElidedLabel *nameLabel() const { return m_name; }
     [[nodiscard]] QLabel *sizeLabel() const { return m_size; }
-    [[nodiscard]] QLabel *kindIcon() const { return m_icon; }
+    [[nodiscard]] SymbolView *kindIcon() const { return m_icon; }
     [[nodiscard]] QPushButton *changeButton() const { return m_change; }
     [[nodiscard]] QPushButton *removeButton() const { return m_remove; }
 
@@ -30,8 +31,8 @@ private:
     void redraw();
 
     PublishStore &m_store;
-    QLabel *m_icon;
-    MiddleElidedLabel *m_name;
+    SymbolView *m_icon;
+    ElidedLabel *m_name;
     QLabel *m_size;
     QPushButton *m_change;
     QPushButton *m_remove;

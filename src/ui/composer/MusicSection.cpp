@@ -38,7 +38,10 @@ MusicSection::MusicSection(PublishStore &store, QWidget *parent)
     cardColumn->setSpacing(10);
     auto *fileRow = new QHBoxLayout;
     fileRow->setContentsMargins(0, 0, 0, 0);
-    fileRow->addWidget(m_file);
+    // A long file name gives up its middle (the style elides) instead of widening the column.
+    m_file->setMinimumWidth(80);
+    m_file->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
+    fileRow->addWidget(m_file, 1);
     fileRow->addStretch();
     cardColumn->addLayout(fileRow);
     cardColumn->addWidget(m_musicVolume);
@@ -69,7 +72,12 @@ void MusicSection::redraw()
     m_card->setVisible(music == MusicMode::own);
     // Named also while hidden: screen readers list hidden controls too.
     const std::optional<QUrl> &file = m_store.musicURL();
-    m_file->setText(file ? file->fileName() : u"Musik-Datei wählen …"_s);
+    const QString title = file ? file->fileName() : u"Musik-Datei wählen …"_s;
+    if (m_file->text() != title) {
+        m_file->setText(title);
+        m_file->setToolTip(title);
+        m_file->setAccessibleName(title);
+    }
     if (music != MusicMode::own)
         return;
     m_musicVolume->setValue(m_store.musicVolume());

@@ -1,6 +1,7 @@
 #include "VolumeRow.h"
 
-#include "DigitFont.h"
+#include "ui/controls/TabularLabel.h"
+#include "ui/controls/WheelGuard.h"
 #include "ui/theme/Theme.h"
 
 #include <QHBoxLayout>
@@ -27,7 +28,7 @@ QString VolumeRow::valueText(double value)
 VolumeRow::VolumeRow(const QString &title, QWidget *parent)
     : QWidget(parent)
     , m_slider(new QSlider(Qt::Horizontal))
-    , m_value(Theme::makeLabel(QString(), DigitFont::monospacedDigits(10), T::grey))
+    , m_value(new TabularLabel)
 {
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
@@ -40,11 +41,14 @@ VolumeRow::VolumeRow(const QString &title, QWidget *parent)
     m_slider->setSingleStep(1);
     m_slider->setPageStep(10);
     m_slider->setAccessibleName(title);
+    WheelGuard::install(m_slider);
     QPalette tint = m_slider->palette();
     tint.setColor(QPalette::Highlight, T::purple2);
     m_slider->setPalette(tint);
     row->addWidget(m_slider, 1);
 
+    m_value->setFont(Theme::noteFont());
+    Theme::setTextColor(m_value, T::grey);
     m_value->setFixedWidth(40);
     m_value->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     row->addWidget(m_value);

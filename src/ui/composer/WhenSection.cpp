@@ -4,6 +4,7 @@
 #include "model/PublishStore.h"
 #include "ui/controls/SectionLabel.h"
 #include "ui/controls/Seg.h"
+#include "ui/controls/WheelGuard.h"
 #include "ui/theme/Theme.h"
 
 #include <QDateTimeEdit>
@@ -35,6 +36,7 @@ WhenSection::WhenSection(PublishStore &store, QWidget *parent)
     m_picker->setCalendarPopup(true);
     m_picker->setFont(Theme::fieldFont());
     m_picker->setAccessibleName(u"Geplanter Zeitpunkt"_s);
+    WheelGuard::install(m_picker);
     column->addWidget(m_picker, 0, Qt::AlignLeft);
 
     connect(m_seg, &Seg::activated, this, [this](int index) { m_store.setWhen(caseAt<When>(index)); });
@@ -42,6 +44,16 @@ WhenSection::WhenSection(PublishStore &store, QWidget *parent)
             [this](const QDateTime &moment) { m_store.setScheduleDate(moment.toUTC()); });
     connect(&m_store, &PublishStore::changed, this, &WhenSection::redraw);
     redraw();
+}
+
+QDateTime WhenSection::earliestPlannable(const QDateTime &now)
+{
+    // The picker shows minutes only. A minute that is at least 60 s away passes the notes' check
+    // of a past moment, so choosing the earliest value never raises that warning.
+    const QDateTime soon = now.addSecs(60);
+    const QTime time = soon.time();
+    const QDateTime wholeMinute = soon.addMSecs(-(time.second() * 1000 + time.msec()));
+    return wholeMinute < soon ? wholeMinute.addSecs(60) : wholeMinute;
 }
 
 void WhenSection::showEvent(QShowEvent *event)
@@ -60,7 +72,7 @@ void WhenSection::redraw()
     // Nothing before the moment the picker is drawn can be chosen. A schedule that has become past
     // meanwhile is shown at that moment but stays in the store; the notes point it out.
     const QSignalBlocker quiet(m_picker);
-    m_picker->setMinimumDateTime(QDateTime::currentDateTime());
+    m_picker->setMinimumDateTime(earliestPlannable(QDateTime::currentDateTime()));
     const QDateTime shown = m_store.scheduleDate().toLocalTime();
     if (m_picker->dateTime() != shown)
         m_picker->setDateTime(shown);

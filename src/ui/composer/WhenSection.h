@@ -2,6 +2,7 @@
 
 #include <QWidget>
 
+class QDateTime;
 class QDateTimeEdit;
 
 namespace lumen {
@@ -16,6 +17,10 @@ class WhenSection final : public QWidget
 
 public:
     explicit WhenSection(PublishStore &store, QWidget *parent = nullptr);
+
+    // The earliest moment the picker offers when drawn at `now`: the next whole minute that is at
+    // least 60 seconds away.
+    [[nodiscard]] static QDateTime earliestPlannable(const QDateTime &now);
 
     [[nodiscard]] Seg *seg() const { return m_seg; }
     [[nodiscard]] QDateTimeEdit *picker() const { return m_picker; }

@@ -124,6 +124,11 @@ ParticleButton::ParticleButton(const QString &title, QWidget *parent)
 
     m_clock.setInterval(frameIntervalMs);
     connect(&m_clock, &QTimer::timeout, this, &ParticleButton::tick);
+    m_spinnerClock.setInterval(spinnerIntervalMs);
+    connect(&m_spinnerClock, &QTimer::timeout, this, [this] {
+        m_spinnerTime = m_now();
+        update(spinnerRect().toAlignedRect().adjusted(-1, -1, 1, 1));
+    });
 
     m_hoverAnimation.setDuration(hoverMs);
     m_hoverAnimation.setEasingCurve(Easing::easeOut());
@@ -171,6 +176,8 @@ void ParticleButton::setBusy(bool busy)
     m_busy = busy;
     // Disabled while busy: Qt then drops presses, keys and click() before anything is emitted.
     setEnabled(!busy);
+    m_spinnerTime = m_now();
+    updateSpinnerClock();
     updateGeometry();
     update();
     QAccessible::State changed;
@@ -323,10 +330,12 @@ bool ParticleButton::event(QEvent *event)
         m_reduceMotion = ReducedMotion::enabled();
         placeLayer();
         updateClock();
+        updateSpinnerClock();
         break;
     case QEvent::Hide:
         placeLayer();
         updateClock();
+        updateSpinnerClock();
         break;
     case QEvent::Move:
     case QEvent::Resize:
@@ -385,8 +394,36 @@ void ParticleButton::tick()
         m_layer->update(QRegion(dots) + m_lastDots);
         m_lastDots = dots;
     }
-    if (m_busy)
-        update(); // the spinner turns with the same clock
+}
+
+void ParticleButton::updateSpinnerClock()
+{
+    // The spinner says that work goes on, so it turns for the whole run: also in a background window
+    // and with reduced motion, which pause only the decoration.
+    const bool run = m_busy && isVisible();
+    if (run != m_spinnerClock.isActive()) {
+        if (run)
+            m_spinnerClock.start();
+        else
+            m_spinnerClock.stop();
+    }
+}
+
+int ParticleButton::spinnerStep() const
+{
+    constexpr int spokes = 12;
+    return int(std::fmod(std::floor(m_spinnerTime * spokes), double(spokes)));
+}
+
+QRectF ParticleButton::spinnerRect() const
+{
+    const QRectF bounds(rect());
+    const QFontMetricsF metrics(titleFont());
+    const qreal lead = spinnerSize + contentSpacing;
+    const qreal room = std::max<qreal>(0, bounds.width() - 2 * horizontalPadding - lead);
+    const qreal contentWidth = lead + metrics.horizontalAdvance(metrics.elidedText(m_title, Qt::ElideRight, room));
+    const qreal x = bounds.center().x() - contentWidth / 2;
+    return QRectF(x, bounds.center().y() - spinnerSize / 2, spinnerSize, spinnerSize);
 }
 
 QRect ParticleButton::dotBounds() const
@@ -470,15 +507,8 @@ void ParticleButton::paintEvent(QPaintEvent *)
     // title, busy state and hover, so it is drawn once into a picture and then only copied.
     painter.drawPixmap(bounds.topLeft(), face());
 
-    if (m_busy) {
-        const QFontMetricsF metrics(titleFont());
-        const qreal lead = spinnerSize + contentSpacing;
-        const qreal room = std::max<qreal>(0, bounds.width() - 2 * horizontalPadding - lead);
-        const qreal contentWidth =
-            lead + metrics.horizontalAdvance(metrics.elidedText(m_title, Qt::ElideRight, room));
-        const qreal x = bounds.center().x() - contentWidth / 2;
-        paintSpinner(painter, QRectF(x, bounds.center().y() - spinnerSize / 2, spinnerSize, spinnerSize));
-    }
+    if (m_busy)
+        paintSpinner(painter, spinnerRect());
 
     if (hasFocus() && window()->testAttribute(Qt::WA_KeyboardFocusChange))
         LumenStyle::drawFocusRing(painter, bounds, cornerRadius);
@@ -537,7 +567,7 @@ void ParticleButton::paintSpinner(QPainter &painter, const QRectF &rect) const
 {
     // Twelve spokes; the brightest one moves on twelve steps a second, the rest trail off behind it.
     constexpr int spokes = 12;
-    const int lead = int(std::fmod(std::floor(m_frameTime * spokes), double(spokes)));
+    const int lead = spinnerStep();
     const qreal outer = rect.width() / 2;
     const qreal inner = outer * 0.45;
     painter.save();

@@ -32,7 +32,8 @@ class ParticleLayer;
 // clock is paused (reduced motion, a background window) therefore does not show — it starts after the
 // frozen frame — which is what reduced motion asks for and costs nothing in the background.
 //
-// While `busy` the button shows a small white spinner left of the title and is disabled, so clicks,
+// While `busy` the button shows a small white spinner left of the title, turning on a clock of its own
+// for the whole run (a background window and reduced motion pause only the dots), and is disabled, so clicks,
 // keys and click() do nothing and clicked() is not emitted. Busy is the only thing that should
 // enable or disable it; its drawing looks the same either way.
 class ParticleButton : public QAbstractButton
@@ -49,6 +50,8 @@ public:
     // At most 30 frames a second (34 ms, never 33: that would be 30.3), and 20 while nothing flies fast.
     static constexpr int frameIntervalMs = 34;
     static constexpr int calmIntervalMs = 50;
+    // The spinner's brightest spoke moves on twelve times a second.
+    static constexpr int spinnerIntervalMs = 83;
     static constexpr int hoverMs = 200;
     static constexpr qreal cornerRadius = 11;
 
@@ -76,6 +79,9 @@ public:
     [[nodiscard]] double frameTime() const { return m_frameTime; }
     [[nodiscard]] bool reduceMotion() const { return m_reduceMotion; }
     [[nodiscard]] bool clockRunning() const { return m_clock.isActive(); }
+    [[nodiscard]] bool spinnerRunning() const { return m_spinnerClock.isActive(); }
+    // Which of the spinner's twelve spokes is the bright one now.
+    [[nodiscard]] int spinnerStep() const;
     // The dots of the current frame.
     [[nodiscard]] ParticleFrame frame() const;
     // The layer the glow and dots are drawn on; null when the button has no parent to hold it.
@@ -103,7 +109,9 @@ private:
     void rehost();
     void placeLayer();
     void updateClock();
+    void updateSpinnerClock();
     void tick();
+    [[nodiscard]] QRectF spinnerRect() const;
     void startBurst();
     void setHovered(bool hovered);
     void repaintLayer();
@@ -132,6 +140,8 @@ private:
     double m_frameTime = 0;
     Clock m_now;
     QTimer m_clock;
+    QTimer m_spinnerClock; // runs while busy and shown, whatever the particles do
+    double m_spinnerTime = 0;
     QVariantAnimation m_hoverAnimation;
     PressScale m_pressScale;
     QPointer<ParticleLayer> m_layer;

@@ -1,6 +1,7 @@
 #include "ConfirmSheet.h"
 
 #include "model/PublishStore.h"
+#include "ui/controls/WrappingLabel.h"
 #include "ui/theme/Theme.h"
 
 #include <QLabel>
@@ -117,7 +118,7 @@ void ConfirmSheet::refresh()
     const QString when = whenText(m_store.when(), m_store.scheduleDate());
     // pre-wrap keeps the two spaces around a missing name, as the plain text has them.
     m_lead->setText(u"<span style=\"white-space:pre-wrap\">"_s + run(leadStart, T::grey) +
-                    run(name, T::text) + run(leadEnd(when), T::grey) + u"</span>"_s);
+                    run(WrappingLabel::breakable(name), T::text) + run(leadEnd(when), T::grey) + u"</span>"_s);
     m_lead->setAccessibleName(leadText(name, when));
     m_targets->setText(targetsText(m_store));
     m_format->setText(formatText(m_store));

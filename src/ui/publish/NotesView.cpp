@@ -1,6 +1,7 @@
 #include "NotesView.h"
 
 #include "model/PublishStore.h"
+#include "ui/controls/WrappingLabel.h"
 #include "ui/theme/Theme.h"
 
 #include <QEvent>
@@ -51,8 +52,8 @@ QStringList NotesView::shownNotes() const
     QStringList texts;
     for (int i = 0; i < m_rows->count(); ++i) {
         if (QWidget *row = m_rows->itemAt(i)->widget()) {
-            if (auto *label = row->findChild<QLabel *>())
-                texts.append(label->text());
+            if (auto *label = row->findChild<WrappingLabel *>())
+                texts.append(label->fullText());
         }
     }
     return texts;
@@ -82,7 +83,7 @@ void NotesView::refresh()
             line->setContentsMargins(0, 0, 0, 0);
             line->setSpacing(6);
             line->addWidget(new NoteDot, 0, Qt::AlignTop);
-            line->addWidget(Theme::makeLabel(note, Theme::font(11), T::warn, nullptr, true), 1, Qt::AlignTop);
+            line->addWidget(new WrappingLabel(note, Theme::font(11), T::warn), 1, Qt::AlignTop);
             m_rows->addWidget(row);
         }
     }

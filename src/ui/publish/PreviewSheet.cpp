@@ -5,12 +5,15 @@
 #include "model/PublishStore.h"
 #include "model/TextLength.h"
 #include "ui/controls/LumenCard.h"
+#include "ui/controls/WrappingLabel.h"
 #include "ui/theme/Theme.h"
 
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -27,6 +30,13 @@ PreviewSheet::PreviewSheet(PublishStore &store, QWidget *parent)
     , m_store(store)
     , m_scroll(new SheetScrollArea(maximumListHeight))
 {
+    auto *list = new QWidget;
+    list->setAutoFillBackground(false);
+    auto *stack = new QVBoxLayout(list);
+    stack->setContentsMargins(0, 0, 0, 0);
+    stack->setSpacing(8);
+    stack->setAlignment(Qt::AlignTop);
+    m_scroll->setContent(list);
     content()->addWidget(m_scroll);
     auto *done = Theme::makeButton(u"Fertig"_s, true);
     connect(done, &QPushButton::clicked, this, &SheetFrame::dismiss);
@@ -80,50 +90,114 @@ QWidget *PreviewSheet::listWidget() const
     return m_scroll->widget();
 }
 
-QWidget *PreviewSheet::card(Channel channel) const
+QList<PreviewSheet::Line> PreviewSheet::lines(Channel channel) const
 {
-    auto *card = new LumenCard(false);
-    auto *lines = new QVBoxLayout(card);
-    lines->setSpacing(4);
-    lines->setAlignment(Qt::AlignTop);
-
-    lines->addWidget(
-        Theme::makeLabel(heading(m_store, channel), Theme::font(11, QFont::DemiBold), T::lavender));
+    QList<Line> lines{{Line::heading, heading(m_store, channel)}};
     if (channel == Channel::youtube)
-        lines->addWidget(Theme::makeLabel(m_store.youtubeTitle(), Theme::font(12, QFont::DemiBold), T::text,
-                                          nullptr, true));
-    if (showsStoryNote(m_store, channel)) {
-        lines->addWidget(Theme::makeLabel(u"Storys haben keinen Text – nur Bild oder Video."_s,
-                                          Theme::font(11), T::grey, nullptr, true));
-    } else {
-        QLabel *caption = Theme::makeLabel(m_store.caption(), Theme::font(12), T::text, nullptr, true);
+        lines.append({Line::title, m_store.youtubeTitle()});
+    if (showsStoryNote(m_store, channel))
+        lines.append({Line::storyNote, u"Storys haben keinen Text – nur Bild oder Video."_s});
+    else
+        lines.append({Line::caption, m_store.caption()});
+    if (const QString excess = excessText(m_store, channel); !excess.isEmpty())
+        lines.append({Line::excess, excess});
+    lines.append({Line::summary, summary(m_store, channel)});
+    return lines;
+}
+
+WrappingLabel *PreviewSheet::makeLine(const Line &line)
+{
+    switch (line.kind) {
+    case Line::heading:
+        return new WrappingLabel(line.text, Theme::font(11, QFont::DemiBold), T::lavender);
+    case Line::title:
+        return new WrappingLabel(line.text, Theme::font(12, QFont::DemiBold), T::text);
+    case Line::storyNote:
+        return new WrappingLabel(line.text, Theme::font(11), T::grey);
+    case Line::caption: {
+        auto *caption = new WrappingLabel(line.text, Theme::font(12), T::text);
         caption->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
         caption->setObjectName(u"caption"_s);
-        lines->addWidget(caption);
+        return caption;
     }
-    const QString excess = excessText(m_store, channel);
-    if (!excess.isEmpty())
-        lines->addWidget(Theme::makeLabel(excess, Theme::font(10), T::error));
-    lines->addWidget(Theme::makeLabel(summary(m_store, channel), Theme::font(10), T::grey, nullptr, true));
-    return card;
+    case Line::excess:
+        return new WrappingLabel(line.text, Theme::font(10), T::error);
+    case Line::summary:
+        break;
+    }
+    return new WrappingLabel(line.text, Theme::font(10), T::grey);
+}
+
+bool PreviewSheet::showCard(Card &card, const QList<Line> &lines)
+{
+    if (std::equal(lines.cbegin(), lines.cend(), card.lines.cbegin(), card.lines.cend(),
+                   [](const Line &a, const Line &b) { return a.kind == b.kind && a.text == b.text; }))
+        return false;
+    const bool sameLines = std::equal(lines.cbegin(), lines.cend(), card.lines.cbegin(), card.lines.cend(),
+                                      [](const Line &a, const Line &b) { return a.kind == b.kind; });
+    if (sameLines) {
+        // The same lines: only texts change, and a label given its own text again does nothing, so a
+        // selection in the caption and the keyboard focus stay where they are.
+        for (qsizetype i = 0; i < lines.size(); ++i)
+            card.labels.at(i)->setFullText(lines.at(i).text);
+        card.lines = lines;
+        return true;
+    }
+    auto *layout = static_cast<QVBoxLayout *>(card.widget->layout());
+    for (WrappingLabel *label : std::as_const(card.labels)) {
+        keepFocusFrom(label);
+        delete label;
+    }
+    card.labels.clear();
+    for (const Line &line : lines) {
+        WrappingLabel *label = makeLine(line);
+        layout->addWidget(label);
+        card.labels.append(label);
+    }
+    card.lines = lines;
+    return true;
 }
 
 void PreviewSheet::rebuild()
 {
     setTitle(titleFor(m_store));
-    auto *list = new QWidget;
-    list->setAutoFillBackground(false);
-    auto *stack = new QVBoxLayout(list);
-    stack->setContentsMargins(0, 0, 0, 0);
-    stack->setSpacing(8);
-    stack->setAlignment(Qt::AlignTop);
-    for (Channel channel : m_store.targets())
-        stack->addWidget(card(channel));
-    // Keep the reading position when the store changes under an open preview.
-    const int position = m_scroll->verticalScrollBar()->value();
-    m_scroll->setWidget(list);
-    m_scroll->verticalScrollBar()->setValue(position);
-    m_scroll->updateGeometry();
+    const QList<Channel> targets = m_store.targets();
+    bool changed = false;
+    // Cards of channels that are no longer targets go; the others stay and change in place.
+    for (auto it = m_cards.begin(); it != m_cards.end();) {
+        if (targets.contains(it->channel)) {
+            ++it;
+            continue;
+        }
+        keepFocusFrom(it->widget);
+        delete it->widget;
+        it = m_cards.erase(it);
+        changed = true;
+    }
+    auto *stack = static_cast<QVBoxLayout *>(m_scroll->widget()->layout());
+    for (qsizetype i = 0; i < targets.size(); ++i) {
+        const Channel channel = targets.at(i);
+        auto found = std::find_if(m_cards.begin(), m_cards.end(), [channel](const Card &c) { return c.channel == channel; });
+        if (found == m_cards.end()) {
+            Card card{channel, new LumenCard(false), {}, {}};
+            auto *layout = new QVBoxLayout(card.widget);
+            layout->setSpacing(4);
+            layout->setAlignment(Qt::AlignTop);
+            m_cards.insert(i, card);
+            stack->insertWidget(int(i), card.widget);
+            changed = true;
+        } else if (found - m_cards.begin() != i) {
+            const Card card = *found;
+            m_cards.erase(found);
+            m_cards.insert(i, card);
+            stack->removeWidget(card.widget);
+            stack->insertWidget(int(i), card.widget);
+            changed = true;
+        }
+        changed = showCard(m_cards[i], lines(channel)) || changed;
+    }
+    if (changed)
+        m_scroll->updateGeometry(); // the list asks for its new height
 }
 
 } // namespace lumen

@@ -7,8 +7,10 @@ class QVBoxLayout;
 
 namespace lumen {
 
+class LumenCard;
 class PublishStore;
 class SheetScrollArea;
+class WrappingLabel;
 
 // What the post will look like, one card per target channel: its type, the caption as the channel
 // gets it (or why it gets none), how far the caption exceeds the channel's limit, and the format.
@@ -34,11 +36,30 @@ public:
     [[nodiscard]] QWidget *listWidget() const;
 
 private:
+    // One line of a card: what it says and which line it is (which also decides its look).
+    struct Line
+    {
+        enum Kind { heading, title, storyNote, caption, excess, summary } kind;
+        QString text;
+    };
+    struct Card
+    {
+        Channel channel;
+        LumenCard *widget;
+        QList<Line> lines;
+        QList<WrappingLabel *> labels;
+    };
+
+    // Brings the cards up to the store's targets, changing only what differs.
     void rebuild();
-    [[nodiscard]] QWidget *card(Channel channel) const;
+    [[nodiscard]] QList<Line> lines(Channel channel) const;
+    [[nodiscard]] static WrappingLabel *makeLine(const Line &line);
+    // Whether anything changed.
+    bool showCard(Card &card, const QList<Line> &lines);
 
     PublishStore &m_store;
     SheetScrollArea *m_scroll;
+    QList<Card> m_cards; // in target order, as shown
 };
 
 } // namespace lumen

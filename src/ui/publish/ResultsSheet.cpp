@@ -2,10 +2,12 @@
 
 #include "LinkButton.h"
 #include "ResultSymbol.h"
+#include "SheetScrollArea.h"
 
 #include "model/PublishStore.h"
 #include "platform/Desktop.h"
 #include "ui/controls/LumenCard.h"
+#include "ui/controls/WrappingLabel.h"
 #include "ui/theme/Theme.h"
 
 #include <QHBoxLayout>
@@ -28,7 +30,15 @@ ResultsSheet::ResultsSheet(PublishStore &store, QWidget *parent)
 {
     m_rows->setSpacing(6);
     m_rows->setAlignment(Qt::AlignTop);
-    content()->addWidget(m_card);
+    // Nine channels with long errors are taller than a small window: the rows scroll, "Fertig" stays.
+    m_scroll = new SheetScrollArea(QWIDGETSIZE_MAX);
+    auto *inner = new QWidget;
+    inner->setAutoFillBackground(false);
+    auto *innerLayout = new QVBoxLayout(inner);
+    innerLayout->setContentsMargins(0, 0, 0, 0);
+    innerLayout->addWidget(m_card);
+    m_scroll->setContent(inner);
+    content()->addWidget(m_scroll);
 
     // The sheet stays open during the retry and shows the merged outcome when it ends.
     connect(m_retry, &QPushButton::clicked, this, [this] { m_store.retryFailed(); });
@@ -72,7 +82,7 @@ QWidget *ResultsSheet::row(const PostResult &result)
     texts->setContentsMargins(0, 0, 0, 0);
     texts->setSpacing(2);
     texts->setAlignment(Qt::AlignTop);
-    texts->addWidget(Theme::makeLabel(result.channel, Theme::font(12, QFont::DemiBold), T::text));
+    texts->addWidget(new WrappingLabel(result.channel, Theme::font(12, QFont::DemiBold), T::text));
     if (const std::optional<QUrl> url = link(result.detail)) {
         auto *button = new LinkButton(u"Beitrag ansehen"_s);
         button->setFont(Theme::font(11));
@@ -84,7 +94,7 @@ QWidget *ResultsSheet::row(const PostResult &result)
         });
         texts->addWidget(button);
     } else {
-        QLabel *detail = Theme::makeLabel(result.detail, Theme::font(11), T::grey, nullptr, true);
+        auto *detail = new WrappingLabel(result.detail, Theme::font(11), T::grey);
         detail->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
         texts->addWidget(detail);
     }
@@ -95,13 +105,27 @@ QWidget *ResultsSheet::row(const PostResult &result)
 void ResultsSheet::rebuild()
 {
     setTitle(title(m_store.lastResults(), m_store.when()));
-    while (QLayoutItem *item = m_rows->takeAt(0)) {
-        delete item->widget();
-        delete item;
+    // The rows change only when the results do (a retry's outcome); every other change of the store,
+    // progress above all, leaves them, their selection and the keyboard focus alone.
+    if (!m_shown || *m_shown != m_store.lastResults()) {
+        while (QLayoutItem *item = m_rows->takeAt(0)) {
+            if (QWidget *row = item->widget()) {
+                keepFocusFrom(row);
+                delete row;
+            }
+            delete item;
+        }
+        for (const PostResult &result : m_store.lastResults())
+            m_rows->addWidget(row(result));
+        m_shown = m_store.lastResults();
+        m_scroll->updateGeometry(); // the rows ask for their new height
     }
-    for (const PostResult &result : m_store.lastResults())
-        m_rows->addWidget(row(result));
-    m_retry->setVisible(!m_store.failedServiceChannels().isEmpty());
+    const bool retry = !m_store.failedServiceChannels().isEmpty();
+    if (!retry)
+        keepFocusFrom(m_retry);
+    m_retry->setVisible(retry);
+    if (m_store.busy())
+        keepFocusFrom(m_retry);
     m_retry->setEnabled(!m_store.busy());
 }
 

@@ -15,6 +15,7 @@ namespace lumen {
 
 class LumenCard;
 class PublishStore;
+class SheetScrollArea;
 
 // The outcome of the last run, one row per channel: a check or a cross, the channel, and either a
 // link to the published post or the service's own words. While a service channel of the run failed,
@@ -45,6 +46,8 @@ private:
     LumenCard *m_card;
     QVBoxLayout *m_rows;
     QPushButton *m_retry;
+    SheetScrollArea *m_scroll = nullptr;
+    std::optional<QList<PostResult>> m_shown; // what the rows show
 };
 
 } // namespace lumen

@@ -2,6 +2,7 @@
 
 #include "ui/sheets/SheetFrame.h"
 
+#include <QEvent>
 #include <QScrollBar>
 
 #include <algorithm>
@@ -32,6 +33,30 @@ QSize SheetScrollArea::sizeHint() const
     const int width = viewport()->width() > 100 ? viewport()->width() : SheetFrame::sheetWidth - 40;
     const int wanted = inner->hasHeightForWidth() ? inner->heightForWidth(width) : inner->sizeHint().height();
     return {inner->sizeHint().width(), std::min(wanted, m_limit)};
+}
+
+void SheetScrollArea::setContent(QWidget *content)
+{
+    setWidget(content);
+    content->installEventFilter(this);
+}
+
+bool SheetScrollArea::eventFilter(QObject *watched, QEvent *event)
+{
+    // The content's layout measures itself when this request is handled, after the filter; the
+    // sheet's own request, posted now, comes after that.
+    if (watched == widget() && event->type() == QEvent::LayoutRequest)
+        updateGeometry();
+    return QScrollArea::eventFilter(watched, event);
+}
+
+int SheetScrollArea::heightForWidth(int width) const
+{
+    QWidget *inner = widget();
+    if (!inner)
+        return 0;
+    const int wanted = inner->hasHeightForWidth() ? inner->heightForWidth(width) : inner->sizeHint().height();
+    return std::min(wanted, m_limit);
 }
 
 } // namespace lumen

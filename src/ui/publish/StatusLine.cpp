@@ -3,6 +3,7 @@
 #include "ProgressStrip.h"
 
 #include "model/PublishStore.h"
+#include "ui/controls/WrappingLabel.h"
 #include "ui/theme/Theme.h"
 
 #include <QLabel>
@@ -30,7 +31,7 @@ QColor colourOf(PublishStore::StatusKind kind)
 StatusLine::StatusLine(PublishStore &store, QWidget *parent)
     : QWidget(parent)
     , m_store(store)
-    , m_label(Theme::makeLabel({}, Theme::font(11), T::grey, this, true))
+    , m_label(new WrappingLabel({}, Theme::font(11), T::grey, this))
     , m_progress(new ProgressStrip(this))
 {
     auto *column = new QVBoxLayout(this);
@@ -47,8 +48,7 @@ StatusLine::StatusLine(PublishStore &store, QWidget *parent)
 
 void StatusLine::refresh()
 {
-    if (m_label->text() != m_store.status())
-        m_label->setText(m_store.status());
+    m_label->setFullText(m_store.status());
     const QColor colour = colourOf(m_store.statusKind());
     if (m_label->palette().color(QPalette::WindowText) != colour)
         Theme::setTextColor(m_label, colour);

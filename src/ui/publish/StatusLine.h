@@ -1,8 +1,8 @@
 #pragma once
 
-#include <QWidget>
+#include "ui/controls/WrappingLabel.h"
 
-class QLabel;
+#include <QWidget>
 
 namespace lumen {
 
@@ -18,14 +18,14 @@ class StatusLine final : public QWidget
 public:
     explicit StatusLine(PublishStore &store, QWidget *parent = nullptr);
 
-    [[nodiscard]] QLabel *label() const { return m_label; }
+    [[nodiscard]] WrappingLabel *label() const { return m_label; }
     [[nodiscard]] ProgressStrip *progress() const { return m_progress; }
 
 private:
     void refresh();
 
     PublishStore &m_store;
-    QLabel *m_label;
+    WrappingLabel *m_label;
     ProgressStrip *m_progress;
 };
 

@@ -1,8 +1,10 @@
 #include "SheetFrame.h"
 
 #include "ui/controls/SectionLabel.h"
+#include "ui/controls/WrappingLabel.h"
 #include "ui/theme/Theme.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -14,7 +16,7 @@ namespace lumen {
 SheetFrame::SheetFrame(const QString &label, const QString &title, QWidget *parent)
     : QWidget(parent)
     , m_label(new SectionLabel(label))
-    , m_title(Theme::makeLabel(title, Theme::font(14, QFont::DemiBold), T::text))
+    , m_title(new WrappingLabel(title, Theme::font(14, QFont::DemiBold), T::text))
     , m_content(new QVBoxLayout)
 {
     setFixedWidth(sheetWidth);
@@ -28,7 +30,6 @@ SheetFrame::SheetFrame(const QString &label, const QString &title, QWidget *pare
     m_content->setContentsMargins(0, 0, 0, 0);
     m_content->setSpacing(12);
     layout->addLayout(m_content);
-    m_title->setWordWrap(true);
 }
 
 void SheetFrame::setLabel(const QString &label)
@@ -38,13 +39,15 @@ void SheetFrame::setLabel(const QString &label)
 
 void SheetFrame::setTitle(const QString &title)
 {
-    m_title->setText(title);
+    if (title == m_title->fullText())
+        return;
+    m_title->setFullText(title);
     setAccessibleName(title);
 }
 
 QString SheetFrame::title() const
 {
-    return m_title->text();
+    return m_title->fullText();
 }
 
 void SheetFrame::addButtonRow(const QList<QPushButton *> &buttons)
@@ -83,6 +86,17 @@ void SheetFrame::dismiss()
         return;
     m_closed = true;
     Q_EMIT dismissed();
+}
+
+void SheetFrame::keepFocusFrom(QWidget *part)
+{
+    QWidget *focused = QApplication::focusWidget();
+    if (!focused || !(part == focused || part->isAncestorOf(focused)))
+        return;
+    if (QWidget *next = initialFocus(); next && next != part && !part->isAncestorOf(next))
+        next->setFocus(Qt::OtherFocusReason);
+    else
+        setFocus(Qt::OtherFocusReason);
 }
 
 QWidget *SheetFrame::initialFocus() const

@@ -10,6 +10,7 @@ class QVBoxLayout;
 namespace lumen {
 
 class SectionLabel;
+class WrappingLabel;
 
 // The frame every sheet is drawn in: a small upper-case heading, the title line and the sheet's own
 // content, 440 wide on the window colour. Escape closes the sheet without acting; Return presses its
@@ -40,6 +41,10 @@ public:
     void dismiss();
     [[nodiscard]] bool isClosed() const { return m_closed; }
 
+    // Call before `part` of the sheet is deleted or hidden: a keyboard focus inside it moves to the
+    // default button, so it stays in the sheet and Escape, Return and Tab keep working.
+    void keepFocusFrom(QWidget *part);
+
     // The widget that gets the keyboard focus when the sheet appears.
     [[nodiscard]] virtual QWidget *initialFocus() const;
 
@@ -52,7 +57,7 @@ protected:
 
 private:
     SectionLabel *m_label;
-    QLabel *m_title;
+    WrappingLabel *m_title;
     QVBoxLayout *m_content;
     QPointer<QPushButton> m_default;
     bool m_closed = false;

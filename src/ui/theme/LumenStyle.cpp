@@ -18,9 +18,20 @@ bool isPrimary(const QWidget *widget)
     return widget && widget->property(LumenStyle::primaryProperty).toBool();
 }
 
+bool isDestructive(const QWidget *widget)
+{
+    return widget && widget->property(LumenStyle::destructiveProperty).toBool();
+}
+
 bool hasButtonLook(const QWidget *widget)
 {
     return widget && widget->property(LumenStyle::primaryProperty).isValid();
+}
+
+// A button given less room than its title needs (a long file name) keeps its start and end.
+QString elided(const QStyleOptionButton &button, int width)
+{
+    return button.fontMetrics.elidedText(button.text, Qt::ElideMiddle, width);
 }
 
 } // namespace
@@ -73,14 +84,26 @@ void LumenStyle::drawControl(ControlElement element, const QStyleOption *option,
         if (!button)
             return QProxyStyle::drawControl(element, option, painter, widget);
         const bool primary = isPrimary(widget);
+        const bool destructive = !primary && isDestructive(widget);
         const bool pressed = button->state & (State_Sunken | State_On);
         const bool focused = (button->state & State_HasFocus) && (button->state & State_KeyboardFocusChange);
-        drawButtonShape(*painter, QRectF(button->rect), primary, pressed, focused);
+        if (destructive) {
+            painter->save();
+            if (pressed)
+                painter->setOpacity(painter->opacity() * 0.8);
+            Theme::fillAndStroke(*painter, QRectF(button->rect), 8, Theme::withOpacity(T::error, 0.16),
+                                 Theme::withOpacity(T::error, 0.55));
+            painter->restore();
+            if (focused)
+                drawFocusRing(*painter, QRectF(button->rect), 8);
+        } else {
+            drawButtonShape(*painter, QRectF(button->rect), primary, pressed, focused);
+        }
 
         painter->save();
         if (pressed)
             painter->setOpacity(0.8);
-        const QColor ink = primary ? QColor(Qt::white) : T::text;
+        const QColor ink = primary ? QColor(Qt::white) : destructive ? T::error : T::text;
         QRect content = button->rect.adjusted(12, 0, -12, 0);
         if (!button->icon.isNull()) {
             const QSize iconSize = button->iconSize;
@@ -96,10 +119,11 @@ void LumenStyle::drawControl(ControlElement element, const QStyleOption *option,
                 return;
             }
             painter->setPen(ink);
-            painter->drawText(content, Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine, button->text);
+            painter->drawText(content, Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine,
+                              elided(*button, content.width()));
         } else {
             painter->setPen(ink);
-            painter->drawText(content, Qt::AlignCenter | Qt::TextSingleLine, button->text);
+            painter->drawText(content, Qt::AlignCenter | Qt::TextSingleLine, elided(*button, content.width()));
         }
         painter->restore();
         return;

@@ -13,6 +13,8 @@ class LumenStyle final : public QProxyStyle
 public:
     // Dynamic properties that choose a look; set through Theme::setButtonLook / setFieldLook.
     static constexpr const char *primaryProperty = "lumenPrimary";
+    // Set on a secondary button whose action destroys something: it is drawn in the error colour.
+    static constexpr const char *destructiveProperty = "lumenDestructive";
     static constexpr const char *fieldProperty = "lumenField";
 
     explicit LumenStyle(QStyle *base);

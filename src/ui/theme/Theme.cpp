@@ -136,6 +136,13 @@ void setButtonLook(QPushButton *button, bool primary)
     button->update();
 }
 
+void setDestructiveLook(QPushButton *button)
+{
+    setButtonLook(button, false);
+    button->setProperty(LumenStyle::destructiveProperty, true);
+    button->update();
+}
+
 QPushButton *makeButton(const QString &text, bool primary, QWidget *parent)
 {
     auto *button = new QPushButton(text, parent);

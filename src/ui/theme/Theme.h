@@ -58,6 +58,8 @@ void apply(QApplication &app);
 
 // Marks a push button as primary or secondary; the style draws the rest.
 void setButtonLook(QPushButton *button, bool primary);
+// A secondary button whose action destroys something, drawn in the error colour.
+void setDestructiveLook(QPushButton *button);
 [[nodiscard]] QPushButton *makeButton(const QString &text, bool primary, QWidget *parent = nullptr);
 // Gives a line edit the field look (the style draws the well and the border).
 void setFieldLook(QLineEdit *field);

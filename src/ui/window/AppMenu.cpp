@@ -3,6 +3,7 @@
 #include "model/PublishStore.h"
 #include "platform/Desktop.h"
 #include "platform/PlatformWords.h"
+#include "ui/motion/LogoLink.h"
 
 #include <QAction>
 #include <QMainWindow>
@@ -61,7 +62,7 @@ void AppMenu::install(QMainWindow &window, PublishStore &store)
     QMenu *help = bar->addMenu(u"&Hilfe"_s);
     const QUrl website = store.services().addresses.brandWebsite;
     Desktop *desktop = store.services().desktop;
-    addItem(help, website.host(), {}, &store, [desktop, website] {
+    addItem(help, LogoLink::addressText(website), {}, &store, [desktop, website] {
         if (desktop)
             desktop->openUrl(website);
     });

@@ -1,5 +1,7 @@
 #include "CustomerBar.h"
 
+#include "CustomerPicker.h"
+
 #include "model/PublishStore.h"
 #include "platform/PlatformWords.h"
 #include "ui/controls/SectionLabel.h"
@@ -9,7 +11,6 @@
 #include "ui/theme/Symbol.h"
 #include "ui/theme/Theme.h"
 
-#include <QComboBox>
 #include <QHBoxLayout>
 #include <QMessageBox>
 #include <QPushButton>
@@ -40,7 +41,7 @@ CustomerBar::CustomerBar(PublishStore &store, SheetHost &sheets, QWidget *parent
     , m_store(store)
     , m_sheets(sheets)
     , m_heading(new SectionLabel(u"Kunde"_s))
-    , m_picker(new QComboBox)
+    , m_picker(new CustomerPicker)
     , m_save(Theme::makeButton(u"Speichern"_s, false))
     , m_edit(iconButton(Symbol::pencil, u"Name und Profil-Schlüssel ändern"_s))
     , m_new(Theme::makeButton(u"Neu"_s, false))
@@ -105,6 +106,7 @@ void CustomerBar::redraw()
     }
     const std::optional<QUuid> &current = m_store.currentID();
     m_picker->setCurrentIndex(current ? m_picker->findData(*current) : -1);
+    m_picker->setToolTip(m_picker->currentText()); // whole, where the picker cuts a long name
 }
 
 bool CustomerBar::showEdit() const

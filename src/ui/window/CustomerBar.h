@@ -1,9 +1,10 @@
 #pragma once
 
+#include "CustomerPicker.h"
+
 #include <QPointer>
 #include <QWidget>
 
-class QComboBox;
 class QMessageBox;
 class QPushButton;
 
@@ -24,7 +25,7 @@ class CustomerBar final : public QWidget
 public:
     CustomerBar(PublishStore &store, SheetHost &sheets, QWidget *parent = nullptr);
 
-    [[nodiscard]] QComboBox *picker() const { return m_picker; }
+    [[nodiscard]] CustomerPicker *picker() const { return m_picker; }
     [[nodiscard]] QPushButton *saveButton() const { return m_save; }
     [[nodiscard]] QPushButton *editButton() const { return m_edit; }
     [[nodiscard]] QPushButton *newButton() const { return m_new; }
@@ -46,7 +47,7 @@ private:
     PublishStore &m_store;
     SheetHost &m_sheets;
     SectionLabel *m_heading;
-    QComboBox *m_picker;
+    CustomerPicker *m_picker;
     QPushButton *m_save;
     QPushButton *m_edit;
     QPushButton *m_new;

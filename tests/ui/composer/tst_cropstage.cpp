@@ -218,13 +218,56 @@ private Q_SLOTS:
         stage->setFocus();
         QTest::keyClick(stage.get(), Qt::Key_Left);
         QTest::keyClick(stage.get(), Qt::Key_Down, Qt::ShiftModifier);
-        QVERIFY(qAbs(store->focus().x() - 0.49) < 1e-9);
-        QVERIFY(qAbs(store->focus().y() - 0.6) < 1e-9);
-        QCOMPARE(stage->accessibleName(), u"Ausschnitt, Fokus 49 % / 60 %"_s);
-        store->setFocus(QPointF(1, 0));
+        QVERIFY(qAbs(store->focus().x() - 0.51) < 1e-9);
+        QVERIFY(qAbs(store->focus().y() - 0.4) < 1e-9);
+        QCOMPARE(stage->accessibleName(), u"Ausschnitt, Fokus 51 % / 40 %"_s);
+        store->setFocus(QPointF(0, 1));
         QTest::keyClick(stage.get(), Qt::Key_Right);
         QTest::keyClick(stage.get(), Qt::Key_Up);
-        QCOMPARE(store->focus(), QPointF(1, 0));
+        QCOMPARE(store->focus(), QPointF(0, 1));
+    }
+
+    // An arrow key moves the picture the way a drag in its direction does: the focus changes the same
+    // way on the same axis.
+    void arrowKeysMoveThePictureLikeDragging_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<QPoint>("direction");
+        QTest::addColumn<QSize>("picture");
+        QTest::newRow("right") << int(Qt::Key_Right) << QPoint(1, 0) << QSize(400, 100);
+        QTest::newRow("left") << int(Qt::Key_Left) << QPoint(-1, 0) << QSize(400, 100);
+        QTest::newRow("down") << int(Qt::Key_Down) << QPoint(0, 1) << QSize(100, 400);
+        QTest::newRow("up") << int(Qt::Key_Up) << QPoint(0, -1) << QSize(100, 400);
+    }
+
+    void arrowKeysMoveThePictureLikeDragging()
+    {
+        QFETCH(int, key);
+        QFETCH(QPoint, direction);
+        QFETCH(QSize, picture);
+        store->setRatio(Ratio::square);
+        store->setMedia(pictureOf(picture));
+        stage->show();
+        QVERIFY(QTest::qWaitForWindowExposed(stage.get()));
+        const QPointF centre(0.5, 0.5);
+
+        store->setFocus(centre);
+        stage->setFocus();
+        QTest::keyClick(stage.get(), Qt::Key(key));
+        const QPointF byKey = store->focus() - centre;
+
+        store->setFocus(centre);
+        const QPoint from = stage->frameRect().center().toPoint();
+        QTest::mousePress(stage.get(), Qt::LeftButton, {}, from);
+        QTest::mouseMove(stage.get(), from + direction * 15);
+        QTest::mouseMove(stage.get(), from + direction * 30);
+        QTest::mouseRelease(stage.get(), Qt::LeftButton, {}, from + direction * 30);
+        const QPointF byDrag = store->focus() - centre;
+
+        const qreal along = direction.x() != 0 ? byKey.x() : byKey.y();
+        const qreal dragged = direction.x() != 0 ? byDrag.x() : byDrag.y();
+        QVERIFY2(dragged != 0, "the drag moved nothing");
+        QVERIFY2(along * dragged > 0, qPrintable(u"key %1, drag %2"_s.arg(along).arg(dragged)));
     }
 
     void formatChangeKeepsTheFocus()

@@ -3,13 +3,16 @@
 #include "ui/composer/CropStage.h"
 #include "ui/composer/FormatSection.h"
 #include "ui/composer/MediaCard.h"
-#include "ui/composer/MiddleElidedLabel.h"
+#include "ui/controls/ElidedLabel.h"
 #include "ui/controls/SectionLabel.h"
 #include "ui/controls/Seg.h"
+#include "ui/controls/SymbolView.h"
+#include "ui/theme/Symbol.h"
 #include "ui/theme/Theme.h"
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QPainter>
 #include <QPushButton>
 #include <QTest>
 
@@ -109,16 +112,58 @@ private Q_SLOTS:
         QVERIFY(!section.mediaCard()->isVisibleTo(&section));
     }
 
-    void longNamesLoseTheirMiddle()
+    // The kind symbol is drawn for the scale of the screen it is painted on, so after a move to a
+    // screen of another scale it is as sharp as a symbol drawn there in the first place.
+    void kindSymbolIsSharpOnEveryScreen()
     {
-        MiddleElidedLabel label;
+        test::SectionFixture f;
+        FormatSection section(*f.store);
+        f.store->setMedia(video());
+        SymbolView *icon = section.mediaCard()->kindIcon();
+        section.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&section));
+        for (const qreal scale : {1.0, 2.0, 1.5, 3.0}) {
+            const auto canvas = [&] {
+                QImage image((QSizeF(icon->size()) * scale).toSize(), QImage::Format_ARGB32_Premultiplied);
+                image.setDevicePixelRatio(scale);
+                image.fill(Qt::transparent);
+                return image;
+            };
+            QImage drawn = canvas();
+            icon->render(&drawn, QPoint(), QRegion(), QWidget::DrawChildren);
+            QImage expected = canvas();
+            {
+                QPainter painter(&expected);
+                Theme::symbol(Symbol::film, T::lavender).paint(&painter, QRect(QPoint(), icon->size()));
+            }
+            QVERIFY2(drawn == expected, qPrintable(u"blurred at scale %1"_s.arg(scale)));
+        }
+    }
+
+    void longTextsAreCutWithAMark_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<QString>("start");
+        QTest::addColumn<QString>("end");
+        QTest::newRow("file name: the middle goes") << int(Qt::ElideMiddle) << u"Ein"_s << u".mp4"_s;
+        QTest::newRow("title: the end goes") << int(Qt::ElideRight) << u"Ein sehr"_s << u"…"_s;
+    }
+
+    void longTextsAreCutWithAMark()
+    {
+        QFETCH(int, mode);
+        QFETCH(QString, start);
+        QFETCH(QString, end);
+        ElidedLabel label{Qt::TextElideMode(mode)};
         label.setText(u"Ein sehr langer Dateiname vom Sommerfest am See 2025 final.mp4"_s);
         label.resize(120, 20);
         const QString shown = label.shownText();
-        QVERIFY(shown.contains(u'…'));
-        QVERIFY(shown.startsWith(u"Ein"_s));
-        QVERIFY(shown.endsWith(u".mp4"_s));
+        QVERIFY2(shown.contains(u'…'), qPrintable(shown));
+        QVERIFY(shown.startsWith(start));
+        QVERIFY(shown.endsWith(end));
+        QVERIFY(label.minimumSizeHint().width() < 60);
         QCOMPARE(label.accessibleName(), label.text());
+        QCOMPARE(label.toolTip(), label.text());
     }
 };
 

@@ -7,6 +7,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDateTimeEdit>
+#include <QTime>
 #include <QTest>
 
 using namespace lumen;
@@ -39,8 +40,8 @@ private Q_SLOTS:
         WhenSection section(*f.store);
         QDateTimeEdit *picker = section.picker();
         QCOMPARE(picker->dateTime().toUTC(), planned);
-        QVERIFY(picker->minimumDateTime() <= QDateTime::currentDateTime());
-        QVERIFY(picker->minimumDateTime().secsTo(QDateTime::currentDateTime()) < 60);
+        QCOMPARE(picker->minimumDateTime(), WhenSection::earliestPlannable(picker->minimumDateTime().addSecs(-60)));
+        QVERIFY(QDateTime::currentDateTime().secsTo(picker->minimumDateTime()) <= 120);
 
         const QDateTime later = picker->dateTime().addSecs(3600);
         picker->setDateTime(later);
@@ -50,6 +51,44 @@ private Q_SLOTS:
         // Nothing before now can be picked.
         picker->setDateTime(QDateTime::currentDateTime().addDays(-3));
         QVERIFY(f.store->scheduleDate() >= QDateTime::currentDateTimeUtc().addSecs(-60));
+    }
+
+    void earliestIsTheNextWholeMinuteAMinuteAway_data()
+    {
+        QTest::addColumn<QTime>("now");
+        QTest::addColumn<QTime>("earliest");
+        QTest::newRow("on the minute") << QTime(10, 0, 0) << QTime(10, 1, 0);
+        QTest::newRow("just past it") << QTime(10, 0, 0, 1) << QTime(10, 2, 0);
+        QTest::newRow("half a minute") << QTime(10, 0, 30) << QTime(10, 2, 0);
+        QTest::newRow("just before the next") << QTime(10, 0, 59, 999) << QTime(10, 2, 0);
+        QTest::newRow("over midnight") << QTime(23, 59, 30) << QTime(0, 1, 0);
+    }
+
+    void earliestIsTheNextWholeMinuteAMinuteAway()
+    {
+        QFETCH(QTime, now);
+        QFETCH(QTime, earliest);
+        const QDate day(2025, 3, 14);
+        const QDateTime at(day, now);
+        const QDateTime expected(earliest < now ? day.addDays(1) : day, earliest);
+        QCOMPARE(WhenSection::earliestPlannable(at), expected);
+    }
+
+    // Choosing the earliest moment the picker offers never plans into the past-time warning.
+    void earliestChoiceRaisesNoWarning()
+    {
+        test::SectionFixture f;
+        f.store->setWhen(When::later);
+        WhenSection section(*f.store);
+        QDateTimeEdit *picker = section.picker();
+        section.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&section));
+        picker->setFocus();
+        picker->setDateTime(QDateTime::currentDateTime().addDays(-1)); // held at the earliest value
+        QCOMPARE(picker->dateTime(), picker->minimumDateTime());
+        QCOMPARE(f.store->scheduleDate(), picker->minimumDateTime().toUTC());
+        QVERIFY2(!f.store->notes().contains(u"Der geplante Zeitpunkt liegt in der Vergangenheit."_s),
+                 qPrintable(f.store->notes().join(u" | "_s)));
     }
 };
 

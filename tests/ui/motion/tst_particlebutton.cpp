@@ -262,6 +262,47 @@ private Q_SLOTS:
         QCOMPARE(w.button->frame().risingCount, 0);
     }
 
+    // The spinner says that the run goes on: it turns while busy also in a background window and with
+    // reduced motion, which pause only the particles.
+    void spinnerTurnsForTheWholeRun_data()
+    {
+        QTest::addColumn<bool>("reduceMotion");
+        QTest::addColumn<bool>("background");
+        QTest::newRow("active window") << false << false;
+        QTest::newRow("background window") << false << true;
+        QTest::newRow("reduced motion") << true << false;
+        QTest::newRow("both") << true << true;
+    }
+
+    void spinnerTurnsForTheWholeRun()
+    {
+        QFETCH(bool, reduceMotion);
+        QFETCH(bool, background);
+        qputenv("LUMEN_REDUCE_MOTION", reduceMotion ? "1" : "0");
+        Window w;
+        ManualClock clock;
+        w.button->setClock(clock.function());
+        w.showActive();
+        QWidget other;
+        if (background) {
+            other.resize(200, 100);
+            other.show();
+            other.activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(&other));
+            QTRY_VERIFY(!w.button->clockRunning());
+        }
+        QVERIFY(!w.button->spinnerRunning());
+        w.button->setBusy(true);
+        QVERIFY(w.button->spinnerRunning());
+        const int first = w.button->spinnerStep();
+        clock.now += 0.25; // three spokes on
+        QTRY_COMPARE(w.button->spinnerStep(), (first + 3) % 12);
+        clock.now += 0.5;
+        QTRY_COMPARE(w.button->spinnerStep(), (first + 9) % 12);
+        w.button->setBusy(false);
+        QVERIFY(!w.button->spinnerRunning());
+    }
+
     void hoverChangesTheDotsAtOnce()
     {
         Window w;

@@ -9,6 +9,7 @@
 #include "ui/publish/PreviewSheet.h"
 #include "ui/publish/ResultSymbol.h"
 #include "ui/publish/ResultsSheet.h"
+#include "ui/controls/WrappingLabel.h"
 #include "ui/theme/Theme.h"
 
 #include <QAccessible>
@@ -18,6 +19,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QSignalSpy>
+#include <QClipboard>
 #include <QTest>
 #include <QTextDocument>
 
@@ -110,6 +112,35 @@ private Q_SLOTS:
         QVERIFY(caption->wordWrap());
         QVERIFY(caption->textInteractionFlags() & Qt::TextSelectableByMouse);
         QVERIFY(sheet.findChild<QScrollArea *>()->maximumHeight() <= PreviewSheet::maximumListHeight);
+    }
+
+    // A caption with a long web address and a customer name without blanks wrap inside the sheet;
+    // what is copied from the caption is the caption itself.
+    void previewWrapsLongWordsAnywhere()
+    {
+        const QString address = u"https://example.com/angebote/sommer/"_s + QString(180, u'x') + u"?utm=1"_s;
+        const QString caption = u"Alles hier: "_s + address + u" #sommer"_s;
+        compose({Channel::linkedin, Channel::youtube}, PostType::post, caption);
+        const QString name = QString(200, u'N');
+        f->store->addProfile(name, QString());
+        PreviewSheet sheet(*f->store);
+        sheet.resize(SheetFrame::sheetWidth, 600);
+        sheet.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&sheet));
+        QCOMPARE(sheet.title(), name);
+        for (auto *label : sheet.findChildren<WrappingLabel *>())
+            QVERIFY2(label->minimumSizeHint().width() <= SheetFrame::sheetWidth - 40,
+                     qPrintable(label->fullText().left(40)));
+        auto *text = sheet.findChild<WrappingLabel *>(u"caption"_s);
+        QVERIFY(text);
+        QCOMPARE(text->fullText(), caption);
+        QCOMPARE(text->accessibleName(), caption);
+        QVERIFY(text->width() <= SheetFrame::sheetWidth);
+        QVERIFY(text->height() > 3 * text->fontMetrics().height()); // the address took several lines
+        text->setFocus();
+        text->setSelection(0, int(text->text().size()));
+        QTest::keySequence(text, QKeySequence::Copy);
+        QCOMPARE(QApplication::clipboard()->text(), caption);
     }
 
     void previewExcess_data()

@@ -4,14 +4,15 @@
 
 namespace lumen {
 
-// One line of text that gives up its middle when it is too wide, so both the start of a file name
-// and its extension stay visible. Screen readers get the whole text.
-class MiddleElidedLabel final : public QWidget
+// One line of text that never widens its column: when it is too wide it gives up its middle (file
+// names keep their start and extension) or its end, marked with "…". The whole text is in the
+// tooltip and is what screen readers get.
+class ElidedLabel final : public QWidget
 {
     Q_OBJECT
 
 public:
-    explicit MiddleElidedLabel(QWidget *parent = nullptr);
+    explicit ElidedLabel(Qt::TextElideMode mode, QWidget *parent = nullptr);
 
     [[nodiscard]] QString text() const { return m_text; }
     void setText(const QString &text);
@@ -25,6 +26,7 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    Qt::TextElideMode m_mode;
     QString m_text;
 };
 
