@@ -89,8 +89,19 @@ std::function<void(double)> ProgressThrottle::reporter() const
 
 void ProgressThrottle::stop()
 {
-    std::lock_guard lock(m_state->mutex);
-    m_state->stopped = true;
+    bool flush = false;
+    double value = 0;
+    {
+        std::lock_guard lock(m_state->mutex);
+        if (m_state->stopped)
+            return;
+        m_state->stopped = true;
+        // The step's last value (its end, usually 1) still shows before the next step begins.
+        flush = m_state->scheduled;
+        value = m_state->latest;
+    }
+    if (flush && m_state->store)
+        m_state->store->setPublishProgress(value);
 }
 
 } // namespace lumen

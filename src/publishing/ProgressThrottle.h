@@ -13,7 +13,8 @@ class PublishStore;
 // arrives, at most one interval late.
 //
 // Made and stopped on the main thread; the reporter may be called from any thread, also after the
-// step has ended or the store has gone: from stop() on, nothing more reaches the store.
+// step has ended or the store has gone. stop() hands a value still waiting to the store at once;
+// from then on nothing more reaches it.
 class ProgressThrottle
 {
 public:

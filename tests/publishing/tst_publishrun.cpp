@@ -143,10 +143,14 @@ private Q_SLOTS:
         QCOMPARE(seen.size(), before + 1);
         QCOMPARE(seen.constLast(), 0.5 + 1999 / 4000.0);
 
+        // Stopping hands over a value still waiting, the end of the step, and nothing after it.
+        report(0.9);
         throttle.stop();
+        QCOMPARE(seen.constLast(), 0.9);
         report(0.1);
         QTest::qWait(2 * ProgressThrottle::intervalMs);
-        QCOMPARE(seen.size(), before + 1);
+        QCOMPARE(seen.constLast(), 0.9);
+        QCOMPARE(seen.size(), before + 2);
     }
 
     void videoToThreeNetworks()

@@ -133,6 +133,48 @@ private Q_SLOTS:
         }
     }
 
+    // A storm of wheel turns over every control of the column, none of them focused, changes nothing
+    // the user composed.
+    void wheelStormOverTheColumnChangesNothing()
+    {
+        test::WindowFixture f;
+        const QList<Profile> list = customers({u"Café Nord"_s, u"Bäckerei Süd"_s});
+        f.store->setProfiles(list);
+        f.store->select(list.at(0).id);
+        f.store->setMusic(MusicMode::own);
+        f.store->setWhen(When::later);
+        f.store->setCaption(u"Schon getippt"_s);
+        f.store->setMedia(MediaItem{QUrl::fromLocalFile(u"/tmp/clip.mp4"_s), MediaItem::Kind::video,
+                                    QImage(320, 180, QImage::Format_RGB32), {1920, 1080}, 12});
+        f.window->resize(520, 640);
+        f.window->show();
+        QVERIFY(QTest::qWaitForWindowActive(f.window.get()));
+        const auto composed = [&] {
+            const PublishStore &s = *f.store;
+            return QStringList{s.currentID()->toString(), QString::number(s.channels().size()),
+                               rawValue(s.postType()), rawValue(s.ratio()), s.caption(), s.location(),
+                               rawValue(s.music()), QString::number(s.musicVolume()),
+                               QString::number(s.originalVolume()), QString::number(int(s.when())),
+                               s.scheduleDate().toString(Qt::ISODateWithMs),
+                               QString::number(s.focus().x()) + u","_s + QString::number(s.focus().y())};
+        };
+        const QStringList before = composed();
+        QScrollArea *scroll = f.window->mainView()->scrollArea();
+        f.window->mainView()->customerBar()->saveButton()->setFocus();
+        int turned = 0;
+        for (QWidget *control : scroll->widget()->findChildren<QWidget *>()) {
+            if (!control->isVisible() || !(control->focusPolicy() & Qt::TabFocus) ||
+                control == QApplication::focusWidget())
+                continue;
+            scroll->ensureWidgetVisible(control);
+            for (int notches : {-1, -1, 1, 2, -2})
+                turnWheel(control, notches);
+            ++turned;
+        }
+        QVERIFY(turned > 15);
+        QCOMPARE(composed(), before);
+    }
+
     // The help item names the maker's whole address, as the logos' tooltips do, not only its host.
     void helpItemNamesTheWholeAddress()
     {
