@@ -28,9 +28,12 @@ bool hasButtonLook(const QWidget *widget)
     return widget && widget->property(LumenStyle::primaryProperty).isValid();
 }
 
-// A button given less room than its title needs (a long file name) keeps its start and end.
-QString elided(const QStyleOptionButton &button, int width)
+// A button given less room than its title needs (a long file name) keeps its start and end. A title
+// that fits the button may reach into the padding, as the layout's size hint allows.
+QString elided(const QStyleOptionButton &button, int width, int slack)
 {
+    if (button.fontMetrics.horizontalAdvance(button.text) <= width + slack)
+        return button.text;
     return button.fontMetrics.elidedText(button.text, Qt::ElideMiddle, width);
 }
 
@@ -120,10 +123,10 @@ void LumenStyle::drawControl(ControlElement element, const QStyleOption *option,
             }
             painter->setPen(ink);
             painter->drawText(content, Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine,
-                              elided(*button, content.width()));
+                              elided(*button, content.width(), 8));
         } else {
             painter->setPen(ink);
-            painter->drawText(content, Qt::AlignCenter | Qt::TextSingleLine, elided(*button, content.width()));
+            painter->drawText(content, Qt::AlignCenter | Qt::TextSingleLine, elided(*button, content.width(), 20));
         }
         painter->restore();
         return;
