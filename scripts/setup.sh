@@ -9,6 +9,8 @@ packages=(
   cmake ninja-build g++ pkg-config
   # Qt and coroutines
   qt6-base-dev qt6-base-dev-tools qt6-svg-dev qcoro-qt6-dev libgl-dev
+  # the post history: Qt SQL's SQLite driver
+  libqt6sql6-sqlite
   # media engines
   libvips-dev libavformat-dev libavcodec-dev libavfilter-dev libswscale-dev
   libswresample-dev libavutil-dev

@@ -3,6 +3,7 @@
 // on stderr and exits 1. The API key comes from LUMEN_API_KEY (the X app's credentials from
 // LUMEN_X_API_KEY and LUMEN_X_API_SECRET), never from the arguments, which other users of the machine
 // can read. `post` sends the job's "idempotencyKey" when it has one, else a fresh one per call.
+#include "history/HistoryStore.h"
 #include "import/ProfileImport.h"
 #include "media/MediaError.h"
 #include "media/MediaProcessor.h"
@@ -56,6 +57,8 @@ struct Invocation
     QString musicFile;
     QString musicVolume;
     QString originalVolume;
+    QString customer;
+    QString limit;
 };
 
 Invocation parse(const QStringList &arguments)
@@ -71,13 +74,16 @@ Invocation parse(const QStringList &arguments)
     parser.addOption({u"music-file"_s, u"the music"_s, u"F"_s});
     parser.addOption({u"music-volume"_s, u"music volume in percent"_s, u"PERCENT"_s});
     parser.addOption({u"original-volume"_s, u"original volume in percent"_s, u"PERCENT"_s});
+    parser.addOption({u"customer"_s, u"only this customer's entries"_s, u"NAME"_s});
+    parser.addOption({u"limit"_s, u"at most this many entries"_s, u"N"_s});
     if (!parser.parse(arguments))
         throw UsageError(parser.errorText());
     return {
         parser.positionalArguments(),    parser.value(u"api-root"_s),       parser.value(u"profile-key"_s),
         parser.value(u"preview"_s),      parser.value(u"ratio"_s),          parser.value(u"focus"_s),
         parser.value(u"out-dir"_s),      parser.value(u"music"_s),          parser.value(u"music-file"_s),
-        parser.value(u"music-volume"_s), parser.value(u"original-volume"_s)};
+        parser.value(u"music-volume"_s), parser.value(u"original-volume"_s), parser.value(u"customer"_s),
+        parser.value(u"limit"_s)};
 }
 
 QString apiKey()
@@ -231,6 +237,25 @@ QJsonObject parseTemplate(const Invocation &call)
     return {{u"profiles"_s, profiles}, {u"skippedSecrets"_s, result.skippedSecrets}};
 }
 
+// The history's entries, newest first, one JSON object per line, read beside a running window.
+void history(const Invocation &call)
+{
+    HistoryQuery query;
+    query.customerName = call.customer;
+    query.limit = 100;
+    if (!call.limit.isEmpty()) {
+        bool ok = false;
+        query.limit = call.limit.toInt(&ok);
+        if (!ok || query.limit < 0)
+            throw UsageError(u"--limit braucht eine Zahl ab 0."_s);
+    }
+    const HistoryStore store(HistoryStore::defaultPath(), HistoryStore::Role::reader);
+    if (!store.isOpen())
+        throw UsageError(u"Der Verlauf ist nicht lesbar: "_s + HistoryStore::defaultPath());
+    for (const HistoryEntry &entry : store.entries(query))
+        std::fputs(QJsonDocument(entry.toJson()).toJson(QJsonDocument::Compact).append('\n').constData(), stdout);
+}
+
 QCoro::Task<> runCommand(QNetworkAccessManager *network, QStringList arguments, int *exitCode)
 {
     QString failure;
@@ -255,11 +280,14 @@ QCoro::Task<> runCommand(QNetworkAccessManager *network, QStringList arguments, 
             output = exportVideo(call);
         } else if (command == "parse-template"_L1) {
             output = parseTemplate(call);
+        } else if (command == "history"_L1) {
+            history(call);
         } else {
-            throw UsageError(
-                u"Unbekannter Befehl. Möglich: inspect, export-image, export-video, parse-template, post, upload, accounts."_s);
+            throw UsageError(u"Unbekannter Befehl. Möglich: inspect, export-image, export-video, parse-template, "
+                             u"post, upload, accounts, history."_s);
         }
-        std::fputs(QJsonDocument(*output).toJson(QJsonDocument::Compact).append('\n').constData(), stdout);
+        if (output)
+            std::fputs(QJsonDocument(*output).toJson(QJsonDocument::Compact).append('\n').constData(), stdout);
         *exitCode = 0;
     } catch (const PublishError &e) {
         failure = e.text();

@@ -12,6 +12,10 @@ struct PostResult
     QString channel; // the channel's display name
     bool ok = false;
     QString detail;
+    // For a channel of the posting service: the network's id of the post and the service's id of the
+    // whole post (the one its lookup and delete take); empty when the answer gave none.
+    QString postId = {};
+    QString servicePostId = {};
 
     friend bool operator==(const PostResult &, const PostResult &) = default;
 };

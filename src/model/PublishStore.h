@@ -28,6 +28,7 @@ class QNetworkAccessManager;
 namespace lumen {
 
 class Desktop;
+class HistoryStore;
 
 // The one object that holds the application's state: the customers, the post being composed, the
 // status line, the sheet flags and the last results. It lives on the main thread. Every assignment to
@@ -48,6 +49,8 @@ public:
         QNetworkAccessManager *network = nullptr;
         ServiceAddresses addresses = ServiceAddresses::defaults();
         std::function<QDateTime()> clock = &QDateTime::currentDateTimeUtc;
+        // Where runs are recorded; none: runs go out unrecorded.
+        HistoryStore *history = nullptr;
     };
 
     explicit PublishStore(Services services, QObject *parent = nullptr);
@@ -148,6 +151,12 @@ public:
     // uploaded is uploaded now). Hand-offs are not repeated. The new outcomes replace the failed lines
     // of lastResults. Reports like a run; does nothing while a run is active or when nothing failed.
     QCoro::Task<> retryFailed();
+    // Sends an interrupted run of the history once more, exactly as it went: the same request under the
+    // same idempotency key (the service answers a request it already took with its first outcome, so
+    // nothing is posted twice) and the same uploaded medium; the export is uploaded again only when the
+    // entry has no access address. Hand-offs are not repeated. The entry is completed from the answer
+    // and the outcome reported like a run's. Does nothing while a run is active or for another entry.
+    QCoro::Task<> resendInterrupted(QUuid entryId);
     // The service channels of the last run whose line in lastResults failed: what retryFailed() sends.
     [[nodiscard]] QList<Channel> failedServiceChannels() const;
 

@@ -450,6 +450,7 @@ QList<PostResult> readPostAnswer(const Job &job, int status, const QByteArray &b
     const QJsonObject answer = wrapped ? posts.first().toObject() : outer;
 
     QHash<QString, QString> addresses;
+    QHash<QString, QString> networkIds;
     for (const QJsonValue &v : answer.value("postIds"_L1).toArray()) {
         const QJsonObject element = v.toObject();
         const auto platform = text(element, "platform"_L1);
@@ -457,7 +458,10 @@ QList<PostResult> readPostAnswer(const Job &job, int status, const QByteArray &b
             continue;
         if (text(element, "status"_L1).value_or(u"success"_s) == "success"_L1)
             addresses.insert(*platform, text(element, "postUrl"_L1).value_or(u"Online"_s));
+        if (const auto id = text(element, "id"_L1))
+            networkIds.insert(*platform, *id);
     }
+    const QString serviceId = text(answer, "id"_L1).value_or(QString());
     QHash<QString, QString> errors;
     for (const QJsonValue &v : answer.value("errors"_L1).toArray()) {
         if (!v.isObject())
@@ -487,6 +491,8 @@ QList<PostResult> readPostAnswer(const Job &job, int status, const QByteArray &b
             continue;
         PostResult r;
         r.channel = displayName(c);
+        r.postId = networkIds.value(*api);
+        r.servicePostId = serviceId;
         if (const auto e = errors.constFind(*api); e != errors.cend()) {
             r.ok = false;
             r.detail = *e;

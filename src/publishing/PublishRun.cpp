@@ -4,6 +4,8 @@
 #include "Ayrshare.h"
 #include "HandOff.h"
 #include "ProgressThrottle.h"
+#include "RunHistory.h"
+#include "history/HistoryStore.h"
 #include "TransportError.h"
 #include "media/MediaError.h"
 #include "media/MediaProcessor.h"
@@ -12,6 +14,7 @@
 #include "model/Secrets.h"
 #include "platform/Desktop.h"
 
+#include <QFileInfo>
 #include <QPointer>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -73,6 +76,40 @@ QString freshIdempotencyKey()
     return QUuid::createUuid().toString(QUuid::WithoutBraces);
 }
 
+// The history's entry for a post as it goes out: the job, with what only the composer knows.
+HistoryEntry entryFor(const Ayrshare::Job &job, const QList<Channel> &channels, const Profile *customer,
+                      const std::optional<MediaItem> &media, MusicMode music, const std::optional<QUrl> &musicURL,
+                      double musicVolume, double originalVolume, const std::optional<QString> &exported,
+                      const QDateTime &now)
+{
+    HistoryEntry entry;
+    entry.created = now;
+    if (customer) {
+        entry.customerId = customer->id;
+        entry.customerName = customer->name;
+    }
+    entry.caption = job.caption;
+    entry.channels = channels;
+    entry.postType = job.postType;
+    entry.ratio = job.ratio;
+    entry.location = job.location;
+    entry.youtubeTitle = job.youtubeTitle;
+    entry.music = music;
+    entry.musicFile = musicURL ? musicURL->toLocalFile() : QString();
+    entry.musicVolume = musicVolume;
+    entry.originalVolume = originalVolume;
+    entry.schedule = job.schedule;
+    if (media) {
+        entry.mediaSource = media->url.toLocalFile();
+        entry.mediaSize = QFileInfo(entry.mediaSource).size();
+        entry.isVideo = media->kind == MediaItem::Kind::video;
+    }
+    entry.exportPath = exported.value_or(QString());
+    entry.accessUrl = job.mediaURL.value_or(QString());
+    entry.idempotencyKey = job.idempotencyKey;
+    return entry;
+}
+
 } // namespace
 
 // The last run's post as it went (or would have gone) to the service, kept for retrying the channels
@@ -117,6 +154,13 @@ QCoro::Task<> PublishStore::publish()
     }
     QList<PostResult> results;
     std::optional<QString> file;
+    const std::optional<MediaItem> runMedia = m_media;
+    RunHistory history(m_services.history);
+    // The entry as the post goes out, with the composer's music settings of that moment.
+    const auto entry = [this, &chosen, &runMedia, &file](const Ayrshare::Job &job) {
+        return entryFor(job, chosen, currentProfile(), runMedia, m_music, m_musicURL, m_musicVolume,
+                        m_originalVolume, file, m_services.clock());
+    };
 
     if (m_media) {
         const MediaItem media = *m_media;
@@ -223,6 +267,9 @@ QCoro::Task<> PublishStore::publish()
                 Ayrshare::Job job = run->job;
                 job.mediaURL = run->mediaAddress;
                 job.idempotencyKey = freshIdempotencyKey();
+                // Durable before the request goes out: after a crash the entry shows that this post
+                // may have arrived, and resending it under the same key cannot post it twice.
+                history.begin(entry(job));
                 auto posting = Ayrshare::post(connection, job, key, xApp);
                 const QList<PostResult> answered = co_await std::move(posting);
                 if (!self)
@@ -243,6 +290,20 @@ QCoro::Task<> PublishStore::publish()
     }
     setPublishProgress(std::nullopt);
 
+    // A run that sent nothing to the service (only hand-offs, or a refused key) is recorded here.
+    if (!history.begun()) {
+        Ayrshare::Job job;
+        job.caption = m_caption;
+        job.postType = m_postType;
+        job.ratio = m_ratio;
+        job.isVideo = runMedia && runMedia->kind == MediaItem::Kind::video;
+        job.location = m_location;
+        job.youtubeTitle = youtubeTitle();
+        if (m_when == When::later)
+            job.schedule = m_scheduleDate;
+        history.begin(entry(job));
+    }
+
     // Hand-offs cannot be scheduled: they happen now, also when the rest is planned for later.
     if (chosen.contains(Channel::whatsapp) && m_services.desktop) {
         WhatsApp::share(*m_services.desktop, m_services.addresses.whatsAppWeb, m_caption, file);
@@ -256,9 +317,12 @@ QCoro::Task<> PublishStore::publish()
     }
 
     m_lastRun = std::move(run);
+    history.complete(results);
     setLastResults(results);
     setShowResults(true);
     reportOutcome(m_when == When::later, refusedKey);
+    if (history.failed())
+        report(m_status + u' ' + RunHistory::failureSentence(), m_statusKind);
     setBusy(false);
 }
 
@@ -296,6 +360,7 @@ QCoro::Task<> PublishStore::retryFailed()
                                           Ayrshare::Timeouts{}};
 
     QList<PostResult> fresh;
+    RunHistory history(m_services.history);
     std::optional<QString> refusedKey;
     try {
         Ayrshare::checkKeys(key, run->job.profileKey, xApp, channels.contains(Channel::x));
@@ -324,6 +389,11 @@ QCoro::Task<> PublishStore::retryFailed()
             job.mediaURL = run->mediaAddress;
             // A new attempt: under the failed run's key the service would answer with that run's outcome.
             job.idempotencyKey = freshIdempotencyKey();
+            HistoryEntry retried = entryFor(job, channels, currentProfile(), std::nullopt, m_music, m_musicURL,
+                                            m_musicVolume, m_originalVolume, run->file, m_services.clock());
+            retried.kind = HistoryEntry::Kind::retry;
+            retried.isVideo = job.isVideo;
+            history.begin(std::move(retried));
             auto posting = Ayrshare::post(connection, job, key, xApp);
             fresh = co_await std::move(posting);
             if (!self)
@@ -349,9 +419,111 @@ QCoro::Task<> PublishStore::retryFailed()
         if (line != merged.end())
             *line = r;
     }
+    history.complete(fresh);
     setLastResults(merged);
     setShowResults(true);
     reportOutcome(scheduled, refusedKey);
+    if (history.failed())
+        report(m_status + u' ' + RunHistory::failureSentence(), m_statusKind);
+    setBusy(false);
+}
+
+QCoro::Task<> PublishStore::resendInterrupted(QUuid entryId)
+{
+    HistoryStore *store = m_services.history;
+    if (m_busy || !store)
+        co_return;
+    const std::optional<HistoryEntry> interrupted = store->entry(entryId);
+    if (!interrupted || interrupted->state != HistoryEntry::State::interrupted)
+        co_return;
+    setBusy(true);
+    QPointer<PublishStore> self(this);
+    const QString key = Secrets::apiKey();
+    const Ayrshare::XApp xApp = storedXApp();
+
+    Ayrshare::Job job;
+    job.caption = interrupted->caption;
+    for (Channel c : interrupted->channels) {
+        if (apiName(c))
+            job.channels.append(c);
+    }
+    job.postType = interrupted->postType;
+    job.ratio = interrupted->ratio;
+    job.isVideo = interrupted->isVideo;
+    job.location = interrupted->location;
+    job.youtubeTitle = interrupted->youtubeTitle;
+    job.schedule = interrupted->schedule;
+    job.idempotencyKey = interrupted->idempotencyKey;
+    if (!interrupted->accessUrl.isEmpty())
+        job.mediaURL = interrupted->accessUrl;
+    // The customer's profile key of today: it is not kept in the history.
+    const auto customer = std::find_if(m_profiles.cbegin(), m_profiles.cend(), [&](const Profile &p) {
+        return interrupted->customerId && p.id == *interrupted->customerId;
+    });
+    job.profileKey = customer != m_profiles.cend() ? customer->profileKey : QString();
+    const Ayrshare::Connection connection{m_services.network, m_services.addresses.apiRoot,
+                                          Ayrshare::Timeouts{}};
+
+    QList<PostResult> results;
+    std::optional<QString> failure;
+    std::optional<QString> refusedKey;
+    try {
+        Ayrshare::checkKeys(key, job.profileKey, xApp, job.channels.contains(Channel::x));
+    } catch (const PublishError &e) {
+        refusedKey = e.text();
+        failure = refusedKey;
+    }
+    if (!refusedKey) {
+        try {
+            const bool hasMedium = !interrupted->exportPath.isEmpty() || !interrupted->mediaSource.isEmpty();
+            if (hasMedium && !job.mediaURL) {
+                if (interrupted->exportPath.isEmpty() || !QFileInfo::exists(interrupted->exportPath))
+                    throw PublishError(u"Die Datei „%1“ fehlt; der Beitrag lässt sich nicht erneut senden."_s.arg(
+                        QFileInfo(interrupted->exportPath).fileName()));
+                report(u"Wird hochgeladen …"_s, StatusKind::info);
+                setPublishProgress(0.0);
+                ProgressThrottle uploadProgress(this);
+                auto uploading = Ayrshare::upload(connection, interrupted->exportPath, key, uploadProgress.reporter());
+                job.mediaURL = co_await std::move(uploading);
+                uploadProgress.stop();
+                if (!self)
+                    co_return;
+            }
+            setPublishProgress(std::nullopt);
+            report(job.schedule ? u"Wird eingeplant …"_s : u"Wird gepostet …"_s, StatusKind::info);
+            auto posting = Ayrshare::post(connection, job, key, xApp);
+            results = co_await std::move(posting);
+            if (!self)
+                co_return;
+        } catch (...) {
+            failure = serviceFailure(std::current_exception());
+        }
+    }
+    if (!self)
+        co_return;
+    setPublishProgress(std::nullopt);
+    if (failure) {
+        results.clear();
+        for (Channel c : job.channels)
+            results.append(PostResult{QUuid::createUuid(), displayName(c), false, *failure});
+    }
+    QList<HistoryOutcome> outcomes;
+    QString servicePostId;
+    for (const PostResult &r : results) {
+        outcomes.append(RunHistory::outcomeOf(r));
+        if (servicePostId.isEmpty())
+            servicePostId = r.servicePostId;
+    }
+    // Sent again and answered: the entry is complete. A resend that never reached the service leaves it
+    // interrupted, to be tried once more.
+    const bool answered = !failure;
+    const bool kept = !answered || store->complete(entryId, HistoryEntry::State::done, servicePostId, outcomes);
+    m_lastRun.reset();
+    setLastResults(results);
+    setShowResults(true);
+    reportOutcome(job.schedule.has_value(), refusedKey);
+    if (!kept)
+        report(m_status + u' ' + RunHistory::failureSentence(), m_statusKind);
     setBusy(false);
 }
 

@@ -1,4 +1,5 @@
 #include "WidgetDesktop.h"
+#include "history/HistoryStore.h"
 #include "model/PublishStore.h"
 #include "model/Secrets.h"
 #include "platform/SecretServiceStore.h"
@@ -57,8 +58,15 @@ int main(int argc, char *argv[])
     lumen::WidgetDesktop desktop;
     QNetworkAccessManager network;
 
+    // Every run is recorded here before it goes out; opening it marks the runs a crash interrupted.
+    lumen::HistoryStore history;
+
     // The one store of the process; every view gets this one.
-    lumen::PublishStore store({&desktop, &network, lumen::ServiceAddresses::fromUserDefaults()});
+    lumen::PublishStore::Services services{&desktop, &network, lumen::ServiceAddresses::fromUserDefaults()};
+    services.history = &history;
+    lumen::PublishStore store(services);
+    if (!history.notice().isEmpty())
+        store.report(history.notice(), lumen::PublishStore::StatusKind::error);
     lumen::MainWindow window(store);
     desktop.setWindow(&window);
     // Quitting by any path ends open sheets first and is never held up.

@@ -1,4 +1,5 @@
 #include "FakePostingService.h"
+#include "history/HistoryStore.h"
 #include "Fixtures.h"
 #include "TestEnvironment.h"
 
@@ -28,6 +29,7 @@ class TestLumenTool : public QObject
         int exitCode = -1;
         QJsonObject json;
         QString error;
+        QByteArray output;
     };
 
     // Runs the tool while this process keeps serving the fake.
@@ -48,8 +50,9 @@ class TestLumenTool : public QObject
         QTimer::singleShot(20000, &loop, &QEventLoop::quit);
         if (tool.state() != QProcess::NotRunning)
             loop.exec();
-        return {tool.exitCode(), QJsonDocument::fromJson(tool.readAllStandardOutput()).object(),
-                QString::fromUtf8(tool.readAllStandardError()).trimmed()};
+        const QByteArray output = tool.readAllStandardOutput();
+        return {tool.exitCode(), QJsonDocument::fromJson(output).object(),
+                QString::fromUtf8(tool.readAllStandardError()).trimmed(), output};
     }
 
 private Q_SLOTS:
@@ -61,7 +64,47 @@ private Q_SLOTS:
     void inspectAndExportImage();
     void exportVideo();
     void parseTemplate();
+    void history();
 };
+
+// The history's entries as JSON lines, newest first, read while the window's store holds the file.
+void TestLumenTool::history()
+{
+    HistoryStore window(HistoryStore::defaultPath());
+    QVERIFY(window.isOpen());
+    const auto add = [&](const QString &customer, const QString &caption, int minutesAgo) {
+        HistoryEntry e;
+        e.created = QDateTime::currentDateTimeUtc().addSecs(-60 * minutesAgo);
+        e.customerName = customer;
+        e.caption = caption;
+        e.channels = {Channel::instagram};
+        e.state = HistoryEntry::State::done;
+        e.outcomes = {{u"instagram"_s, true, u"https://ig/1"_s, u"ig-1"_s, {}}};
+        QVERIFY(window.record(e));
+    };
+    add(u"Café Nord"_s, u"Herbstmarkt"_s, 30);
+    add(u"Bäckerei Süd"_s, u"Brezeln"_s, 20);
+    add(u"Café Nord"_s, u"Sommerfest"_s, 10);
+
+    const Outcome cafe = run({u"history"_s, u"--customer"_s, u"Café Nord"_s, u"--limit"_s, u"5"_s});
+    QCOMPARE(cafe.exitCode, 0);
+    const QList<QByteArray> lines = cafe.output.trimmed().split('\n');
+    QCOMPARE(lines.size(), 2);
+    const QJsonObject newest = QJsonDocument::fromJson(lines.at(0)).object();
+    QCOMPARE(newest[u"caption"_s].toString(), u"Sommerfest"_s);
+    QCOMPARE(newest[u"customer"_s].toString(), u"Café Nord"_s);
+    QCOMPARE(newest[u"channels"_s].toArray(), QJsonArray{u"instagram"_s});
+    QCOMPARE(newest[u"outcomes"_s].toArray().first().toObject()[u"link"_s].toString(), u"https://ig/1"_s);
+    QCOMPARE(QJsonDocument::fromJson(lines.at(1)).object()[u"caption"_s].toString(), u"Herbstmarkt"_s);
+
+    const Outcome one = run({u"history"_s, u"--limit"_s, u"1"_s});
+    QCOMPARE(one.exitCode, 0);
+    QCOMPARE(one.output.trimmed().split('\n').size(), 1);
+
+    const Outcome wrong = run({u"history"_s, u"--limit"_s, u"viele"_s});
+    QCOMPARE(wrong.exitCode, 1);
+    QCOMPARE(wrong.error, u"--limit braucht eine Zahl ab 0."_s);
+}
 
 void TestLumenTool::accounts()
 {

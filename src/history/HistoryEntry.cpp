@@ -1,0 +1,98 @@
+#include "HistoryEntry.h"
+
+#include <QFileInfo>
+#include <QJsonArray>
+
+using namespace Qt::StringLiterals;
+
+namespace lumen {
+
+QString rawValue(HistoryEntry::Kind kind)
+{
+    switch (kind) {
+    case HistoryEntry::Kind::run:
+        return u"run"_s;
+    case HistoryEntry::Kind::retry:
+        return u"retry"_s;
+    case HistoryEntry::Kind::draft:
+        break;
+    }
+    return u"draft"_s;
+}
+
+QString rawValue(HistoryEntry::State state)
+{
+    switch (state) {
+    case HistoryEntry::State::sending:
+        return u"sending"_s;
+    case HistoryEntry::State::done:
+        return u"done"_s;
+    case HistoryEntry::State::interrupted:
+        return u"interrupted"_s;
+    case HistoryEntry::State::draft:
+        break;
+    }
+    return u"draft"_s;
+}
+
+QString HistoryEntry::mediaName() const
+{
+    return mediaSource.isEmpty() ? QString() : QFileInfo(mediaSource).fileName();
+}
+
+QString HistoryEntry::stateText() const
+{
+    switch (state) {
+    case State::sending:
+        return u"wird gesendet"_s;
+    case State::done:
+        return schedule ? u"eingeplant"_s : u"gesendet"_s;
+    case State::interrupted:
+        return u"Unterbrochen – ob der Beitrag ankam, ist unklar."_s;
+    case State::draft:
+        break;
+    }
+    return u"Entwurf"_s;
+}
+
+QJsonObject HistoryEntry::toJson() const
+{
+    QJsonArray channelList;
+    for (Channel c : channels)
+        channelList.append(rawValue(c));
+    QJsonArray outcomeList;
+    for (const HistoryOutcome &o : outcomes)
+        outcomeList.append(QJsonObject{{u"channel"_s, o.channel},
+                                       {u"ok"_s, o.ok},
+                                       {u"link"_s, o.link},
+                                       {u"postId"_s, o.postId},
+                                       {u"error"_s, o.error}});
+    const auto iso = [](const QDateTime &t) { return t.toUTC().toString(Qt::ISODate); };
+    return QJsonObject{
+        {u"id"_s, id.toString(QUuid::WithoutBraces)},
+        {u"time"_s, iso(created)},
+        {u"kind"_s, rawValue(kind)},
+        {u"state"_s, rawValue(state)},
+        {u"customerId"_s, customerId ? QJsonValue(customerId->toString(QUuid::WithoutBraces)) : QJsonValue()},
+        {u"customer"_s, customerName},
+        {u"caption"_s, caption},
+        {u"channels"_s, channelList},
+        {u"postType"_s, rawValue(postType)},
+        {u"ratio"_s, rawValue(ratio)},
+        {u"location"_s, location},
+        {u"music"_s, rawValue(music)},
+        {u"musicFile"_s, musicFile},
+        {u"musicVolume"_s, musicVolume},
+        {u"originalVolume"_s, originalVolume},
+        {u"schedule"_s, schedule ? QJsonValue(iso(*schedule)) : QJsonValue()},
+        {u"medium"_s, mediaName()},
+        {u"mediumSize"_s, double(mediaSize)},
+        {u"export"_s, exportPath},
+        {u"accessUrl"_s, accessUrl},
+        {u"idempotencyKey"_s, idempotencyKey},
+        {u"postId"_s, servicePostId},
+        {u"outcomes"_s, outcomeList},
+    };
+}
+
+} // namespace lumen

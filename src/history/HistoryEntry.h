@@ -1,0 +1,77 @@
+#pragma once
+
+#include "model/Channel.h"
+#include "model/MusicMode.h"
+#include "model/PostType.h"
+#include "model/Ratio.h"
+
+#include <QDateTime>
+#include <QJsonObject>
+#include <QList>
+#include <QString>
+#include <QUuid>
+
+#include <optional>
+
+namespace lumen {
+
+// What became of one channel of a recorded post.
+struct HistoryOutcome
+{
+    QString channel; // the channel's raw value ("instagram"), or its name when it has none
+    bool ok = false;
+    QString link;   // the published post's address, when the network gave one
+    QString postId; // the network's id of the post
+    QString error;  // the service's or the program's words when it failed
+
+    friend bool operator==(const HistoryOutcome &, const HistoryOutcome &) = default;
+};
+
+// One publish run, retry or draft as the history keeps it: the post as it was sent (or composed),
+// what went along with it, and per channel what became of it.
+struct HistoryEntry
+{
+    enum class Kind { run, retry, draft };
+    // sending: written before the posting request went out and not completed yet; an entry found in
+    // that state when the program starts was interrupted (crash, power cut, killed process).
+    enum class State { sending, done, interrupted, draft };
+
+    QUuid id = QUuid::createUuid();
+    QDateTime created; // UTC
+    Kind kind = Kind::run;
+    State state = State::sending;
+    std::optional<QUuid> customerId;
+    QString customerName; // as it was at the time
+    QString caption;
+    QList<Channel> channels;
+    PostType postType = PostType::post;
+    Ratio ratio = Ratio::portrait;
+    QString location;
+    QString youtubeTitle;
+    MusicMode music = MusicMode::original;
+    QString musicFile;
+    double musicVolume = 80;
+    double originalVolume = 20;
+    std::optional<QDateTime> schedule; // UTC; absent: at once
+    QString mediaSource;               // the picked file
+    qint64 mediaSize = 0;
+    bool isVideo = false;
+    QString exportPath;    // the export in the exports folder
+    QString accessUrl;     // the uploaded medium's address at the service
+    QString idempotencyKey;
+    QString servicePostId; // the service's id of the whole post
+    QList<HistoryOutcome> outcomes;
+
+    [[nodiscard]] QString mediaName() const;
+    // The state's words for people: "wird gesendet", "gesendet", "Unterbrochen – …", "Entwurf".
+    [[nodiscard]] QString stateText() const;
+    // The line format of `lumen-tool history`.
+    [[nodiscard]] QJsonObject toJson() const;
+
+    friend bool operator==(const HistoryEntry &, const HistoryEntry &) = default;
+};
+
+[[nodiscard]] QString rawValue(HistoryEntry::Kind kind);
+[[nodiscard]] QString rawValue(HistoryEntry::State state);
+
+} // namespace lumen

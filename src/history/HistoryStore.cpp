@@ -1,0 +1,477 @@
+#include "HistoryStore.h"
+
+#include "model/Paths.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLoggingCategory>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QTimeZone>
+
+using namespace Qt::StringLiterals;
+
+Q_LOGGING_CATEGORY(lcHistory, "lumen.history", QtWarningMsg)
+
+namespace lumen {
+
+namespace {
+
+// Each step takes the schema from the version before it to its own number; steps are never changed
+// once released, only new ones appended.
+const QList<QStringList> migrations{
+    // 1: entries and their per-channel outcomes
+    {
+        u"CREATE TABLE entries ("
+        "id VARCHAR(40) PRIMARY KEY, created_ms BIGINT NOT NULL, kind VARCHAR(16) NOT NULL, "
+        "state VARCHAR(16) NOT NULL, customer_id VARCHAR(40), customer_name TEXT NOT NULL, "
+        "caption TEXT NOT NULL, channels TEXT NOT NULL, post_type VARCHAR(16) NOT NULL, "
+        "ratio VARCHAR(8) NOT NULL, location TEXT NOT NULL, youtube_title TEXT NOT NULL, "
+        "music VARCHAR(16) NOT NULL, music_file TEXT NOT NULL, music_volume DOUBLE PRECISION NOT NULL, "
+        "original_volume DOUBLE PRECISION NOT NULL, schedule_ms BIGINT, media_source TEXT NOT NULL, "
+        "media_size BIGINT NOT NULL, is_video INTEGER NOT NULL, export_path TEXT NOT NULL, "
+        "access_url TEXT NOT NULL, idempotency_key VARCHAR(64) NOT NULL, service_post_id TEXT NOT NULL)"_s,
+        u"CREATE TABLE outcomes ("
+        "entry_id VARCHAR(40) NOT NULL, position INTEGER NOT NULL, channel VARCHAR(32) NOT NULL, "
+        "ok INTEGER NOT NULL, link TEXT NOT NULL, post_id TEXT NOT NULL, error TEXT NOT NULL, "
+        "PRIMARY KEY (entry_id, position))"_s,
+        u"CREATE INDEX entries_by_time ON entries (created_ms)"_s,
+        u"CREATE INDEX entries_by_customer ON entries (customer_id, created_ms)"_s,
+        u"CREATE INDEX entries_by_state ON entries (state)"_s,
+    },
+};
+
+const QString entryColumns =
+    u"id, created_ms, kind, state, customer_id, customer_name, caption, channels, post_type, ratio, "
+    "location, youtube_title, music, music_file, music_volume, original_volume, schedule_ms, media_source, "
+    "media_size, is_video, export_path, access_url, idempotency_key, service_post_id"_s;
+
+QString idText(const QUuid &id)
+{
+    return id.toString(QUuid::WithoutBraces);
+}
+
+QVariant msOf(const std::optional<QDateTime> &time)
+{
+    return time ? QVariant(time->toMSecsSinceEpoch()) : QVariant(QMetaType(QMetaType::LongLong));
+}
+
+template<typename E> E parsed(const QVariant &raw, E fallback)
+{
+    return fromRaw<E>(raw.toString()).value_or(fallback);
+}
+
+HistoryEntry::Kind kindOf(const QString &raw)
+{
+    for (auto k : {HistoryEntry::Kind::run, HistoryEntry::Kind::retry, HistoryEntry::Kind::draft}) {
+        if (rawValue(k) == raw)
+            return k;
+    }
+    return HistoryEntry::Kind::run;
+}
+
+HistoryEntry::State stateOf(const QString &raw)
+{
+    for (auto s : {HistoryEntry::State::sending, HistoryEntry::State::done, HistoryEntry::State::interrupted,
+                   HistoryEntry::State::draft}) {
+        if (rawValue(s) == raw)
+            return s;
+    }
+    return HistoryEntry::State::interrupted;
+}
+
+// Qt binds a null string as SQL NULL; the history's texts are never NULL, only empty.
+QString nonNull(const QString &text)
+{
+    return text.isNull() ? u""_s : text;
+}
+
+// Escapes the wildcards of LIKE, so a searched "%" or "_" means itself.
+QString likePattern(const QString &words)
+{
+    QString escaped = words.toLower();
+    escaped.replace(u'\\', u"\\\\"_s).replace(u'%', u"\\%"_s).replace(u'_', u"\\_"_s);
+    return u'%' + escaped + u'%';
+}
+
+} // namespace
+
+HistoryStore::HistoryStore(QString path, Role role)
+    : m_path(std::move(path))
+    , m_role(role)
+    , m_connection(u"history-"_s + QUuid::createUuid().toString(QUuid::WithoutBraces))
+{
+    m_open = open();
+}
+
+HistoryStore::~HistoryStore()
+{
+    close();
+}
+
+QString HistoryStore::defaultPath()
+{
+    return QDir(Paths::support()).filePath(u"verlauf.sqlite3"_s);
+}
+
+void HistoryStore::close()
+{
+    if (QSqlDatabase::contains(m_connection)) {
+        {
+            QSqlDatabase db = QSqlDatabase::database(m_connection, false);
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(m_connection);
+    }
+    m_open = false;
+}
+
+bool HistoryStore::openFile()
+{
+    QSqlDatabase db = QSqlDatabase::addDatabase(u"QSQLITE"_s, m_connection);
+    db.setDatabaseName(m_path);
+    if (m_role == Role::reader)
+        db.setConnectOptions(u"QSQLITE_OPEN_READONLY;QSQLITE_BUSY_TIMEOUT=2000"_s);
+    else
+        db.setConnectOptions(u"QSQLITE_BUSY_TIMEOUT=2000"_s);
+    if (!db.open()) {
+        m_lastError = db.lastError().text();
+        return false;
+    }
+    QSqlQuery q(db);
+    // A file that is no database, or a damaged one, fails here rather than halfway through a run.
+    if (!q.exec(u"PRAGMA quick_check"_s) || !q.next() || q.value(0).toString() != u"ok"_s) {
+        m_lastError = q.lastError().isValid() ? q.lastError().text() : q.value(0).toString();
+        return false;
+    }
+    if (m_role == Role::owner) {
+        // The run's entry must survive a power cut once record() returns: a synced commit.
+        if (!q.exec(u"PRAGMA journal_mode=WAL"_s) || !q.exec(u"PRAGMA synchronous=FULL"_s)) {
+            m_lastError = q.lastError().text();
+            return false;
+        }
+    }
+    return true;
+}
+
+bool HistoryStore::migrate()
+{
+    QSqlDatabase db = QSqlDatabase::database(m_connection, false);
+    QSqlQuery q(db);
+    if (!q.exec(u"PRAGMA user_version"_s) || !q.next()) {
+        m_lastError = q.lastError().text();
+        return false;
+    }
+    const int version = q.value(0).toInt();
+    if (version > schemaVersion) {
+        m_lastError = u"schema version %1 is newer than %2"_s.arg(version).arg(schemaVersion);
+        return false;
+    }
+    if (version == schemaVersion || m_role == Role::reader)
+        return version == schemaVersion;
+    if (!db.transaction()) {
+        m_lastError = db.lastError().text();
+        return false;
+    }
+    for (int step = version; step < schemaVersion; ++step) {
+        for (const QString &statement : migrations.at(step)) {
+            if (!q.exec(statement)) {
+                m_lastError = q.lastError().text();
+                db.rollback();
+                return false;
+            }
+        }
+    }
+    // The version is a number of ours, never outside input; PRAGMA takes no bound values.
+    if (!q.exec(u"PRAGMA user_version = %1"_s.arg(schemaVersion)) || !db.commit()) {
+        m_lastError = q.lastError().text();
+        db.rollback();
+        return false;
+    }
+    return true;
+}
+
+bool HistoryStore::moveAside()
+{
+    const QString aside = m_path + u".defekt-"_s + QDateTime::currentDateTime().toString(u"yyyyMMdd-HHmmss"_s);
+    if (!QFile::rename(m_path, aside))
+        return false;
+    for (const QString &suffix : {u"-wal"_s, u"-shm"_s}) {
+        if (QFile::exists(m_path + suffix))
+            QFile::rename(m_path + suffix, aside + suffix);
+    }
+    m_notice = u"Der Verlauf war beschädigt und wurde als „%1“ beiseitegelegt; ein neuer ist angelegt."_s.arg(
+        QFileInfo(aside).fileName());
+    return true;
+}
+
+bool HistoryStore::open()
+{
+    const bool existed = QFileInfo::exists(m_path);
+    if (m_role == Role::reader && !existed) {
+        m_lastError = u"no history at "_s + m_path;
+        return false;
+    }
+    if (openFile() && migrate()) {
+        if (m_role == Role::owner) {
+            QSqlDatabase db = QSqlDatabase::database(m_connection, false);
+            QSqlQuery find(db);
+            find.prepare(u"SELECT id FROM entries WHERE state = ?"_s);
+            find.addBindValue(rawValue(HistoryEntry::State::sending));
+            if (find.exec()) {
+                while (find.next())
+                    m_interrupted.append(QUuid::fromString(find.value(0).toString()));
+            }
+            QSqlQuery mark(db);
+            mark.prepare(u"UPDATE entries SET state = ? WHERE state = ?"_s);
+            mark.addBindValue(rawValue(HistoryEntry::State::interrupted));
+            mark.addBindValue(rawValue(HistoryEntry::State::sending));
+            if (!mark.exec())
+                qCWarning(lcHistory) << "could not mark interrupted entries:" << mark.lastError().text();
+        }
+        return true;
+    }
+    qCWarning(lcHistory) << "history" << m_path << "unusable:" << m_lastError;
+    close();
+    if (m_role == Role::reader || !existed || !moveAside()) {
+        if (m_role == Role::owner)
+            m_notice = u"Der Verlauf konnte nicht geöffnet werden; Beiträge werden ohne Verlauf gesendet."_s;
+        return false;
+    }
+    if (openFile() && migrate())
+        return true;
+    close();
+    m_notice = u"Der Verlauf konnte nicht geöffnet werden; Beiträge werden ohne Verlauf gesendet."_s;
+    return false;
+}
+
+bool HistoryStore::writeOutcomes(const QUuid &id, const QList<HistoryOutcome> &outcomes)
+{
+    QSqlDatabase db = QSqlDatabase::database(m_connection, false);
+    QSqlQuery clear(db);
+    clear.prepare(u"DELETE FROM outcomes WHERE entry_id = ?"_s);
+    clear.addBindValue(idText(id));
+    if (!clear.exec()) {
+        m_lastError = clear.lastError().text();
+        return false;
+    }
+    QSqlQuery insert(db);
+    insert.prepare(u"INSERT INTO outcomes (entry_id, position, channel, ok, link, post_id, error) "
+                   "VALUES (?, ?, ?, ?, ?, ?, ?)"_s);
+    for (qsizetype i = 0; i < outcomes.size(); ++i) {
+        const HistoryOutcome &o = outcomes.at(i);
+        insert.addBindValue(idText(id));
+        insert.addBindValue(int(i));
+        insert.addBindValue(nonNull(o.channel));
+        insert.addBindValue(o.ok ? 1 : 0);
+        insert.addBindValue(nonNull(o.link));
+        insert.addBindValue(nonNull(o.postId));
+        insert.addBindValue(nonNull(o.error));
+        if (!insert.exec()) {
+            m_lastError = insert.lastError().text();
+            return false;
+        }
+    }
+    return true;
+}
+
+bool HistoryStore::record(const HistoryEntry &e)
+{
+    if (!m_open || m_role != Role::owner)
+        return false;
+    QSqlDatabase db = QSqlDatabase::database(m_connection, false);
+    if (!db.transaction()) {
+        m_lastError = db.lastError().text();
+        return false;
+    }
+    QStringList channels;
+    for (Channel c : e.channels)
+        channels.append(rawValue(c));
+    QSqlQuery q(db);
+    q.prepare(u"INSERT INTO entries ("_s + entryColumns +
+              u") VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"_s);
+    q.addBindValue(idText(e.id));
+    q.addBindValue(e.created.toMSecsSinceEpoch());
+    q.addBindValue(rawValue(e.kind));
+    q.addBindValue(rawValue(e.state));
+    q.addBindValue(e.customerId ? QVariant(idText(*e.customerId)) : QVariant(QMetaType(QMetaType::QString)));
+    q.addBindValue(nonNull(e.customerName));
+    q.addBindValue(nonNull(e.caption));
+    q.addBindValue(channels.join(u','));
+    q.addBindValue(rawValue(e.postType));
+    q.addBindValue(rawValue(e.ratio));
+    q.addBindValue(nonNull(e.location));
+    q.addBindValue(nonNull(e.youtubeTitle));
+    q.addBindValue(rawValue(e.music));
+    q.addBindValue(nonNull(e.musicFile));
+    q.addBindValue(e.musicVolume);
+    q.addBindValue(e.originalVolume);
+    q.addBindValue(msOf(e.schedule));
+    q.addBindValue(nonNull(e.mediaSource));
+    q.addBindValue(e.mediaSize);
+    q.addBindValue(e.isVideo ? 1 : 0);
+    q.addBindValue(nonNull(e.exportPath));
+    q.addBindValue(nonNull(e.accessUrl));
+    q.addBindValue(nonNull(e.idempotencyKey));
+    q.addBindValue(nonNull(e.servicePostId));
+    if (!q.exec() || !writeOutcomes(e.id, e.outcomes)) {
+        if (q.lastError().isValid())
+            m_lastError = q.lastError().text();
+        db.rollback();
+        return false;
+    }
+    if (!db.commit()) {
+        m_lastError = db.lastError().text();
+        db.rollback();
+        return false;
+    }
+    return true;
+}
+
+bool HistoryStore::complete(const QUuid &id, HistoryEntry::State state, const QString &servicePostId,
+                            const QList<HistoryOutcome> &outcomes)
+{
+    if (!m_open || m_role != Role::owner)
+        return false;
+    QSqlDatabase db = QSqlDatabase::database(m_connection, false);
+    if (!db.transaction()) {
+        m_lastError = db.lastError().text();
+        return false;
+    }
+    QSqlQuery q(db);
+    q.prepare(u"UPDATE entries SET state = ?, service_post_id = ? WHERE id = ?"_s);
+    q.addBindValue(rawValue(state));
+    q.addBindValue(nonNull(servicePostId));
+    q.addBindValue(idText(id));
+    if (!q.exec() || q.numRowsAffected() != 1 || !writeOutcomes(id, outcomes) || !db.commit()) {
+        m_lastError = q.lastError().isValid() ? q.lastError().text() : u"no such entry"_s;
+        db.rollback();
+        return false;
+    }
+    return true;
+}
+
+bool HistoryStore::remove(const QUuid &id)
+{
+    if (!m_open || m_role != Role::owner)
+        return false;
+    QSqlDatabase db = QSqlDatabase::database(m_connection, false);
+    if (!db.transaction())
+        return false;
+    QSqlQuery q(db);
+    q.prepare(u"DELETE FROM outcomes WHERE entry_id = ?"_s);
+    q.addBindValue(idText(id));
+    bool ok = q.exec();
+    q.prepare(u"DELETE FROM entries WHERE id = ?"_s);
+    q.addBindValue(idText(id));
+    ok = ok && q.exec();
+    if (!ok || !db.commit()) {
+        m_lastError = q.lastError().text();
+        db.rollback();
+        return false;
+    }
+    return true;
+}
+
+QList<HistoryOutcome> HistoryStore::outcomesOf(const QString &id) const
+{
+    QList<HistoryOutcome> list;
+    QSqlQuery q(QSqlDatabase::database(m_connection, false));
+    q.prepare(u"SELECT channel, ok, link, post_id, error FROM outcomes WHERE entry_id = ? ORDER BY position"_s);
+    q.addBindValue(id);
+    if (!q.exec())
+        return list;
+    while (q.next())
+        list.append(HistoryOutcome{q.value(0).toString(), q.value(1).toInt() != 0, q.value(2).toString(),
+                                   q.value(3).toString(), q.value(4).toString()});
+    return list;
+}
+
+QList<HistoryEntry> HistoryStore::entries(const HistoryQuery &query) const
+{
+    QStringList where;
+    QVariantList values;
+    if (query.customerId) {
+        where.append(u"customer_id = ?"_s);
+        values.append(idText(*query.customerId));
+    }
+    if (!query.customerName.isEmpty()) {
+        where.append(u"customer_name = ?"_s);
+        values.append(query.customerName);
+    }
+    if (!query.search.trimmed().isEmpty()) {
+        where.append(u"LOWER(caption) LIKE ? ESCAPE '\\'"_s);
+        values.append(likePattern(query.search.trimmed()));
+    }
+    return select(where, values, query.limit);
+}
+
+std::optional<HistoryEntry> HistoryStore::entry(const QUuid &id) const
+{
+    const QList<HistoryEntry> found = select({u"id = ?"_s}, {idText(id)}, 1);
+    if (found.isEmpty())
+        return std::nullopt;
+    return found.first();
+}
+
+QList<HistoryEntry> HistoryStore::select(const QStringList &where, QVariantList values, int limit) const
+{
+    QList<HistoryEntry> list;
+    if (!m_open)
+        return list;
+    QString sql = u"SELECT "_s + entryColumns + u" FROM entries"_s;
+    if (!where.isEmpty())
+        sql += u" WHERE "_s + where.join(u" AND "_s);
+    sql += u" ORDER BY created_ms DESC, id DESC LIMIT ?"_s;
+    values.append(std::max(0, limit));
+
+    QSqlQuery q(QSqlDatabase::database(m_connection, false));
+    q.setForwardOnly(true);
+    q.prepare(sql);
+    for (const QVariant &v : std::as_const(values))
+        q.addBindValue(v);
+    if (!q.exec()) {
+        m_lastError = q.lastError().text();
+        return list;
+    }
+    while (q.next()) {
+        HistoryEntry e;
+        e.id = QUuid::fromString(q.value(0).toString());
+        e.created = QDateTime::fromMSecsSinceEpoch(q.value(1).toLongLong(), Qt::UTC);
+        e.kind = kindOf(q.value(2).toString());
+        e.state = stateOf(q.value(3).toString());
+        if (!q.value(4).isNull())
+            e.customerId = QUuid::fromString(q.value(4).toString());
+        e.customerName = q.value(5).toString();
+        e.caption = q.value(6).toString();
+        for (const QString &raw : q.value(7).toString().split(u',', Qt::SkipEmptyParts)) {
+            if (const auto c = fromRaw<Channel>(raw))
+                e.channels.append(*c);
+        }
+        e.postType = parsed(q.value(8), PostType::post);
+        e.ratio = parsed(q.value(9), Ratio::portrait);
+        e.location = q.value(10).toString();
+        e.youtubeTitle = q.value(11).toString();
+        e.music = parsed(q.value(12), MusicMode::original);
+        e.musicFile = q.value(13).toString();
+        e.musicVolume = q.value(14).toDouble();
+        e.originalVolume = q.value(15).toDouble();
+        if (!q.value(16).isNull())
+            e.schedule = QDateTime::fromMSecsSinceEpoch(q.value(16).toLongLong(), Qt::UTC);
+        e.mediaSource = q.value(17).toString();
+        e.mediaSize = q.value(18).toLongLong();
+        e.isVideo = q.value(19).toInt() != 0;
+        e.exportPath = q.value(20).toString();
+        e.accessUrl = q.value(21).toString();
+        e.idempotencyKey = q.value(22).toString();
+        e.servicePostId = q.value(23).toString();
+        e.outcomes = outcomesOf(q.value(0).toString());
+        list.append(std::move(e));
+    }
+    return list;
+}
+
+} // namespace lumen

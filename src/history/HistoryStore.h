@@ -1,0 +1,91 @@
+#pragma once
+
+#include "HistoryEntry.h"
+
+#include <QList>
+#include <QStringList>
+#include <QVariantList>
+#include <QString>
+#include <QUuid>
+
+#include <optional>
+
+namespace lumen {
+
+// Which entries a reader wants, newest first.
+struct HistoryQuery
+{
+    std::optional<QUuid> customerId; // nothing: every customer
+    QString customerName;            // empty: every customer (the developer tool asks by name)
+    QString search;                  // words of the text, case-insensitive; empty: no filter
+    int limit = 200;
+};
+
+// The post history: one SQLite file ("verlauf.sqlite3") beside the customer file, in write-ahead-log
+// mode, with its schema version in `user_version` and forward migrations from the first version on.
+// This class is the only place that speaks SQL; every statement is prepared with bound values, and
+// the SQL itself stays within what Qt SQL's PostgreSQL driver runs too (text ids made here, times as
+// milliseconds, no SQLite-only syntax outside opening the file).
+//
+// A file that is not a database, is damaged or was written by a newer program is moved aside as
+// "verlauf.sqlite3.defekt-<date>" and a new one is made; notice() says so. When even that fails the
+// store is closed: every write reports false, reads return nothing, and publishing goes on without it.
+//
+// The window's store (Role::owner) marks the entries still "sending" as interrupted when it opens:
+// one instance runs per session, so no run of its own can be on its way then. Readers beside it
+// (the developer tool) only read. Lives on the thread that made it.
+class HistoryStore
+{
+public:
+    static constexpr int schemaVersion = 1;
+    enum class Role { owner, reader };
+
+    // Opens (or makes) the history at `path`; the default is "verlauf.sqlite3" in the application folder.
+    explicit HistoryStore(QString path = defaultPath(), Role role = Role::owner);
+    ~HistoryStore();
+    HistoryStore(const HistoryStore &) = delete;
+    HistoryStore &operator=(const HistoryStore &) = delete;
+
+    [[nodiscard]] static QString defaultPath();
+
+    [[nodiscard]] bool isOpen() const { return m_open; }
+    [[nodiscard]] QString path() const { return m_path; }
+    // A sentence for the status line about what happened when opening (a damaged file moved aside, a
+    // history that could not be opened); empty when all went well.
+    [[nodiscard]] QString notice() const { return m_notice; }
+    // The entries found interrupted when this store opened them.
+    [[nodiscard]] QList<QUuid> interruptedAtOpen() const { return m_interrupted; }
+
+    // Writes the entry with its outcomes and makes it durable (the commit is synced to the disk)
+    // before returning; false when it could not be kept.
+    [[nodiscard]] bool record(const HistoryEntry &entry);
+    // Completes an entry from the answer: its state, the service's id and the outcomes.
+    [[nodiscard]] bool complete(const QUuid &id, HistoryEntry::State state, const QString &servicePostId,
+                                const QList<HistoryOutcome> &outcomes);
+    [[nodiscard]] bool remove(const QUuid &id);
+
+    [[nodiscard]] QList<HistoryEntry> entries(const HistoryQuery &query = {}) const;
+    [[nodiscard]] std::optional<HistoryEntry> entry(const QUuid &id) const;
+    // The engine's words for the last failure, for diagnostics.
+    [[nodiscard]] QString lastError() const { return m_lastError; }
+
+private:
+    bool open();
+    bool openFile();
+    bool migrate();
+    void close();
+    bool moveAside();
+    bool writeOutcomes(const QUuid &id, const QList<HistoryOutcome> &outcomes);
+    [[nodiscard]] QList<HistoryOutcome> outcomesOf(const QString &id) const;
+    [[nodiscard]] QList<HistoryEntry> select(const QStringList &where, QVariantList values, int limit) const;
+
+    QString m_path;
+    Role m_role;
+    QString m_connection;
+    bool m_open = false;
+    QString m_notice;
+    mutable QString m_lastError;
+    QList<QUuid> m_interrupted;
+};
+
+} // namespace lumen

@@ -1,0 +1,64 @@
+#include "RunHistory.h"
+
+#include "history/HistoryStore.h"
+
+using namespace Qt::StringLiterals;
+
+namespace lumen {
+
+RunHistory::RunHistory(HistoryStore *store)
+    : m_store(store)
+{}
+
+void RunHistory::begin(HistoryEntry entry)
+{
+    if (!m_store || m_entry || m_failed)
+        return;
+    entry.state = HistoryEntry::State::sending;
+    if (m_store->isOpen() && m_store->record(entry))
+        m_entry = std::move(entry);
+    else
+        m_failed = true;
+}
+
+HistoryOutcome RunHistory::outcomeOf(const PostResult &result)
+{
+    HistoryOutcome outcome;
+    outcome.channel = result.channel;
+    for (Channel c : EnumCases<Channel>::values) {
+        if (displayName(c) == result.channel)
+            outcome.channel = rawValue(c);
+    }
+    outcome.ok = result.ok;
+    if (result.ok && result.detail.startsWith(u"http"_s))
+        outcome.link = result.detail;
+    if (!result.ok)
+        outcome.error = result.detail;
+    outcome.postId = result.postId;
+    return outcome;
+}
+
+void RunHistory::complete(const QList<PostResult> &results)
+{
+    if (!m_store || !m_entry)
+        return;
+    QList<HistoryOutcome> outcomes;
+    QString servicePostId;
+    for (const PostResult &r : results) {
+        outcomes.append(outcomeOf(r));
+        if (servicePostId.isEmpty())
+            servicePostId = r.servicePostId;
+    }
+    if (!m_store->complete(m_entry->id, HistoryEntry::State::done, servicePostId, outcomes))
+        m_failed = true;
+    m_entry->state = HistoryEntry::State::done;
+    m_entry->servicePostId = servicePostId;
+    m_entry->outcomes = outcomes;
+}
+
+QString RunHistory::failureSentence()
+{
+    return u"Der Verlauf konnte nicht gespeichert werden."_s;
+}
+
+} // namespace lumen

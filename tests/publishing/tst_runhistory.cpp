@@ -1,0 +1,250 @@
+// Publish runs and the history: every run is in the history before its request goes out and is
+// completed from whatever came back; an interrupted run is sent again under its own idempotency key.
+#include "FakePostingService.h"
+#include "MemoryCredentialStore.h"
+#include "RecordingDesktop.h"
+#include "TestEnvironment.h"
+
+#include "history/HistoryStore.h"
+#include "model/PublishStore.h"
+#include "model/Secrets.h"
+#include "publishing/RunHistory.h"
+
+#include <QCoreApplication>
+#include <QJsonArray>
+#include <QNetworkAccessManager>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace lumen;
+using namespace Qt::StringLiterals;
+using Fake = test::FakePostingService;
+
+namespace {
+
+// The service's JSON, written with single quotes to stay readable here.
+QByteArray answer(const char *withSingleQuotes)
+{
+    return QByteArray(withSingleQuotes).replace('\'', '"');
+}
+
+} // namespace
+
+class TestRunHistory : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir folder;
+    QNetworkAccessManager network;
+    test::RecordingDesktop desktop;
+    std::unique_ptr<Fake> service;
+    std::unique_ptr<HistoryStore> history;
+    std::unique_ptr<PublishStore> store;
+
+    QString path() const { return folder.filePath(u"verlauf.sqlite3"_s); }
+
+    void makeStore(HistoryStore *withHistory)
+    {
+        PublishStore::Services services;
+        services.desktop = &desktop;
+        services.network = &network;
+        services.addresses.apiRoot = service->apiRoot();
+        services.history = withHistory;
+        store = std::make_unique<PublishStore>(services);
+        store->setCaption(u"Sommerfest heute!\n#fest"_s);
+        store->setLocation(u"@seestadt"_s);
+        store->setPostType(PostType::post);
+        store->setChannels({Channel::instagram, Channel::x, Channel::whatsapp});
+    }
+
+    void runToEnd()
+    {
+        store->publish();
+        QTRY_VERIFY_WITH_TIMEOUT(!store->busy(), 20000);
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        test::resetUserState();
+        QFile::remove(path());
+        QFile::remove(path() + u"-wal"_s);
+        QFile::remove(path() + u"-shm"_s);
+        auto credentials = std::make_shared<test::MemoryCredentialStore>();
+        credentials->items.insert(Secrets::apiKeyEntry.toString(), u"KEY"_s);
+        credentials->items.insert(Secrets::xApiKeyEntry.toString(), u"XKEY"_s);
+        credentials->items.insert(Secrets::xApiSecretEntry.toString(), u"XSECRET"_s);
+        Secrets::install(credentials);
+        service = std::make_unique<Fake>();
+        desktop = {};
+        history = std::make_unique<HistoryStore>(path());
+        QVERIFY(history->isOpen());
+        makeStore(history.get());
+    }
+
+    void cleanup()
+    {
+        store.reset();
+        history.reset();
+        service.reset();
+    }
+
+    // The entry is durable when the request reaches the service, and afterwards holds what came back,
+    // whatever shape the answer had.
+    void recordedBeforeTheRequestAndCompletedFromTheAnswer_data()
+    {
+        QTest::addColumn<Fake::Reply>("reply");
+        QTest::addColumn<bool>("planned");
+        QTest::addColumn<QStringList>("outcomes"); // channel ok link postId error
+        QTest::addColumn<QString>("servicePostId");
+        QTest::newRow("success") << Fake::Reply::json(200, answer("{'status': 'success', 'id': 'svc-9', 'postIds': [" " {'platform': 'instagram', 'status': 'success', 'id': 'ig-1', 'postUrl': 'https://ig/1'}," " {'platform': 'twitter', 'status': 'success', 'id': 'tw-1', 'postUrl': 'https://x/1'}]}"))
+                                 << false
+                                 << QStringList{u"instagram 1 https://ig/1 ig-1 "_s, u"x 1 https://x/1 tw-1 "_s,
+                                                u"whatsapp 1   "_s}
+                                 << u"svc-9"_s;
+        QTest::newRow("partial failure")
+            << Fake::Reply::json(200, answer("{'status': 'error', 'id': 'svc-8', 'postIds': [" " {'platform': 'instagram', 'status': 'success', 'id': 'ig-2', 'postUrl': 'https://ig/2'}]," " 'errors': [{'platform': 'twitter', 'message': 'Status is a duplicate.'}]}"))
+            << false
+            << QStringList{u"instagram 1 https://ig/2 ig-2 "_s, u"x 0   Status is a duplicate."_s,
+                           u"whatsapp 1   "_s}
+            << u"svc-8"_s;
+        QTest::newRow("planned") << Fake::Reply::json(200, answer("{'status': 'scheduled', 'id': 'svc-7'}")) << true
+                                 << QStringList{u"instagram 1   "_s, u"x 1   "_s, u"whatsapp 1   "_s} << u"svc-7"_s;
+        QTest::newRow("connection lost") << Fake::Reply::closeConnection() << false
+                                         << QStringList{u"instagram 0   Keine Verbindung"_s,
+                                                        u"x 0   Keine Verbindung"_s, u"whatsapp 1   "_s}
+                                         << QString();
+    }
+
+    void recordedBeforeTheRequestAndCompletedFromTheAnswer()
+    {
+        QFETCH(Fake::Reply, reply);
+        QFETCH(bool, planned);
+        QFETCH(QStringList, outcomes);
+        QFETCH(QString, servicePostId);
+        if (planned) {
+            store->setWhen(When::later);
+            store->setScheduleDate(QDateTime(QDate(2030, 5, 1), QTime(9, 30), Qt::UTC));
+        }
+        service->enqueue(reply);
+        std::optional<HistoryEntry> atRequest;
+        QString keySent;
+        connect(service.get(), &Fake::received, this, [&] {
+            // Read by a second connection, as another program would see the file at this moment.
+            const HistoryStore reader(path(), HistoryStore::Role::reader);
+            const QList<HistoryEntry> all = reader.entries();
+            if (!all.isEmpty())
+                atRequest = all.first();
+            keySent = service->requests.last().json()[u"idempotencyKey"_s].toString();
+        });
+        runToEnd();
+        QVERIFY2(atRequest, "no entry in the history when the request arrived");
+        QCOMPARE(atRequest->state, HistoryEntry::State::sending);
+        QVERIFY(!keySent.isEmpty());
+        QCOMPARE(atRequest->idempotencyKey, keySent);
+        QCOMPARE(atRequest->caption, u"Sommerfest heute!\n#fest"_s);
+        QCOMPARE(atRequest->channels, (QList<Channel>{Channel::instagram, Channel::x, Channel::whatsapp}));
+
+        const HistoryEntry done = *history->entry(atRequest->id);
+        QCOMPARE(done.state, HistoryEntry::State::done);
+        QCOMPARE(done.servicePostId, servicePostId);
+        QCOMPARE(done.schedule.has_value(), planned);
+        QStringList shown;
+        for (const HistoryOutcome &o : done.outcomes) {
+            const QString error = o.error.startsWith(u"Keine Verbindung"_s) ? u"Keine Verbindung"_s : o.error;
+            shown.append(QStringList{o.channel, QString::number(o.ok), o.link, o.postId, error}.join(u' '));
+        }
+        QCOMPARE(shown, outcomes);
+        QCOMPARE(history->entries().size(), 1);
+        QVERIFY(!store->status().contains(RunHistory::failureSentence()));
+    }
+
+    // Without a usable history the post still goes out; the status line says it was not kept.
+    void anUnusableHistoryDoesNotStopTheRun()
+    {
+        HistoryStore broken(u"/dev/null/verlauf.sqlite3"_s);
+        makeStore(&broken);
+        service->enqueue(Fake::Reply::json(200, answer("{'status': 'success'}")));
+        runToEnd();
+        QCOMPARE(service->requests.size(), 1);
+        QVERIFY(store->lastResults().first().ok);
+        QVERIFY2(store->status().endsWith(RunHistory::failureSentence()), qPrintable(store->status()));
+    }
+
+    // A run the program did not see to its end is sent again as it went: same key, same medium
+    // address, no new upload; the service's answer completes the same entry.
+    void interruptedRunIsSentAgainUnderItsOwnKey()
+    {
+        HistoryEntry cut;
+        cut.created = QDateTime::currentDateTimeUtc();
+        cut.customerId = store->currentProfile()->id;
+        cut.customerName = store->currentProfile()->name;
+        cut.caption = u"Abgebrochen mitten im Senden"_s;
+        cut.channels = {Channel::instagram, Channel::whatsapp};
+        cut.postType = PostType::reel;
+        cut.ratio = Ratio::portrait;
+        cut.isVideo = true;
+        cut.mediaSource = u"/tmp/fest.mov"_s;
+        cut.exportPath = u"/tmp/gibt-es-nicht.mp4"_s; // gone: only the address can serve
+        cut.accessUrl = u"https://cdn.example/fest.mp4"_s;
+        cut.idempotencyKey = u"6f1c2a4e-run-key"_s;
+        QVERIFY(history->record(cut));
+        // The next start finds it interrupted.
+        store.reset();
+        history = std::make_unique<HistoryStore>(path());
+        QCOMPARE(history->interruptedAtOpen(), QList<QUuid>{cut.id});
+        makeStore(history.get());
+
+        service->enqueue(Fake::Reply::json(200, answer("{'status': 'success', 'id': 'svc-1', 'postIds': [" " {'platform': 'instagram', 'status': 'success', 'id': 'ig-7', 'postUrl': 'https://ig/7'}]}")));
+        store->resendInterrupted(cut.id);
+        QTRY_VERIFY_WITH_TIMEOUT(!store->busy() && !service->requests.isEmpty(), 20000);
+        QCOMPARE(service->requests.size(), 1); // no upload
+        const QJsonObject body = service->requests.first().json();
+        QCOMPARE(service->requests.first().path, u"/api/post"_s);
+        QCOMPARE(body[u"idempotencyKey"_s].toString(), cut.idempotencyKey);
+        QCOMPARE(body[u"mediaUrls"_s].toArray().first().toString(), cut.accessUrl);
+        QCOMPARE(body[u"platforms"_s].toArray(), QJsonArray{u"instagram"_s});
+        QVERIFY(desktop.opened.isEmpty()); // the hand-off is not repeated
+
+        const HistoryEntry done = *history->entry(cut.id);
+        QCOMPARE(done.state, HistoryEntry::State::done);
+        QCOMPARE(done.servicePostId, u"svc-1"_s);
+        QCOMPARE(done.outcomes.size(), 1);
+        QCOMPARE(done.outcomes.first().link, u"https://ig/7"_s);
+        QCOMPARE(history->entries().size(), 1);
+        QVERIFY(store->lastResults().first().ok);
+
+        // A completed entry is not sent again.
+        store->resendInterrupted(cut.id);
+        QTest::qWait(50);
+        QCOMPARE(service->requests.size(), 1);
+    }
+
+    // Each retry of the failed channels is an entry of its own, under its own key.
+    void aRetryIsAnEntryOfItsOwn()
+    {
+        service->enqueue(Fake::Reply::json(200, answer("{'status': 'error', 'postIds': [" " {'platform': 'instagram', 'status': 'success', 'postUrl': 'https://ig/1'}]," " 'errors': [{'platform': 'twitter', 'message': 'Rate limit.'}]}")));
+        runToEnd();
+        service->enqueue(Fake::Reply::json(200, answer("{'status': 'success', 'postIds': [" " {'platform': 'twitter', 'status': 'success', 'postUrl': 'https://x/5'}]}")));
+        store->retryFailed();
+        QTRY_VERIFY_WITH_TIMEOUT(!store->busy() && service->requests.size() == 2, 20000);
+        QTRY_VERIFY(!store->busy());
+        const QList<HistoryEntry> all = history->entries();
+        QCOMPARE(all.size(), 2);
+        QCOMPARE(all.at(0).kind, HistoryEntry::Kind::retry);
+        QCOMPARE(all.at(0).channels, QList<Channel>{Channel::x});
+        QCOMPARE(all.at(0).outcomes.first().link, u"https://x/5"_s);
+        QCOMPARE(all.at(1).kind, HistoryEntry::Kind::run);
+        QVERIFY(all.at(0).idempotencyKey != all.at(1).idempotencyKey);
+    }
+};
+
+int main(int argc, char *argv[])
+{
+    lumen::test::isolateFolders();
+    QCoreApplication app(argc, argv);
+    TestRunHistory test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_runhistory.moc"
