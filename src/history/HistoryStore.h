@@ -42,7 +42,7 @@ public:
 
     // Opens (or makes) the history at `path`; the default is "verlauf.sqlite3" in the application folder.
     explicit HistoryStore(QString path = defaultPath(), Role role = Role::owner);
-    ~HistoryStore();
+    virtual ~HistoryStore();
     HistoryStore(const HistoryStore &) = delete;
     HistoryStore &operator=(const HistoryStore &) = delete;
 
@@ -58,9 +58,10 @@ public:
 
     // Writes the entry with its outcomes and makes it durable (the commit is synced to the disk)
     // before returning; false when it could not be kept.
-    [[nodiscard]] bool record(const HistoryEntry &entry);
+    // Virtual, like complete(), so that tests can end a run's process at either step.
+    [[nodiscard]] virtual bool record(const HistoryEntry &entry);
     // Completes an entry from the answer: its state, the service's id and the outcomes.
-    [[nodiscard]] bool complete(const QUuid &id, HistoryEntry::State state, const QString &servicePostId,
+    [[nodiscard]] virtual bool complete(const QUuid &id, HistoryEntry::State state, const QString &servicePostId,
                                 const QList<HistoryOutcome> &outcomes);
     [[nodiscard]] bool remove(const QUuid &id);
 
