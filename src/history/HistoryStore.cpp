@@ -42,7 +42,41 @@ const QList<QStringList> migrations{
         u"CREATE INDEX entries_by_customer ON entries (customer_id, created_ms)"_s,
         u"CREATE INDEX entries_by_state ON entries (state)"_s,
     },
+    // 2: the texts case-folded by the program (Unicode-correct, unlike the engines' LOWER) in a narrow
+    // table of their own, so a search keystroke scans only them and folds nothing; filled by
+    // foldCaptions().
+    {
+        u"CREATE TABLE search_texts (entry_id VARCHAR(40) PRIMARY KEY, created_ms BIGINT NOT NULL, "
+        "customer_id VARCHAR(40), customer_name TEXT NOT NULL, folded TEXT NOT NULL)"_s,
+        // Newest first and the text in one index: a search walks it in order, stops after a page of
+        // matches, and never looks up a row.
+        u"CREATE INDEX search_texts_by_time ON search_texts (created_ms, folded, entry_id)"_s,
+    },
 };
+
+// After step 2: the folded text of the entries written before it.
+bool foldCaptions(QSqlDatabase &db, QString &error)
+{
+    QSqlQuery read(db);
+    read.setForwardOnly(true);
+    if (!read.exec(u"SELECT id, created_ms, customer_id, customer_name, caption FROM entries"_s)) {
+        error = read.lastError().text();
+        return false;
+    }
+    QSqlQuery write(db);
+    write.prepare(u"INSERT INTO search_texts (entry_id, created_ms, customer_id, customer_name, folded) "
+                  "VALUES (?, ?, ?, ?, ?)"_s);
+    while (read.next()) {
+        for (int column = 0; column < 4; ++column)
+            write.addBindValue(read.value(column));
+        write.addBindValue(read.value(4).toString().toCaseFolded());
+        if (!write.exec()) {
+            error = write.lastError().text();
+            return false;
+        }
+    }
+    return true;
+}
 
 const QString entryColumns =
     u"id, created_ms, kind, state, customer_id, customer_name, caption, channels, post_type, ratio, "
@@ -92,7 +126,7 @@ QString nonNull(const QString &text)
 // Escapes the wildcards of LIKE, so a searched "%" or "_" means itself.
 QString likePattern(const QString &words)
 {
-    QString escaped = words.toLower();
+    QString escaped = words.toCaseFolded();
     escaped.replace(u'\\', u"\\\\"_s).replace(u'%', u"\\%"_s).replace(u'_', u"\\_"_s);
     return u'%' + escaped + u'%';
 }
@@ -147,6 +181,12 @@ bool HistoryStore::openFile()
         m_lastError = q.lastError().isValid() ? q.lastError().text() : q.value(0).toString();
         return false;
     }
+    // Both sides of a search are folded by the program; LIKE then compares bytes, as PostgreSQL's does.
+    // A search reads every text once per keystroke: mapped pages spare the copy into SQLite's cache.
+    if (!q.exec(u"PRAGMA case_sensitive_like = ON"_s) || !q.exec(u"PRAGMA mmap_size = 268435456"_s)) {
+        m_lastError = q.lastError().text();
+        return false;
+    }
     if (m_role == Role::owner) {
         // The run's entry must survive a power cut once record() returns: a synced commit.
         if (!q.exec(u"PRAGMA journal_mode=WAL"_s) || !q.exec(u"PRAGMA synchronous=FULL"_s)) {
@@ -183,6 +223,10 @@ bool HistoryStore::migrate()
                 db.rollback();
                 return false;
             }
+        }
+        if (step + 1 == 2 && !foldCaptions(db, m_lastError)) {
+            db.rollback();
+            return false;
         }
     }
     // The version is a number of ours, never outside input; PRAGMA takes no bound values.
@@ -317,7 +361,17 @@ bool HistoryStore::record(const HistoryEntry &e)
     q.addBindValue(nonNull(e.accessUrl));
     q.addBindValue(nonNull(e.idempotencyKey));
     q.addBindValue(nonNull(e.servicePostId));
-    if (!q.exec() || !writeOutcomes(e.id, e.outcomes)) {
+    QSqlQuery search(db);
+    search.prepare(u"INSERT INTO search_texts (entry_id, created_ms, customer_id, customer_name, folded) "
+                   "VALUES (?, ?, ?, ?, ?)"_s);
+    search.addBindValue(idText(e.id));
+    search.addBindValue(e.created.toMSecsSinceEpoch());
+    search.addBindValue(e.customerId ? QVariant(idText(*e.customerId)) : QVariant(QMetaType(QMetaType::QString)));
+    search.addBindValue(nonNull(e.customerName));
+    search.addBindValue(nonNull(e.caption.toCaseFolded()));
+    if (!q.exec() || !search.exec() || !writeOutcomes(e.id, e.outcomes)) {
+        if (search.lastError().isValid())
+            m_lastError = search.lastError().text();
         if (q.lastError().isValid())
             m_lastError = q.lastError().text();
         db.rollback();
@@ -365,6 +419,9 @@ bool HistoryStore::remove(const QUuid &id)
     q.prepare(u"DELETE FROM outcomes WHERE entry_id = ?"_s);
     q.addBindValue(idText(id));
     bool ok = q.exec();
+    q.prepare(u"DELETE FROM search_texts WHERE entry_id = ?"_s);
+    q.addBindValue(idText(id));
+    ok = ok && q.exec();
     q.prepare(u"DELETE FROM entries WHERE id = ?"_s);
     q.addBindValue(idText(id));
     ok = ok && q.exec();
@@ -402,11 +459,33 @@ QList<HistoryEntry> HistoryStore::entries(const HistoryQuery &query) const
         where.append(u"customer_name = ?"_s);
         values.append(query.customerName);
     }
-    if (!query.search.trimmed().isEmpty()) {
-        where.append(u"LOWER(caption) LIKE ? ESCAPE '\\'"_s);
-        values.append(likePattern(query.search.trimmed()));
+    if (query.search.trimmed().isEmpty())
+        return select(where, values, query.limit);
+
+    // A search first finds the newest matching ids in the narrow table of folded texts, which holds
+    // the same time and customer, then reads those entries whole.
+    if (!m_open)
+        return {};
+    where.append(u"folded LIKE ? ESCAPE '\\'"_s);
+    values.append(likePattern(query.search.trimmed()));
+    values.append(std::max(0, query.limit));
+    QSqlQuery q(QSqlDatabase::database(m_connection, false));
+    q.setForwardOnly(true);
+    q.prepare(u"SELECT entry_id FROM search_texts WHERE "_s + where.join(u" AND "_s) +
+              u" ORDER BY created_ms DESC, entry_id DESC LIMIT ?"_s);
+    for (const QVariant &v : std::as_const(values))
+        q.addBindValue(v);
+    if (!q.exec()) {
+        m_lastError = q.lastError().text();
+        return {};
     }
-    return select(where, values, query.limit);
+    QVariantList ids;
+    while (q.next())
+        ids.append(q.value(0));
+    if (ids.isEmpty())
+        return {};
+    const QStringList marks(ids.size(), u"?"_s);
+    return select({u"id IN ("_s + marks.join(u", "_s) + u')'}, ids, int(ids.size()));
 }
 
 std::optional<HistoryEntry> HistoryStore::entry(const QUuid &id) const

@@ -37,7 +37,7 @@ struct HistoryQuery
 class HistoryStore
 {
 public:
-    static constexpr int schemaVersion = 1;
+    static constexpr int schemaVersion = 2;
     enum class Role { owner, reader };
 
     // Opens (or makes) the history at `path`; the default is "verlauf.sqlite3" in the application folder.

@@ -188,7 +188,7 @@ private Q_SLOTS:
         QVERIFY(!store.complete(e.id, HistoryEntry::State::done, {}, {})); // nothing left to complete
     }
 
-    // A history left by the first schema opens with its entries.
+    // A history left by the first schema is brought forward and opens with its entries.
     void opensTheFirstSchemaWithItsEntries()
     {
         writeVersionOneFile(path(), u"Aus Version 1"_s);
@@ -199,6 +199,10 @@ private Q_SLOTS:
         QCOMPARE(all.size(), 1);
         QCOMPARE(all.first().caption, u"Aus Version 1"_s);
         QCOMPARE(all.first().customerName, u"Fennelhaus"_s);
+        // The second step made the old text searchable.
+        HistoryQuery search;
+        search.search = u"VERSION 1"_s;
+        QCOMPARE(store.entries(search).size(), 1);
         QVERIFY(store.record(sample(u"Neu"_s)));
     }
 
