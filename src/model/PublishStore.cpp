@@ -148,6 +148,11 @@ void PublishStore::setShowResults(bool v)
     assign(m_showResults, v, &PublishStore::showResultsChanged);
 }
 
+void PublishStore::setShowHistory(bool v)
+{
+    assign(m_showHistory, v, &PublishStore::showHistoryChanged);
+}
+
 void PublishStore::setPublishProgress(std::optional<double> v)
 {
     assign(m_publishProgress, v, &PublishStore::publishProgressChanged);

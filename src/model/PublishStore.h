@@ -29,6 +29,7 @@ namespace lumen {
 
 class Desktop;
 class HistoryStore;
+struct HistoryEntry;
 
 // The one object that holds the application's state: the customers, the post being composed, the
 // status line, the sheet flags and the last results. It lives on the main thread. Every assignment to
@@ -85,6 +86,7 @@ public:
     [[nodiscard]] bool showDelete() const { return m_showDelete; }
     [[nodiscard]] const QList<PostResult> &lastResults() const { return m_lastResults; }
     [[nodiscard]] bool showResults() const { return m_showResults; }
+    [[nodiscard]] bool showHistory() const { return m_showHistory; }
     // Progress of the publish run's current step (export, then upload), 0…1; nothing when unknown.
     [[nodiscard]] const std::optional<double> &publishProgress() const { return m_publishProgress; }
 
@@ -117,6 +119,7 @@ public:
     void setShowDelete(bool show);
     void setLastResults(QList<PostResult> results);
     void setShowResults(bool show);
+    void setShowHistory(bool show);
     void setPublishProgress(std::optional<double> progress);
 
     // Sets the status line's text and kind together.
@@ -159,6 +162,12 @@ public:
     QCoro::Task<> resendInterrupted(QUuid entryId);
     // The service channels of the last run whose line in lastResults failed: what retryFailed() sends.
     [[nodiscard]] QList<Channel> failedServiceChannels() const;
+
+    // ---- the history
+    // Puts a recorded post back into the composer: text, channels, post type, format, location and
+    // music settings, not its planned time; its medium too while the source file is there, otherwise
+    // the status line names the missing file.
+    void reuse(const HistoryEntry &entry);
 
     // ---- customer import
     QCoro::Task<> saveImportTemplate();
@@ -209,6 +218,7 @@ Q_SIGNALS:
     void showDeleteChanged();
     void lastResultsChanged();
     void showResultsChanged();
+    void showHistoryChanged();
     void publishProgressChanged();
 
 private:
@@ -257,6 +267,7 @@ private:
     bool m_showDelete = false;
     QList<PostResult> m_lastResults;
     bool m_showResults = false;
+    bool m_showHistory = false;
     std::optional<double> m_publishProgress;
     // Belongs to lastResults: replaced together with it by a run.
     std::shared_ptr<RunRecord> m_lastRun;

@@ -2,8 +2,10 @@
 #include "PublishStore.h"
 
 #include "UserDefaults.h"
+#include "history/HistoryEntry.h"
 #include "platform/Desktop.h"
 
+#include <QFileInfo>
 #include <QTimer>
 
 using namespace Qt::StringLiterals;
@@ -48,6 +50,28 @@ void PublishStore::apply(const Profile &profile)
     setMusicVolume(profile.musicVolume);
     setOriginalVolume(profile.originalVolume);
     applyFormatRule(); // … and again with the customer's own
+}
+
+void PublishStore::reuse(const HistoryEntry &entry)
+{
+    setChannels(ChannelSet(entry.channels.cbegin(), entry.channels.cend()));
+    setCaption(entry.caption);
+    setLocation(entry.location);
+    setPostType(entry.postType);
+    setRatio(entry.ratio);
+    setMusic(entry.music);
+    setMusicURL(entry.musicFile.isEmpty() ? std::nullopt : std::optional(QUrl::fromLocalFile(entry.musicFile)));
+    setMusicVolume(entry.musicVolume);
+    setOriginalVolume(entry.originalVolume);
+    applyFormatRule();
+    setWhen(When::now);
+    if (entry.mediaSource.isEmpty()) {
+        report(u"Beitrag übernommen."_s, StatusKind::ok);
+    } else if (QFileInfo::exists(entry.mediaSource)) {
+        load(QUrl::fromLocalFile(entry.mediaSource));
+    } else {
+        report(u"Beitrag übernommen; die Datei "_s + quoted(entry.mediaName()) + u" fehlt."_s, StatusKind::error);
+    }
 }
 
 void PublishStore::scheduleConnectionRefresh()

@@ -47,6 +47,8 @@ void AppMenu::install(QMainWindow &window, PublishStore &store)
     addItem(file, u"Kunden importieren …"_s, {QKeySequence(Qt::CTRL | Qt::Key_I)}, &store,
             [&store] { store.importProfiles(); });
     addItem(file, u"Vorlage für Import sichern …"_s, {}, &store, [&store] { store.saveImportTemplate(); });
+    addItem(file, u"Verlauf …"_s, {QKeySequence(Qt::CTRL | Qt::Key_H)}, &store,
+            [&store] { store.setShowHistory(true); });
     file->addSeparator();
     QList<QKeySequence> quitKeys = QKeySequence::keyBindings(QKeySequence::Quit);
     if (quitKeys.isEmpty()) // desktops without a theme of their own still know Ctrl+Q

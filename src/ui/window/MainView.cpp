@@ -11,6 +11,7 @@
 #include "ui/composer/MusicSection.h"
 #include "ui/composer/TypeSection.h"
 #include "ui/composer/WhenSection.h"
+#include "ui/history/HistorySheet.h"
 #include "ui/publish/ActionRow.h"
 #include "ui/publish/ConfirmSheet.h"
 #include "ui/publish/NotesView.h"
@@ -87,6 +88,8 @@ MainView::MainView(PublishStore &store, SheetHost &sheets, QWidget *parent)
                       &PublishStore::setShowConfirm, [this] { return new ConfirmSheet(m_store); });
     m_presenter->bind(&PublishStore::showResults, &PublishStore::showResultsChanged,
                       &PublishStore::setShowResults, [this] { return new ResultsSheet(m_store); });
+    m_presenter->bind(&PublishStore::showHistory, &PublishStore::showHistoryChanged,
+                      &PublishStore::setShowHistory, [this] { return new HistorySheet(m_store); });
 
     // The settings sheet closing by any means asks again which accounts are connected: the key may
     // have changed. Only the change to false counts; the store also signals unchanged assignments.

@@ -1,0 +1,37 @@
+#pragma once
+
+#include "history/HistoryEntry.h"
+
+#include <QAbstractButton>
+
+namespace lumen {
+
+// One entry in the history's list: when and for whom, the text's first line, the medium, and each
+// channel with a mark for its outcome. Pressing it (mouse, Space, Return) opens the entry. Screen
+// readers hear a button named with all of that.
+class HistoryRow final : public QAbstractButton
+{
+    Q_OBJECT
+
+public:
+    explicit HistoryRow(const HistoryEntry &entry, QWidget *parent = nullptr);
+
+    [[nodiscard]] const HistoryEntry &entry() const { return m_entry; }
+    // "14.03.2025, 09:05 · Café Nord", in local time.
+    [[nodiscard]] static QString headline(const HistoryEntry &entry);
+    // "Instagram ✓ · X ✗ · WhatsApp ✓"; a run without outcomes shows its state instead.
+    [[nodiscard]] static QString channelLine(const HistoryEntry &entry);
+    [[nodiscard]] static QString firstLine(const QString &caption);
+
+    [[nodiscard]] QSize sizeHint() const override;
+    [[nodiscard]] QSize minimumSizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+
+private:
+    HistoryEntry m_entry;
+};
+
+} // namespace lumen

@@ -1,0 +1,271 @@
+#include "HistorySheet.h"
+
+#include "HistoryRow.h"
+
+#include "history/HistoryStore.h"
+#include "model/PublishStore.h"
+#include "platform/Desktop.h"
+#include "ui/controls/Seg.h"
+#include "ui/controls/WrappingLabel.h"
+#include "ui/publish/LinkButton.h"
+#include "ui/publish/ResultSymbol.h"
+#include "ui/publish/SheetScrollArea.h"
+#include "ui/theme/Theme.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QMessageBox>
+#include <QPointer>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace lumen {
+
+namespace {
+
+QString plannedText(const QDateTime &moment)
+{
+    return u"Geplant für "_s +
+           QLocale(QLocale::German, QLocale::Germany).toString(moment.toLocalTime(), u"dd.MM.yyyy 'um' HH:mm 'Uhr'"_s);
+}
+
+} // namespace
+
+HistorySheet::HistorySheet(PublishStore &store, QWidget *parent)
+    : SheetFrame(u"Beiträge"_s, u"Verlauf"_s, parent)
+    , m_store(store)
+    , m_history(store.services().history)
+    , m_scope(new Seg)
+    , m_search(new QLineEdit)
+    , m_pages(new QStackedWidget)
+    , m_list(new SheetScrollArea(420))
+    , m_rows(new QVBoxLayout)
+    , m_details(new QWidget)
+    , m_detailLines(new QVBoxLayout(m_details))
+{
+    const Profile *current = store.currentProfile();
+    m_scope->setOptions({current ? current->name : u"Dieser Kunde"_s, u"Alle Kunden"_s});
+    m_scope->setAccessibleName(u"Welche Kunden"_s);
+    m_scope->setSelectedIndex(current ? 0 : 1);
+    content()->addWidget(m_scope);
+    m_search->setPlaceholderText(u"Text durchsuchen"_s);
+    m_search->setAccessibleName(u"Text durchsuchen"_s);
+    m_search->setClearButtonEnabled(true);
+    Theme::setFieldLook(m_search);
+    content()->addWidget(m_search);
+
+    auto *listContent = new QWidget;
+    listContent->setAutoFillBackground(false);
+    listContent->setLayout(m_rows);
+    m_rows->setContentsMargins(0, 0, 0, 0);
+    m_rows->setSpacing(6);
+    m_rows->setAlignment(Qt::AlignTop);
+    m_list->setContent(listContent);
+    m_pages->addWidget(m_list);
+    m_pages->addWidget(m_details);
+    content()->addWidget(m_pages);
+
+    auto *done = Theme::makeButton(u"Fertig"_s, true);
+    connect(done, &QPushButton::clicked, this, &SheetFrame::dismiss);
+    addButtonRow({done});
+
+    connect(m_scope, &Seg::activated, this, [this](int index) {
+        m_scope->setSelectedIndex(index);
+        reload();
+    });
+    connect(m_search, &QLineEdit::textChanged, this, &HistorySheet::reload);
+    // A run or a resend that ended is new history.
+    connect(&m_store, &PublishStore::lastResultsChanged, this, &HistorySheet::reload);
+    reload();
+}
+
+QWidget *HistorySheet::initialFocus() const
+{
+    return m_search;
+}
+
+QList<HistoryRow *> HistorySheet::rows() const
+{
+    QList<HistoryRow *> list;
+    for (int i = 0; i < m_rows->count(); ++i) {
+        if (auto *row = qobject_cast<HistoryRow *>(m_rows->itemAt(i)->widget()))
+            list.append(row);
+    }
+    return list;
+}
+
+void HistorySheet::reload()
+{
+    while (QLayoutItem *item = m_rows->takeAt(0)) {
+        if (QWidget *widget = item->widget()) {
+            keepFocusFrom(widget);
+            delete widget;
+        }
+        delete item;
+    }
+    if (!m_history || !m_history->isOpen()) {
+        m_rows->addWidget(new WrappingLabel(u"Der Verlauf ist nicht verfügbar."_s, Theme::font(11), T::grey));
+        return;
+    }
+    HistoryQuery query;
+    const Profile *current = m_store.currentProfile();
+    if (m_scope->selectedIndex() == 0 && current)
+        query.customerId = current->id;
+    query.search = m_search->text();
+    query.limit = pageSize;
+    const QList<HistoryEntry> entries = m_history->entries(query);
+    for (const HistoryEntry &entry : entries) {
+        auto *row = new HistoryRow(entry);
+        connect(row, &QAbstractButton::clicked, this, [this, row] { open(row->entry()); });
+        m_rows->addWidget(row);
+    }
+    if (entries.isEmpty())
+        m_rows->addWidget(new WrappingLabel(
+            query.search.trimmed().isEmpty() ? u"Noch nichts gesendet."_s : u"Nichts gefunden."_s, Theme::font(11),
+            T::grey));
+}
+
+void HistorySheet::showList()
+{
+    m_opened.reset();
+    keepFocusFrom(m_details);
+    m_pages->setCurrentWidget(m_list);
+    reload();
+    m_search->setFocus(Qt::OtherFocusReason);
+}
+
+void HistorySheet::open(const HistoryEntry &entry)
+{
+    m_opened = entry;
+    fillDetails(entry);
+    m_pages->setCurrentWidget(m_details);
+}
+
+void HistorySheet::fillDetails(const HistoryEntry &entry)
+{
+    // A new page for every entry: its rows nest layouts, which are simpler to drop with their page.
+    keepFocusFrom(m_details);
+    auto *page = new QWidget;
+    m_detailLines = new QVBoxLayout(page);
+    m_detailLines->setContentsMargins(0, 0, 0, 0);
+    m_detailLines->setSpacing(8);
+    m_detailLines->setAlignment(Qt::AlignTop);
+    m_pages->insertWidget(1, page);
+    m_pages->removeWidget(m_details);
+    m_details->deleteLater();
+    m_details = page;
+    m_detailLines->addWidget(new WrappingLabel(HistoryRow::headline(entry), Theme::font(10), T::grey));
+    m_detailLines->addWidget(new WrappingLabel(HistoryRow::firstLine(entry.caption), Theme::font(13, QFont::DemiBold), T::text));
+    auto *text = new WrappingLabel(entry.caption, Theme::font(11), T::text);
+    text->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    text->setMaximumHeight(120);
+    m_detailLines->addWidget(text);
+    if (entry.schedule)
+        m_detailLines->addWidget(new WrappingLabel(plannedText(*entry.schedule), Theme::font(11), T::lavender));
+    if (entry.state != HistoryEntry::State::done)
+        m_detailLines->addWidget(new WrappingLabel(entry.stateText(), Theme::font(11), T::warn));
+    if (!entry.mediaName().isEmpty())
+        m_detailLines->addWidget(new WrappingLabel(entry.mediaName(), Theme::font(11), T::grey));
+
+    Desktop *desktop = m_store.services().desktop;
+    for (const HistoryOutcome &outcome : entry.outcomes) {
+        auto *row = new QHBoxLayout;
+        row->setSpacing(8);
+        row->addWidget(new ResultSymbol(outcome.ok), 0, Qt::AlignTop);
+        auto *texts = new QVBoxLayout;
+        texts->setSpacing(2);
+        const auto channel = fromRaw<Channel>(outcome.channel);
+        texts->addWidget(new WrappingLabel(channel ? displayName(*channel) : outcome.channel,
+                                           Theme::font(12, QFont::DemiBold), T::text));
+        if (!outcome.link.isEmpty()) {
+            auto *link = new LinkButton(u"Beitrag ansehen"_s);
+            link->setFont(Theme::font(11));
+            link->setToolTip(outcome.link);
+            connect(link, &QAbstractButton::clicked, this, [desktop, address = QUrl(outcome.link)] {
+                if (desktop)
+                    desktop->openUrl(address);
+            });
+            texts->addWidget(link);
+        } else if (!outcome.error.isEmpty()) {
+            auto *error = new WrappingLabel(outcome.error, Theme::font(11), T::grey);
+            error->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+            texts->addWidget(error);
+        }
+        row->addLayout(texts, 1);
+        m_detailLines->addLayout(row);
+    }
+
+    auto *actions = new QHBoxLayout;
+    actions->setSpacing(8);
+    auto *back = Theme::makeButton(u"Zurück"_s, false);
+    connect(back, &QPushButton::clicked, this, &HistorySheet::showList);
+    actions->addWidget(back);
+    actions->addStretch();
+    auto *reuse = Theme::makeButton(u"Wiederverwenden"_s, false);
+    connect(reuse, &QPushButton::clicked, this, [this] {
+        if (!m_opened)
+            return;
+        const HistoryEntry entry = *m_opened;
+        dismiss();
+        m_store.reuse(entry);
+    });
+    actions->addWidget(reuse);
+    if (entry.state == HistoryEntry::State::interrupted) {
+        auto *resend = Theme::makeButton(u"Erneut senden"_s, false);
+        connect(resend, &QPushButton::clicked, this, [this] {
+            if (!m_opened)
+                return;
+            const QUuid id = m_opened->id;
+            dismiss(); // the results sheet follows the answer
+            m_store.resendInterrupted(id);
+        });
+        actions->addWidget(resend);
+    }
+    auto *remove = Theme::makeButton(u"Aus dem Verlauf entfernen"_s, false);
+    Theme::setDestructiveLook(remove);
+    connect(remove, &QPushButton::clicked, this, &HistorySheet::removeOpened);
+    m_detailLines->addLayout(actions);
+    auto *removeRow = new QHBoxLayout;
+    removeRow->addStretch();
+    removeRow->addWidget(remove);
+    m_detailLines->addLayout(removeRow);
+    back->setFocus(Qt::OtherFocusReason);
+}
+
+void HistorySheet::removeOpened()
+{
+    if (!m_opened || !m_history)
+        return;
+    auto *box = new QMessageBox(window());
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setIcon(QMessageBox::Warning);
+    box->setWindowTitle(u"Aus dem Verlauf entfernen"_s);
+    box->setText(u"Aus dem Verlauf entfernen?"_s);
+    box->setInformativeText(WrappingLabel::breakable(
+        u"„"_s + HistoryRow::firstLine(m_opened->caption) +
+        u"“ verschwindet nur aus dem Verlauf; was gesendet wurde, bleibt online."_s));
+    QPushButton *cancel = box->addButton(u"Abbrechen"_s, QMessageBox::RejectRole);
+    QPushButton *remove = box->addButton(u"Entfernen"_s, QMessageBox::DestructiveRole);
+    Theme::setButtonLook(cancel, false);
+    Theme::setDestructiveLook(remove);
+    box->setDefaultButton(cancel);
+    box->setEscapeButton(cancel);
+    box->setWindowModality(Qt::WindowModal);
+    const QUuid id = m_opened->id;
+    QPointer<HistorySheet> self(this);
+    connect(box, &QMessageBox::finished, this, [self, box, remove, id] {
+        if (!self || box->clickedButton() != remove)
+            return;
+        if (!self->m_history->remove(id))
+            self->m_store.report(u"Der Eintrag ließ sich nicht entfernen."_s, PublishStore::StatusKind::error);
+        self->showList();
+    });
+    box->open();
+}
+
+} // namespace lumen

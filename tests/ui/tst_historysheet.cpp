@@ -1,0 +1,242 @@
+// The history sheet driven as a user drives it: the customer filter, the search, an entry's details
+// and its actions, and what a screen reader hears of the rows.
+#include "Fixtures.h"
+#include "TestEnvironment.h"
+#include "composer/SectionFixture.h"
+
+#include "history/HistoryStore.h"
+#include "ui/controls/ControlsAccessibility.h"
+#include "ui/controls/Seg.h"
+#include "ui/controls/WrappingLabel.h"
+#include "ui/history/HistoryRow.h"
+#include "ui/history/HistorySheet.h"
+#include "ui/publish/LinkButton.h"
+#include "ui/theme/Theme.h"
+
+#include <QAccessible>
+#include <QApplication>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace lumen;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QPushButton *buttonIn(QWidget *widget, const QString &text)
+{
+    for (QPushButton *b : widget->findChildren<QPushButton *>()) {
+        if (b->text() == text && b->isVisibleTo(widget))
+            return b;
+    }
+    return nullptr;
+}
+
+QStringList firstLines(const HistorySheet &sheet)
+{
+    QStringList lines;
+    for (HistoryRow *row : sheet.rows())
+        lines.append(HistoryRow::firstLine(row->entry().caption));
+    return lines;
+}
+
+} // namespace
+
+class TestHistorySheet : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir folder;
+    std::unique_ptr<test::SectionFixture> f;
+    std::unique_ptr<HistoryStore> history;
+    std::unique_ptr<PublishStore> store;
+    QUuid cafe;
+    QUuid interrupted;
+
+    HistoryEntry entry(const QString &caption, const QUuid &customer, const QString &name, int minutesAgo)
+    {
+        HistoryEntry e;
+        e.created = QDateTime::currentDateTimeUtc().addSecs(-60 * minutesAgo);
+        e.customerId = customer;
+        e.customerName = name;
+        e.caption = caption;
+        e.channels = {Channel::instagram, Channel::x};
+        e.postType = PostType::post;
+        e.ratio = Ratio::square;
+        e.location = u"@seestadt"_s;
+        e.idempotencyKey = QUuid::createUuid().toString(QUuid::WithoutBraces);
+        return e;
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        f = std::make_unique<test::SectionFixture>(u"KEY"_s);
+        const QString path = folder.filePath(u"verlauf-%1.sqlite3"_s.arg(QUuid::createUuid().toString(QUuid::Id128)));
+        {
+            HistoryStore writer(path);
+            const Profile *current = f->store->currentProfile();
+            cafe = current->id;
+            HistoryEntry posted = entry(u"Herbstmarkt am Samstag\nMit Kürbissuppe"_s, cafe, current->name, 60);
+            QVERIFY(writer.record(posted));
+            QVERIFY(writer.complete(posted.id, HistoryEntry::State::done, u"svc-1"_s,
+                                    {{u"instagram"_s, true, u"https://ig/1"_s, u"ig-1"_s, {}},
+                                     {u"x"_s, false, {}, {}, u"Status is a duplicate."_s}}));
+            HistoryEntry cut = entry(u"Sommerfest heute"_s, cafe, current->name, 30);
+            cut.mediaSource = u"/nirgends/fest.mov"_s;
+            interrupted = cut.id;
+            QVERIFY(writer.record(cut)); // left "sending": the next start finds it interrupted
+            QVERIFY(writer.record(entry(u"Brezeln frisch"_s, QUuid::createUuid(), u"Bäckerei Süd"_s, 10)));
+        }
+        history = std::make_unique<HistoryStore>(path);
+        PublishStore::Services services{&f->desktop};
+        services.history = history.get();
+        store = std::make_unique<PublishStore>(services);
+    }
+
+    void cleanup()
+    {
+        store.reset();
+        history.reset();
+        f.reset();
+    }
+
+    void filterAndSearch()
+    {
+        HistorySheet sheet(*store);
+        QCOMPARE(sheet.title(), u"Verlauf"_s);
+        QCOMPARE(firstLines(sheet), (QStringList{u"Sommerfest heute"_s, u"Herbstmarkt am Samstag"_s}));
+        QTest::mouseClick(sheet.scope()->optionButton(1), Qt::LeftButton);
+        QCOMPARE(firstLines(sheet),
+                 (QStringList{u"Brezeln frisch"_s, u"Sommerfest heute"_s, u"Herbstmarkt am Samstag"_s}));
+        QTest::keyClicks(sheet.searchField(), u"KÜRBIS"_s);
+        QCOMPARE(firstLines(sheet), QStringList{u"Herbstmarkt am Samstag"_s});
+        sheet.searchField()->clear();
+        QTest::keyClicks(sheet.searchField(), u"gibt es nicht"_s);
+        QVERIFY(sheet.rows().isEmpty());
+        QVERIFY(sheet.findChildren<WrappingLabel *>().size() >= 1);
+    }
+
+    void rowsAreButtonsWithNames()
+    {
+        HistorySheet sheet(*store);
+        const QList<HistoryRow *> rows = sheet.rows();
+        QCOMPARE(rows.size(), 2);
+        QAccessibleInterface *a11y = QAccessible::queryAccessibleInterface(rows.at(1));
+        QVERIFY(a11y);
+        QCOMPARE(a11y->role(), QAccessible::Button);
+        const QString name = a11y->text(QAccessible::Name);
+        QVERIFY2(name.contains(u"Herbstmarkt am Samstag"_s) && name.contains(u"Instagram ✓ · X ✗"_s), qPrintable(name));
+        QVERIFY(rows.at(0)->accessibleName().contains(u"Unterbrochen – ob der Beitrag ankam, ist unklar."_s));
+        QCOMPARE(sheet.scope()->accessibleName(), u"Welche Kunden"_s);
+        QCOMPARE(sheet.searchField()->accessibleName(), u"Text durchsuchen"_s);
+    }
+
+    void detailsShowEveryOutcomeAndTheActions()
+    {
+        HistorySheet sheet(*store);
+        sheet.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&sheet));
+        HistoryRow *posted = sheet.rows().at(1);
+        posted->setFocus();
+        QTest::keyClick(posted, Qt::Key_Return);
+        QTRY_VERIFY(sheet.opened().has_value());
+        QWidget *page = sheet.detailsPage();
+        const QList<LinkButton *> links = page->findChildren<LinkButton *>();
+        QCOMPARE(links.size(), 1);
+        QTest::mouseClick(links.first(), Qt::LeftButton);
+        QCOMPARE(f->desktop.opened, QList<QUrl>{QUrl(u"https://ig/1"_s)});
+        QStringList texts;
+        for (WrappingLabel *label : page->findChildren<WrappingLabel *>())
+            texts.append(label->fullText());
+        QVERIFY(texts.contains(u"Status is a duplicate."_s));
+        QVERIFY(!buttonIn(page, u"Erneut senden"_s)); // only for interrupted runs
+        QVERIFY(buttonIn(page, u"Wiederverwenden"_s));
+        QTest::mouseClick(buttonIn(page, u"Zurück"_s), Qt::LeftButton);
+        QVERIFY(!sheet.opened());
+
+        sheet.open(sheet.rows().at(0)->entry());
+        QVERIFY(buttonIn(sheet.detailsPage(), u"Erneut senden"_s));
+        QStringList interruptedTexts;
+        for (WrappingLabel *label : sheet.detailsPage()->findChildren<WrappingLabel *>())
+            interruptedTexts.append(label->fullText());
+        QVERIFY(interruptedTexts.contains(u"Unterbrochen – ob der Beitrag ankam, ist unklar."_s));
+    }
+
+    // Text, channels, type, format and location go back into the composer, no planned time; a medium
+    // whose file is gone is named in the status line, one that is there is loaded.
+    void reuse_data()
+    {
+        QTest::addColumn<bool>("fileThere");
+        QTest::newRow("source gone") << false;
+        QTest::newRow("source there") << true;
+    }
+
+    void reuse()
+    {
+        QFETCH(bool, fileThere);
+        HistorySheet sheet(*store);
+        HistoryEntry e = sheet.rows().at(0)->entry();
+        if (fileThere) {
+            QImage picture(64, 48, QImage::Format_RGB32);
+            picture.fill(Qt::darkCyan);
+            e.mediaSource = test::imageFixture(u"history-reuse.png"_s, picture);
+        }
+        store->setWhen(When::later);
+        store->setCaption(u"Etwas anderes"_s);
+        store->setChannels({Channel::linkedin});
+        QSignalSpy closed(&sheet, &SheetFrame::dismissed);
+        sheet.open(e);
+        QTest::mouseClick(buttonIn(sheet.detailsPage(), u"Wiederverwenden"_s), Qt::LeftButton);
+        QCOMPARE(closed.size(), 1);
+        QCOMPARE(store->caption(), u"Sommerfest heute"_s);
+        QCOMPARE(store->channels(), (ChannelSet{Channel::instagram, Channel::x}));
+        QCOMPARE(store->ratio(), Ratio::square);
+        QCOMPARE(store->location(), u"@seestadt"_s);
+        QCOMPARE(store->when(), When::now);
+        if (fileThere) {
+            QTRY_VERIFY(store->media().has_value());
+            QCOMPARE(store->media()->url, QUrl::fromLocalFile(e.mediaSource));
+        } else {
+            QVERIFY(!store->media());
+            QCOMPARE(store->status(), u"Beitrag übernommen; die Datei „fest.mov“ fehlt."_s);
+        }
+    }
+
+    void removeAfterConfirming()
+    {
+        QWidget window;
+        window.resize(600, 800);
+        auto *sheet = new HistorySheet(*store, &window);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        sheet->open(sheet->rows().at(1)->entry());
+        const QUuid id = sheet->opened()->id;
+        QTest::mouseClick(buttonIn(sheet->detailsPage(), u"Aus dem Verlauf entfernen"_s), Qt::LeftButton);
+        QMessageBox *box = nullptr;
+        QTRY_VERIFY((box = window.findChild<QMessageBox *>()) && box->isVisible());
+        QCOMPARE(box->defaultButton()->text(), u"Abbrechen"_s);
+        QPushButton *remove = buttonIn(box, u"Entfernen"_s);
+        QVERIFY(remove);
+        QTest::mouseClick(remove, Qt::LeftButton);
+        QTRY_VERIFY(!sheet->opened());
+        QVERIFY(!history->entry(id));
+        QCOMPARE(firstLines(*sheet), QStringList{u"Sommerfest heute"_s});
+    }
+};
+
+int main(int argc, char *argv[])
+{
+    lumen::test::isolateFolders();
+    QApplication app(argc, argv);
+    Theme::apply(app);
+    controls::installAccessibility();
+    TestHistorySheet test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_historysheet.moc"
