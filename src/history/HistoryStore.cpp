@@ -322,15 +322,9 @@ bool HistoryStore::writeOutcomes(const QUuid &id, const QList<HistoryOutcome> &o
     return true;
 }
 
-bool HistoryStore::record(const HistoryEntry &e)
+bool HistoryStore::insert(const HistoryEntry &e)
 {
-    if (!m_open || m_role != Role::owner)
-        return false;
     QSqlDatabase db = QSqlDatabase::database(m_connection, false);
-    if (!db.transaction()) {
-        m_lastError = db.lastError().text();
-        return false;
-    }
     QStringList channels;
     for (Channel c : e.channels)
         channels.append(rawValue(c));
@@ -374,11 +368,60 @@ bool HistoryStore::record(const HistoryEntry &e)
             m_lastError = search.lastError().text();
         if (q.lastError().isValid())
             m_lastError = q.lastError().text();
+        return false;
+    }
+    return true;
+}
+
+bool HistoryStore::record(const HistoryEntry &e)
+{
+    if (!m_open || m_role != Role::owner)
+        return false;
+    QSqlDatabase db = QSqlDatabase::database(m_connection, false);
+    if (!db.transaction()) {
+        m_lastError = db.lastError().text();
+        return false;
+    }
+    if (!insert(e) || !db.commit()) {
+        if (db.lastError().isValid())
+            m_lastError = db.lastError().text();
         db.rollback();
         return false;
     }
-    if (!db.commit()) {
+    return true;
+}
+
+bool HistoryStore::keepDraft(const HistoryEntry &draft)
+{
+    if (!m_open || m_role != Role::owner)
+        return false;
+    QSqlDatabase db = QSqlDatabase::database(m_connection, false);
+    if (!db.transaction()) {
         m_lastError = db.lastError().text();
+        return false;
+    }
+    QSqlQuery older(db);
+    older.setForwardOnly(true);
+    if (draft.customerId) {
+        older.prepare(u"SELECT id FROM entries WHERE state = ? AND customer_id = ?"_s);
+        older.addBindValue(rawValue(HistoryEntry::State::draft));
+        older.addBindValue(idText(*draft.customerId));
+    } else {
+        older.prepare(u"SELECT id FROM entries WHERE state = ? AND customer_id IS NULL"_s);
+        older.addBindValue(rawValue(HistoryEntry::State::draft));
+    }
+    QStringList replaced;
+    bool ok = older.exec();
+    while (ok && older.next())
+        replaced.append(older.value(0).toString());
+    for (const QString &id : std::as_const(replaced))
+        ok = ok && erase(id);
+    HistoryEntry kept = draft;
+    kept.kind = HistoryEntry::Kind::draft;
+    kept.state = HistoryEntry::State::draft;
+    if (!ok || !insert(kept) || !db.commit()) {
+        if (older.lastError().isValid())
+            m_lastError = older.lastError().text();
         db.rollback();
         return false;
     }
@@ -408,6 +451,22 @@ bool HistoryStore::complete(const QUuid &id, HistoryEntry::State state, const QS
     return true;
 }
 
+bool HistoryStore::erase(const QString &id)
+{
+    QSqlQuery q(QSqlDatabase::database(m_connection, false));
+    for (const QString &statement : {u"DELETE FROM outcomes WHERE entry_id = ?"_s,
+                                     u"DELETE FROM search_texts WHERE entry_id = ?"_s,
+                                     u"DELETE FROM entries WHERE id = ?"_s}) {
+        q.prepare(statement);
+        q.addBindValue(id);
+        if (!q.exec()) {
+            m_lastError = q.lastError().text();
+            return false;
+        }
+    }
+    return true;
+}
+
 bool HistoryStore::remove(const QUuid &id)
 {
     if (!m_open || m_role != Role::owner)
@@ -415,18 +474,7 @@ bool HistoryStore::remove(const QUuid &id)
     QSqlDatabase db = QSqlDatabase::database(m_connection, false);
     if (!db.transaction())
         return false;
-    QSqlQuery q(db);
-    q.prepare(u"DELETE FROM outcomes WHERE entry_id = ?"_s);
-    q.addBindValue(idText(id));
-    bool ok = q.exec();
-    q.prepare(u"DELETE FROM search_texts WHERE entry_id = ?"_s);
-    q.addBindValue(idText(id));
-    ok = ok && q.exec();
-    q.prepare(u"DELETE FROM entries WHERE id = ?"_s);
-    q.addBindValue(idText(id));
-    ok = ok && q.exec();
-    if (!ok || !db.commit()) {
-        m_lastError = q.lastError().text();
+    if (!erase(idText(id)) || !db.commit()) {
         db.rollback();
         return false;
     }

@@ -64,6 +64,8 @@ public:
     [[nodiscard]] virtual bool complete(const QUuid &id, HistoryEntry::State state, const QString &servicePostId,
                                 const QList<HistoryOutcome> &outcomes);
     [[nodiscard]] bool remove(const QUuid &id);
+    // Keeps a composition that was not sent as the customer's one draft, replacing an older one.
+    [[nodiscard]] bool keepDraft(const HistoryEntry &draft);
 
     [[nodiscard]] QList<HistoryEntry> entries(const HistoryQuery &query = {}) const;
     [[nodiscard]] std::optional<HistoryEntry> entry(const QUuid &id) const;
@@ -77,6 +79,8 @@ private:
     void close();
     bool moveAside();
     bool writeOutcomes(const QUuid &id, const QList<HistoryOutcome> &outcomes);
+    bool insert(const HistoryEntry &entry);
+    bool erase(const QString &id);
     [[nodiscard]] QList<HistoryOutcome> outcomesOf(const QString &id) const;
     [[nodiscard]] QList<HistoryEntry> select(const QStringList &where, QVariantList values, int limit) const;
 

@@ -128,6 +128,7 @@ QCoro::Task<> PublishStore::importProfiles()
     setProfiles(list);
     persistProfiles();
     const auto first = findByName(parsed.profiles.first().name);
+    keepDraft();
     apply(Profile(*first));
     scheduleConnectionRefresh();
 

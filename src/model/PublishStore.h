@@ -168,6 +168,10 @@ public:
     // music settings, not its planned time; its medium too while the source file is there, otherwise
     // the status line names the missing file.
     void reuse(const HistoryEntry &entry);
+    // Keeps the composition as the current customer's draft in the history when it holds a text or a
+    // medium, was not sent as it is, and differs from the customer's preset. Called before the
+    // composer is replaced (another customer picked, the customer deleted, an import) and at quit.
+    void keepDraft();
 
     // ---- customer import
     QCoro::Task<> saveImportTemplate();
@@ -234,6 +238,8 @@ private:
     void scheduleConnectionRefresh();
     void rememberCurrent(const QUuid &id);
     QCoro::Task<> loadVideo(QUrl url);
+    // What tells one composition from another for drafts: the text and the medium's file.
+    [[nodiscard]] QString compositionFingerprint() const;
     QCoro::Task<> loadImage(QUrl url);
 
     Services m_services;
@@ -271,6 +277,8 @@ private:
     std::optional<double> m_publishProgress;
     // Belongs to lastResults: replaced together with it by a run.
     std::shared_ptr<RunRecord> m_lastRun;
+    // The composition the last recorded run sent; it needs no draft.
+    QString m_sentComposition;
 };
 
 } // namespace lumen

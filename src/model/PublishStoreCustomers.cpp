@@ -3,6 +3,7 @@
 
 #include "UserDefaults.h"
 #include "history/HistoryEntry.h"
+#include "history/HistoryStore.h"
 #include "platform/Desktop.h"
 
 #include <QFileInfo>
@@ -74,6 +75,51 @@ void PublishStore::reuse(const HistoryEntry &entry)
     }
 }
 
+QString PublishStore::compositionFingerprint() const
+{
+    return m_caption + QChar(0) + (m_media ? m_media->url.toString() : QString());
+}
+
+void PublishStore::keepDraft()
+{
+    HistoryStore *history = m_services.history;
+    if (!history || !history->isOpen())
+        return;
+    if (m_caption.trimmed().isEmpty() && !m_media)
+        return;
+    const Profile *current = currentProfile();
+    if (current && current->caption == m_caption && !m_media)
+        return; // the preset itself
+    if (compositionFingerprint() == m_sentComposition)
+        return;
+    HistoryEntry draft;
+    draft.created = m_services.clock();
+    if (current) {
+        draft.customerId = current->id;
+        draft.customerName = current->name;
+    }
+    draft.caption = m_caption;
+    for (Channel c : EnumCases<Channel>::values) {
+        if (m_channels.contains(c))
+            draft.channels.append(c);
+    }
+    draft.postType = m_postType;
+    draft.ratio = m_ratio;
+    draft.location = m_location;
+    draft.youtubeTitle = youtubeTitle();
+    draft.music = m_music;
+    draft.musicFile = m_musicURL ? m_musicURL->toLocalFile() : QString();
+    draft.musicVolume = m_musicVolume;
+    draft.originalVolume = m_originalVolume;
+    if (m_media) {
+        draft.mediaSource = m_media->url.toLocalFile();
+        draft.mediaSize = QFileInfo(draft.mediaSource).size();
+        draft.isVideo = m_media->kind == MediaItem::Kind::video;
+    }
+    if (!history->keepDraft(draft))
+        report(u"Der Entwurf konnte nicht im Verlauf gespeichert werden."_s, StatusKind::error);
+}
+
 void PublishStore::scheduleConnectionRefresh()
 {
     QTimer::singleShot(0, this, [this] { refreshConnections(); });
@@ -86,6 +132,7 @@ void PublishStore::select(const QUuid &id)
     if (it == m_profiles.cend())
         return;
     const Profile profile = *it; // apply() may not keep a reference into the list alive
+    keepDraft();
     apply(profile);
     scheduleConnectionRefresh();
     report(u"Kunde "_s + quoted(profile.name) + u" geladen."_s, StatusKind::ok);
@@ -157,6 +204,7 @@ void PublishStore::deleteCurrent()
     const Profile *current = currentProfile();
     if (!current)
         return;
+    keepDraft();
     const QString name = current->name;
     const QUuid id = current->id;
     QList<Profile> list = m_profiles;

@@ -270,6 +270,7 @@ QCoro::Task<> PublishStore::publish()
                 // Durable before the request goes out: after a crash the entry shows that this post
                 // may have arrived, and resending it under the same key cannot post it twice.
                 history.begin(entry(job));
+                m_sentComposition = compositionFingerprint();
                 auto posting = Ayrshare::post(connection, job, key, xApp);
                 const QList<PostResult> answered = co_await std::move(posting);
                 if (!self)
@@ -302,6 +303,7 @@ QCoro::Task<> PublishStore::publish()
         if (m_when == When::later)
             job.schedule = m_scheduleDate;
         history.begin(entry(job));
+        m_sentComposition = compositionFingerprint();
     }
 
     // Hand-offs cannot be scheduled: they happen now, also when the rest is planned for later.

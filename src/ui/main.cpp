@@ -70,8 +70,10 @@ int main(int argc, char *argv[])
     lumen::MainWindow window(store);
     desktop.setWindow(&window);
     // Quitting by any path ends open sheets first and is never held up.
-    QObject::connect(&app, &QCoreApplication::aboutToQuit, &window,
-                     [&window] { window.mainView()->dismissSheets(); });
+    QObject::connect(&app, &QCoreApplication::aboutToQuit, &window, [&window, &store] {
+        window.mainView()->dismissSheets();
+        store.keepDraft(); // nothing typed is lost by quitting
+    });
     if (qEnvironmentVariableIntValue("LUMEN_QUIT_AFTER_FIRST_PAINT") == 1)
         window.quitAfterFirstPaint();
     lumen::FileOpener opener(store, window);

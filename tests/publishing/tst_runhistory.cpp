@@ -220,6 +220,51 @@ private Q_SLOTS:
         QCOMPARE(service->requests.size(), 1);
     }
 
+    // A composition that was not sent is kept as its customer's one draft before the composer is
+    // replaced, and at quit; the preset itself and what was just sent are no drafts.
+    void draftsKeepWhatWasNotSent()
+    {
+        store->addProfile(u"Café Nord"_s, QString());
+        const QUuid cafe = store->currentProfile()->id;
+        store->addProfile(u"Bäckerei Süd"_s, QString());
+        const QUuid bakery = store->currentProfile()->id;
+        const auto drafts = [&] {
+            QStringList list;
+            for (const HistoryEntry &e : history->entries()) {
+                if (e.state == HistoryEntry::State::draft)
+                    list.append(e.customerName + u": "_s + e.caption);
+            }
+            return list;
+        };
+        store->select(cafe);
+        QVERIFY(drafts().isEmpty()); // the preset, unchanged
+        store->setCaption(u"Halb geschrieben"_s);
+        store->select(bakery);
+        QCOMPARE(drafts(), QStringList{u"Café Nord: Halb geschrieben"_s});
+        store->select(cafe);
+        store->setCaption(u"Weiter geschrieben"_s);
+        store->select(bakery);
+        QCOMPARE(drafts(), QStringList{u"Café Nord: Weiter geschrieben"_s}); // one per customer
+        const HistoryEntry draft = history->entries().first();
+        QCOMPARE(draft.kind, HistoryEntry::Kind::draft);
+        QCOMPARE(draft.stateText(), u"Entwurf"_s);
+
+        // Sent as it is: no draft when leaving it.
+        store->setCaption(u"Wird gesendet"_s);
+        service->enqueue(Fake::Reply::json(200, answer("{'status': 'success'}")));
+        runToEnd();
+        store->select(cafe);
+        QCOMPARE(drafts(), QStringList{u"Café Nord: Weiter geschrieben"_s});
+
+        // Deleting the customer and quitting keep it too.
+        store->setCaption(u"Vor dem Löschen"_s);
+        store->deleteCurrent();
+        QVERIFY(drafts().contains(u"Café Nord: Vor dem Löschen"_s));
+        store->setCaption(u"Beim Beenden"_s);
+        store->keepDraft();
+        QVERIFY(drafts().join(u"|"_s).contains(u"Beim Beenden"_s));
+    }
+
     // Each retry of the failed channels is an entry of its own, under its own key.
     void aRetryIsAnEntryOfItsOwn()
     {
