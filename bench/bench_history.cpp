@@ -9,8 +9,20 @@
 //
 //   bench_history [ENTRIES]      (default 100000; the file is made in a temporary folder)
 #include "history/HistoryStore.h"
+#include "model/PublishStore.h"
+#include "model/Secrets.h"
+#include "ui/WidgetDesktop.h"
+#include "ui/history/HistorySheet.h"
+#include "ui/sheets/SheetHost.h"
+#include "ui/theme/Theme.h"
+#include "ui/window/MainWindow.h"
 
-#include <QCoreApplication>
+#include <QApplication>
+#include <QEvent>
+#include <QEventLoop>
+#include <QLineEdit>
+#include <QTimer>
+
 #include <QElapsedTimer>
 #include <QDir>
 #include <QFile>
@@ -53,6 +65,35 @@ HistoryEntry entry(int i, const QList<QUuid> &customers)
     return e;
 }
 
+// Waits until `widget` (or, when null, the history sheet once it exists) has painted; milliseconds.
+class PaintWatch final : public QObject
+{
+public:
+    bool painted = false;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint && qobject_cast<HistorySheet *>(watched))
+            painted = true;
+        return false;
+    }
+};
+
+double untilSheetPainted(const std::function<void()> &act)
+{
+    PaintWatch watch;
+    qApp->installEventFilter(&watch);
+    QElapsedTimer t;
+    t.start();
+    act();
+    while (!watch.painted && t.elapsed() < 5000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    const double ms = double(t.nsecsElapsed()) / 1e6;
+    qApp->removeEventFilter(&watch);
+    return ms;
+}
+
 template<typename F> double medianMs(int runs, F &&work)
 {
     QList<double> times;
@@ -70,7 +111,10 @@ template<typename F> double medianMs(int runs, F &&work)
 
 int main(int argc, char *argv[])
 {
-    QCoreApplication app(argc, argv);
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    Theme::apply(app);
     const int count = argc > 1 ? std::max(1, std::atoi(argv[1])) : 100000;
     QTemporaryDir folder;
     const QString path = folder.filePath(u"verlauf.sqlite3"_s);
@@ -143,7 +187,49 @@ int main(int argc, char *argv[])
     if (QFileInfo::exists(path + u"-wal"_s))
         bytes += QFileInfo(path + u"-wal"_s).size();
 
+    // The window: "Verlauf …" opened to its first painted sheet, and a search keystroke to the
+    // repainted list, with the current customer's entries (the sheet's default) and with all.
+    Secrets::install(nullptr);
+    WidgetDesktop desktop;
+    PublishStore::Services services{&desktop};
+    services.history = &store;
+    PublishStore composer(services);
+    QList<Profile> profiles;
+    for (int i = 0; i < 2; ++i) {
+        Profile p = Profile::starter().first();
+        p.id = customers.at(i);
+        p.name = u"Kunde %1"_s.arg(i);
+        profiles.append(p);
+    }
+    composer.setProfiles(profiles);
+    composer.setCurrentID(customers.first());
+    MainWindow window(composer);
+    window.show();
+    QElapsedTimer settle;
+    settle.start();
+    while (settle.elapsed() < 300)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    QList<double> opening;
+    for (int i = 0; i < 5; ++i) {
+        opening.append(untilSheetPainted([&] { composer.setShowHistory(true); }));
+        composer.setShowHistory(false);
+        QCoreApplication::processEvents();
+    }
+    std::sort(opening.begin(), opening.end());
+    composer.setShowHistory(true);
+    QCoreApplication::processEvents();
+    auto *sheet = qobject_cast<HistorySheet *>(window.sheets()->current());
+    QList<double> keystrokes;
+    for (const QString &t : typed) {
+        keystrokes.append(untilSheetPainted([&] { sheet->searchField()->setText(t); }));
+    }
+    std::sort(keystrokes.begin(), keystrokes.end());
+
     std::printf("history with %d entries (3 outcomes each):\n", count);
+    std::printf("  \"Verlauf\" opened to the first painted sheet: median %.1f ms, worst %.1f ms (target < 150 ms)\n",
+                opening.at(opening.size() / 2), opening.last());
+    std::printf("  search keystroke to the repainted list: median %.1f ms, worst %.1f ms (target < 50 ms)\n",
+                keystrokes.at(keystrokes.size() / 2), keystrokes.last());
     std::printf("  record a run's entry, synced: median %.2f ms (target < 20 ms)\n", record);
     std::printf("  complete it from the answer, synced: median %.2f ms\n", complete);
     std::printf("  newest 200 of one customer: median %.2f ms; of all customers: %.2f ms\n", oneCustomer, everyone);

@@ -50,7 +50,7 @@ const QList<QStringList> migrations{
         "customer_id VARCHAR(40), customer_name TEXT NOT NULL, folded TEXT NOT NULL)"_s,
         // Newest first and the text in one index: a search walks it in order, stops after a page of
         // matches, and never looks up a row.
-        u"CREATE INDEX search_texts_by_time ON search_texts (created_ms, folded, entry_id)"_s,
+        u"CREATE INDEX search_texts_by_time ON search_texts (created_ms, customer_id, folded, entry_id)"_s,
     },
 };
 
