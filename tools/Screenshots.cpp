@@ -5,12 +5,14 @@
 //
 // It works on whatever data and settings folders it is given; scripts/screenshots.sh gives it fresh
 // ones, so no real customer file or key is ever touched or shown.
+#include "history/HistoryStore.h"
 #include "model/Profile.h"
 #include "model/PublishStore.h"
 #include "model/Secrets.h"
 #include "platform/CredentialStore.h"
 #include "platform/Desktop.h"
 #include "ui/controls/ControlsAccessibility.h"
+#include "ui/history/HistorySheet.h"
 #include "ui/motion/Artwork.h"
 #include "ui/sheets/ProfileSheet.h"
 #include "ui/sheets/SheetHost.h"
@@ -204,7 +206,11 @@ int main(int argc, char *argv[])
             "errors": [{"platform": "twitter", "message": "Status is a duplicate."}]})");
     ServiceAddresses addresses = ServiceAddresses::defaults();
     addresses.apiRoot = service.apiRoot();
-    PublishStore store({&desktop, &network, addresses});
+    // A history on the fresh data folder, so the run below is recorded as every run is.
+    HistoryStore history;
+    PublishStore::Services services{&desktop, &network, addresses};
+    services.history = &history;
+    PublishStore store(services);
     for (const QString &name : {u"Café Nord"_s, u"Fennelhaus"_s, u"Bäckerei Süd"_s})
         store.addProfile(name, QString());
     store.select(store.profiles().at(1).id);
@@ -302,5 +308,45 @@ int main(int argc, char *argv[])
     store.setShowResults(true);
     ok = save(shot(window), dir, u"results"_s, suffix) && ok;
     store.setShowResults(false);
+
+    // The history beside that run: a planned post, a run cut off by a crash and a draft.
+    const Profile *current = store.currentProfile();
+    const auto earlier = [&](const QString &caption, int hoursAgo) {
+        HistoryEntry e;
+        e.created = QDateTime::currentDateTimeUtc().addSecs(-3600 * hoursAgo);
+        e.customerId = current->id;
+        e.customerName = current->name;
+        e.caption = caption;
+        e.channels = {Channel::instagram, Channel::facebook, Channel::linkedin};
+        e.postType = PostType::post;
+        e.ratio = Ratio::feed;
+        e.idempotencyKey = QUuid::createUuid().toString(QUuid::WithoutBraces);
+        return e;
+    };
+    HistoryEntry planned = earlier(u"Herbstmarkt am Samstag 🍂 Kürbissuppe und Apfelkuchen ab 11 Uhr"_s, 26);
+    planned.schedule = QDateTime::currentDateTimeUtc().addDays(3);
+    planned.state = HistoryEntry::State::done;
+    planned.mediaSource = u"/home/anna/Bilder/herbstmarkt.jpg"_s;
+    planned.outcomes = {{u"instagram"_s, true, {}, {}, {}}, {u"facebook"_s, true, {}, {}, {}},
+                        {u"linkedin"_s, true, {}, {}, {}}};
+    HistoryEntry cut = earlier(u"Neue Wochenkarte ist da – jetzt reservieren!"_s, 50);
+    cut.state = HistoryEntry::State::interrupted;
+    cut.mediaSource = u"/home/anna/Videos/wochenkarte.mp4"_s;
+    cut.isVideo = true;
+    const bool recorded = history.record(planned) && history.record(cut);
+    store.setCaption(u"Adventsmarkt: Glühwein, Waffeln und Live-Musik am ersten Advent"_s);
+    store.keepDraft();
+    store.setCaption(QString());
+    if (!recorded)
+        ok = false;
+    store.setShowHistory(true);
+    ok = save(shot(window), dir, u"history"_s, suffix) && ok;
+    if (auto *sheet = qobject_cast<HistorySheet *>(window.sheets()->current())) {
+        sheet->open(*history.entry(cut.id));
+        ok = save(shot(window), dir, u"history-entry"_s, suffix) && ok;
+    } else {
+        ok = false;
+    }
+    store.setShowHistory(false);
     return ok ? 0 : 1;
 }

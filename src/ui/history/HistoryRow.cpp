@@ -34,7 +34,7 @@ HistoryRow::HistoryRow(const HistoryEntry &entry, QWidget *parent)
     setFocusPolicy(Qt::StrongFocus);
     setCursor(Qt::PointingHandCursor);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    const QStringList parts{headline(entry), firstLine(entry.caption), entry.mediaName(), channelLine(entry)};
+    const QStringList parts{headline(entry), entry.mediaName(), firstLine(entry.caption), channelLine(entry)};
     QStringList spoken;
     for (const QString &part : parts) {
         if (!part.isEmpty())
@@ -65,6 +65,9 @@ QString HistoryRow::channelLine(const HistoryEntry &entry)
     if (entry.state != HistoryEntry::State::done)
         return entry.stateText();
     QStringList parts;
+    if (entry.schedule)
+        parts.append(u"Geplant für "_s + QLocale(QLocale::German, QLocale::Germany)
+                                              .toString(entry.schedule->toLocalTime(), u"dd.MM.yyyy, HH:mm"_s));
     for (const HistoryOutcome &outcome : entry.outcomes) {
         const auto channel = fromRaw<Channel>(outcome.channel);
         parts.append((channel ? displayName(*channel) : outcome.channel) + (outcome.ok ? u" ✓"_s : u" ✗"_s));
@@ -109,15 +112,15 @@ void HistoryRow::paintEvent(QPaintEvent *)
                          metrics.elidedText(text, mode, inner.width()));
         y += metrics.height() + lineGap;
     };
-    line(headline(m_entry), headlineFont(), T::grey, Qt::ElideRight);
-    line(firstLine(m_entry.caption), textFont(), T::text, Qt::ElideRight);
     const QString medium = m_entry.mediaName();
+    line(medium.isEmpty() ? headline(m_entry) : headline(m_entry) + u" · "_s + medium, headlineFont(), T::grey,
+         Qt::ElideRight);
+    line(firstLine(m_entry.caption), textFont(), T::text, Qt::ElideRight);
     const QString channels = channelLine(m_entry);
     const bool troubled = m_entry.state == HistoryEntry::State::interrupted ||
                           std::any_of(m_entry.outcomes.cbegin(), m_entry.outcomes.cend(),
                                       [](const HistoryOutcome &o) { return !o.ok; });
-    line(medium.isEmpty() ? channels : medium + u" · "_s + channels, headlineFont(),
-         troubled ? T::warn : T::lavender, Qt::ElideMiddle);
+    line(channels, headlineFont(), troubled ? T::warn : T::lavender, Qt::ElideRight);
     if (hasFocus() && window()->testAttribute(Qt::WA_KeyboardFocusChange))
         LumenStyle::drawFocusRing(painter, bounds, 10);
 }

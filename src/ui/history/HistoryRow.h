@@ -19,7 +19,8 @@ public:
     [[nodiscard]] const HistoryEntry &entry() const { return m_entry; }
     // "14.03.2025, 09:05 · Café Nord", in local time.
     [[nodiscard]] static QString headline(const HistoryEntry &entry);
-    // "Instagram ✓ · X ✗ · WhatsApp ✓"; a run without outcomes shows its state instead.
+    // "Instagram ✓ · X ✗ · WhatsApp ✓", after the planned time if there is one; an entry that is not
+    // done (interrupted, a draft) shows its state instead.
     [[nodiscard]] static QString channelLine(const HistoryEntry &entry);
     [[nodiscard]] static QString firstLine(const QString &caption);
 

@@ -134,6 +134,8 @@ void HistorySheet::showList()
 {
     m_opened.reset();
     keepFocusFrom(m_details);
+    m_scope->show();
+    m_search->show();
     m_pages->setCurrentWidget(m_list);
     reload();
     m_search->setFocus(Qt::OtherFocusReason);
@@ -144,6 +146,10 @@ void HistorySheet::open(const HistoryEntry &entry)
     m_opened = entry;
     fillDetails(entry);
     m_pages->setCurrentWidget(m_details);
+    // The filter and the search belong to the list.
+    keepFocusFrom(m_search);
+    m_scope->hide();
+    m_search->hide();
 }
 
 void HistorySheet::fillDetails(const HistoryEntry &entry)
@@ -161,10 +167,18 @@ void HistorySheet::fillDetails(const HistoryEntry &entry)
     m_details = page;
     m_detailLines->addWidget(new WrappingLabel(HistoryRow::headline(entry), Theme::font(10), T::grey));
     m_detailLines->addWidget(new WrappingLabel(HistoryRow::firstLine(entry.caption), Theme::font(13, QFont::DemiBold), T::text));
-    auto *text = new WrappingLabel(entry.caption, Theme::font(11), T::text);
-    text->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-    text->setMaximumHeight(120);
-    m_detailLines->addWidget(text);
+    if (entry.caption.trimmed() != HistoryRow::firstLine(entry.caption)) {
+        auto *text = new WrappingLabel(entry.caption, Theme::font(11), T::text);
+        text->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+        text->setMaximumHeight(120);
+        m_detailLines->addWidget(text);
+    }
+    if (entry.outcomes.isEmpty() && !entry.channels.isEmpty()) {
+        QStringList names;
+        for (Channel c : entry.channels)
+            names.append(displayName(c));
+        m_detailLines->addWidget(new WrappingLabel(u"Kanäle: "_s + names.join(u" · "_s), Theme::font(11), T::grey));
+    }
     if (entry.schedule)
         m_detailLines->addWidget(new WrappingLabel(plannedText(*entry.schedule), Theme::font(11), T::lavender));
     if (entry.state != HistoryEntry::State::done)
