@@ -9,7 +9,6 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
-#include <QSqlRecord>
 #include <QTimeZone>
 
 using namespace Qt::StringLiterals;
@@ -224,6 +223,7 @@ bool HistoryStore::migrate()
                 return false;
             }
         }
+        // Version 2 also needs the texts folded by the program, which SQL cannot do.
         if (step + 1 == 2 && !foldCaptions(db, m_lastError)) {
             db.rollback();
             return false;
