@@ -29,6 +29,8 @@ QString rawValue(HistoryEntry::State state)
         return u"done"_s;
     case HistoryEntry::State::interrupted:
         return u"interrupted"_s;
+    case HistoryEntry::State::deleted:
+        return u"deleted"_s;
     case HistoryEntry::State::draft:
         break;
     }
@@ -49,6 +51,8 @@ QString HistoryEntry::stateText() const
         return schedule ? u"eingeplant"_s : u"gesendet"_s;
     case State::interrupted:
         return u"Unterbrochen – ob der Beitrag ankam, ist unklar."_s;
+    case State::deleted:
+        return u"Geplanter Beitrag gelöscht"_s;
     case State::draft:
         break;
     }

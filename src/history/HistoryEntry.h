@@ -34,7 +34,8 @@ struct HistoryEntry
     enum class Kind { run, retry, draft };
     // sending: written before the posting request went out and not completed yet; an entry found in
     // that state when the program starts was interrupted (crash, power cut, killed process).
-    enum class State { sending, done, interrupted, draft };
+    // deleted: a planned post taken back at the service.
+    enum class State { sending, done, interrupted, draft, deleted };
 
     QUuid id = QUuid::createUuid();
     QDateTime created; // UTC

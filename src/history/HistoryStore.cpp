@@ -109,7 +109,7 @@ HistoryEntry::Kind kindOf(const QString &raw)
 HistoryEntry::State stateOf(const QString &raw)
 {
     for (auto s : {HistoryEntry::State::sending, HistoryEntry::State::done, HistoryEntry::State::interrupted,
-                   HistoryEntry::State::draft}) {
+                   HistoryEntry::State::draft, HistoryEntry::State::deleted}) {
         if (rawValue(s) == raw)
             return s;
     }

@@ -160,6 +160,12 @@ public:
     // entry has no access address. Hand-offs are not repeated. The entry is completed from the answer
     // and the outcome reported like a run's. Does nothing while a run is active or for another entry.
     QCoro::Task<> resendInterrupted(QUuid entryId);
+    // Asks the service how a planned post stands and writes its channels' states and links into its
+    // history entry. Reports in the status line.
+    QCoro::Task<> refreshPlanned(QUuid entryId);
+    // Takes a planned post back at the service; its history entry records the deletion. A refusal is
+    // reported with the service's words and changes nothing.
+    QCoro::Task<> deletePlanned(QUuid entryId);
     // The service channels of the last run whose line in lastResults failed: what retryFailed() sends.
     [[nodiscard]] QList<Channel> failedServiceChannels() const;
 
@@ -224,6 +230,8 @@ Q_SIGNALS:
     void showResultsChanged();
     void showHistoryChanged();
     void publishProgressChanged();
+    // An entry of the history was written by a run, a resend or a planned post's lookup or deletion.
+    void historyChanged();
 
 private:
     // What the last run keeps for a retry; defined with the publish run.

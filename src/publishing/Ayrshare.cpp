@@ -535,4 +535,51 @@ QCoro::Task<QList<PostResult>> post(Connection connection, Job job, QString key,
     co_return results;
 }
 
+QCoro::Task<QList<PostResult>> lookup(Connection connection, QString postId, Job job, QString key)
+{
+    // The id is the service's, but it becomes part of the path: encoded, it cannot leave it.
+    QNetworkRequest ask = request(connection.apiRoot, u"/post/"_s + QString::fromLatin1(QUrl::toPercentEncoding(postId)),
+                                  key, job.profileKey, {});
+    ask.setTransferTimeout(int(connection.timeouts.request.count()));
+    auto asking = exchange(connection.network, ask, "GET", {});
+    const Response answer = co_await std::move(asking);
+    if (isRefused(answer.status))
+        throw PublishError(keyRefused);
+    if (!isSuccess(answer.status))
+        throw PublishError(withoutKey(message(answer.body).value_or(u"Status nicht abrufbar (Fehler "_s +
+                                                                    QString::number(answer.status) + u")."_s),
+                                      key));
+    if (text(objectOf(answer.body), "status"_L1) == u"deleted"_s) {
+        QList<PostResult> deleted;
+        for (Channel c : job.channels) {
+            if (apiName(c))
+                deleted.append(PostResult{QUuid::createUuid(), displayName(c), false, u"Gelöscht"_s});
+        }
+        co_return deleted;
+    }
+    QList<PostResult> results = readPostAnswer(job, answer.status, answer.body);
+    for (PostResult &r : results) {
+        if (r.servicePostId.isEmpty())
+            r.servicePostId = postId;
+    }
+    co_return results;
+}
+
+QCoro::Task<> deletePost(Connection connection, QString postId, QString key, QString profileKey)
+{
+    checkKeys(key, profileKey, {}, false);
+    QNetworkRequest send = request(connection.apiRoot, u"/post"_s, key, profileKey, {});
+    send.setTransferTimeout(int(connection.timeouts.request.count()));
+    send.setRawHeader("Content-Type", "application/json");
+    const QByteArray body = QJsonDocument(QJsonObject{{u"id"_s, postId}}).toJson(QJsonDocument::Compact);
+    auto sending = exchange(connection.network, send, "DELETE", body);
+    const Response answer = co_await std::move(sending);
+    if (isRefused(answer.status))
+        throw PublishError(keyRefused);
+    if (!isSuccess(answer.status) || text(objectOf(answer.body), "status"_L1) == u"error"_s)
+        throw PublishError(withoutKey(message(answer.body).value_or(u"Löschen fehlgeschlagen (Fehler "_s +
+                                                                    QString::number(answer.status) + u")."_s),
+                                      key));
+}
+
 } // namespace lumen::Ayrshare

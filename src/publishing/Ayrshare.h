@@ -90,6 +90,14 @@ struct Connection
 [[nodiscard]] QCoro::Task<QList<PostResult>> post(Connection connection, Job job, QString key,
                                                   XApp xApp = {});
 
+// Looks a post up at the service by the id it gave the post: one result per channel of `job` (the
+// post as it was sent), read like a posting answer. A post the service reports deleted fails on every
+// channel with "Gelöscht".
+[[nodiscard]] QCoro::Task<QList<PostResult>> lookup(Connection connection, QString postId, Job job, QString key);
+
+// Deletes a post, usually a planned one, at the service by its id. Fails with the service's words.
+[[nodiscard]] QCoro::Task<> deletePost(Connection connection, QString postId, QString key, QString profileKey);
+
 // ---- the pieces, open for tests and the publish run
 
 // Whether a key can go into a request header as it is: a line break or any other control character

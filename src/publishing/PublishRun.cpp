@@ -320,6 +320,7 @@ QCoro::Task<> PublishStore::publish()
 
     m_lastRun = std::move(run);
     history.complete(results);
+    Q_EMIT historyChanged();
     setLastResults(results);
     setShowResults(true);
     reportOutcome(m_when == When::later, refusedKey);
@@ -422,6 +423,7 @@ QCoro::Task<> PublishStore::retryFailed()
             *line = r;
     }
     history.complete(fresh);
+    Q_EMIT historyChanged();
     setLastResults(merged);
     setShowResults(true);
     reportOutcome(scheduled, refusedKey);
@@ -521,6 +523,7 @@ QCoro::Task<> PublishStore::resendInterrupted(QUuid entryId)
     const bool answered = !failure;
     const bool kept = !answered || store->complete(entryId, HistoryEntry::State::done, servicePostId, outcomes);
     m_lastRun.reset();
+    Q_EMIT historyChanged();
     setLastResults(results);
     setShowResults(true);
     reportOutcome(job.schedule.has_value(), refusedKey);

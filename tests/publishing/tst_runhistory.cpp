@@ -13,6 +13,7 @@
 #include <QCoreApplication>
 #include <QJsonArray>
 #include <QNetworkAccessManager>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -263,6 +264,68 @@ private Q_SLOTS:
         store->setCaption(u"Beim Beenden"_s);
         store->keepDraft();
         QVERIFY(drafts().join(u"|"_s).contains(u"Beim Beenden"_s));
+    }
+
+    // A planned post: its state looked up at the service by its id, then taken back; a refusal is
+    // reported and changes nothing.
+    void plannedPostsAreLookedUpAndTakenBack()
+    {
+        const auto planned = [&](const QString &serviceId) {
+            HistoryEntry e;
+            e.created = QDateTime::currentDateTimeUtc();
+            e.customerId = store->currentProfile()->id;
+            e.customerName = store->currentProfile()->name;
+            e.caption = u"Herbstmarkt"_s;
+            e.channels = {Channel::instagram, Channel::x, Channel::whatsapp};
+            e.schedule = QDateTime::currentDateTimeUtc().addDays(2);
+            e.state = HistoryEntry::State::done;
+            e.servicePostId = serviceId;
+            e.outcomes = {{u"instagram"_s, true, {}, {}, {}}, {u"x"_s, true, {}, {}, {}},
+                          {u"whatsapp"_s, true, {}, {}, {}}};
+            return e;
+        };
+        const HistoryEntry first = planned(u"svc-42"_s);
+        const HistoryEntry second = planned(u"svc-43"_s);
+        QVERIFY(history->record(first));
+        QVERIFY(history->record(second));
+        QSignalSpy written(store.get(), &PublishStore::historyChanged);
+
+        service->enqueue(Fake::Reply::json(200, answer("{'id': 'svc-42', 'status': 'success', 'postIds': ["
+                                                       " {'platform': 'instagram', 'status': 'success', 'id': 'ig-9',"
+                                                       " 'postUrl': 'https://ig/9'}],"
+                                                       " 'errors': [{'platform': 'twitter', 'message': 'Rate limit.'}]}")));
+        store->refreshPlanned(first.id);
+        QTRY_COMPARE(written.size(), 1);
+        QCOMPARE(service->requests.last().method, QByteArray("GET"));
+        QCOMPARE(service->requests.last().path, u"/api/post/svc-42"_s);
+        HistoryEntry looked = *history->entry(first.id);
+        QCOMPARE(looked.outcomes.size(), 3);
+        QCOMPARE(looked.outcomes.at(0).link, u"https://ig/9"_s);
+        QCOMPARE(looked.outcomes.at(0).postId, u"ig-9"_s);
+        QCOMPARE(looked.outcomes.at(1).error, u"Rate limit."_s);
+        QCOMPARE(looked.outcomes.at(2).channel, u"whatsapp"_s); // the hand-off's line stays
+        QCOMPARE(store->status(), u"Status abgerufen."_s);
+
+        service->enqueue(Fake::Reply::json(400, answer("{'status': 'error', 'message': 'Post not found.'}")));
+        store->deletePlanned(second.id);
+        QTRY_COMPARE(written.size(), 2);
+        QCOMPARE(store->status(), u"Post not found."_s);
+        QCOMPARE(history->entry(second.id)->state, HistoryEntry::State::done);
+
+        service->enqueue(Fake::Reply::json(200, answer("{'status': 'success', 'id': 'svc-43'}")));
+        store->deletePlanned(second.id);
+        QTRY_COMPARE(written.size(), 3);
+        QCOMPARE(service->requests.last().method, QByteArray("DELETE"));
+        QCOMPARE(service->requests.last().path, u"/api/post"_s);
+        QCOMPARE(service->requests.last().json()[u"id"_s].toString(), u"svc-43"_s);
+        const HistoryEntry gone = *history->entry(second.id);
+        QCOMPARE(gone.state, HistoryEntry::State::deleted);
+        QCOMPARE(gone.stateText(), u"Geplanter Beitrag gelöscht"_s);
+        QCOMPARE(store->status(), u"Geplanter Beitrag gelöscht."_s);
+        // A deleted post is no planned post any more.
+        store->deletePlanned(second.id);
+        QTest::qWait(50);
+        QCOMPARE(written.size(), 3);
     }
 
     // Each retry of the failed channels is an entry of its own, under its own key.

@@ -159,6 +159,8 @@ private Q_SLOTS:
         QTest::mouseClick(buttonIn(page, u"Zurück"_s), Qt::LeftButton);
         QVERIFY(!sheet.opened());
 
+        QVERIFY(!buttonIn(page, u"Status abrufen"_s)); // not planned
+
         sheet.open(sheet.rows().at(0)->entry());
         QVERIFY(buttonIn(sheet.detailsPage(), u"Erneut senden"_s));
         QStringList interruptedTexts;

@@ -79,8 +79,14 @@ HistorySheet::HistorySheet(PublishStore &store, QWidget *parent)
         reload();
     });
     connect(m_search, &QLineEdit::textChanged, this, &HistorySheet::reload);
-    // A run or a resend that ended is new history.
-    connect(&m_store, &PublishStore::lastResultsChanged, this, &HistorySheet::reload);
+    // A run, a resend, a planned post's lookup or deletion wrote to the history.
+    connect(&m_store, &PublishStore::historyChanged, this, [this] {
+        if (!m_opened) {
+            reload();
+        } else if (const std::optional<HistoryEntry> fresh = m_history ? m_history->entry(m_opened->id) : std::nullopt) {
+            open(*fresh);
+        }
+    });
     reload();
 }
 
@@ -240,6 +246,22 @@ void HistorySheet::fillDetails(const HistoryEntry &entry)
         });
         actions->addWidget(resend);
     }
+    if (entry.schedule && !entry.servicePostId.isEmpty() && entry.state == HistoryEntry::State::done) {
+        auto *planned = new QHBoxLayout;
+        planned->setSpacing(8);
+        planned->addStretch();
+        auto *lookUp = Theme::makeButton(u"Status abrufen"_s, false);
+        connect(lookUp, &QPushButton::clicked, this, [this] {
+            if (m_opened)
+                m_store.refreshPlanned(m_opened->id);
+        });
+        planned->addWidget(lookUp);
+        auto *takeBack = Theme::makeButton(u"Geplanten Beitrag löschen"_s, false);
+        Theme::setDestructiveLook(takeBack);
+        connect(takeBack, &QPushButton::clicked, this, &HistorySheet::deletePlanned);
+        planned->addWidget(takeBack);
+        m_detailLines->addLayout(planned);
+    }
     auto *remove = Theme::makeButton(u"Aus dem Verlauf entfernen"_s, false);
     Theme::setDestructiveLook(remove);
     connect(remove, &QPushButton::clicked, this, &HistorySheet::removeOpened);
@@ -251,35 +273,64 @@ void HistorySheet::fillDetails(const HistoryEntry &entry)
     back->setFocus(Qt::OtherFocusReason);
 }
 
+namespace {
+
+// A window-modal alert asking before something cannot be taken back; `act` runs on confirming.
+void confirm(QWidget *over, const QString &question, const QString &details, const QString &action,
+             std::function<void()> act)
+{
+    auto *box = new QMessageBox(over);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setIcon(QMessageBox::Warning);
+    box->setWindowTitle(question);
+    box->setText(question);
+    box->setInformativeText(WrappingLabel::breakable(details));
+    QPushButton *cancel = box->addButton(u"Abbrechen"_s, QMessageBox::RejectRole);
+    QPushButton *confirmed = box->addButton(action, QMessageBox::DestructiveRole);
+    Theme::setButtonLook(cancel, false);
+    Theme::setDestructiveLook(confirmed);
+    box->setDefaultButton(cancel);
+    box->setEscapeButton(cancel);
+    box->setWindowModality(Qt::WindowModal);
+    QObject::connect(box, &QMessageBox::finished, over, [box, confirmed, act = std::move(act)] {
+        if (box->clickedButton() == confirmed)
+            act();
+    });
+    box->open();
+}
+
+} // namespace
+
+void HistorySheet::deletePlanned()
+{
+    if (!m_opened)
+        return;
+    const QUuid id = m_opened->id;
+    QPointer<HistorySheet> self(this);
+    confirm(window(), u"Geplanten Beitrag löschen?"_s,
+            u"„"_s + HistoryRow::firstLine(m_opened->caption) + u"“ wird beim Posting-Dienst gelöscht und nicht mehr gesendet."_s,
+            u"Löschen"_s, [self, id] {
+                if (self)
+                    self->m_store.deletePlanned(id);
+            });
+}
+
 void HistorySheet::removeOpened()
 {
     if (!m_opened || !m_history)
         return;
-    auto *box = new QMessageBox(window());
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    box->setIcon(QMessageBox::Warning);
-    box->setWindowTitle(u"Aus dem Verlauf entfernen"_s);
-    box->setText(u"Aus dem Verlauf entfernen?"_s);
-    box->setInformativeText(WrappingLabel::breakable(
-        u"„"_s + HistoryRow::firstLine(m_opened->caption) +
-        u"“ verschwindet nur aus dem Verlauf; was gesendet wurde, bleibt online."_s));
-    QPushButton *cancel = box->addButton(u"Abbrechen"_s, QMessageBox::RejectRole);
-    QPushButton *remove = box->addButton(u"Entfernen"_s, QMessageBox::DestructiveRole);
-    Theme::setButtonLook(cancel, false);
-    Theme::setDestructiveLook(remove);
-    box->setDefaultButton(cancel);
-    box->setEscapeButton(cancel);
-    box->setWindowModality(Qt::WindowModal);
     const QUuid id = m_opened->id;
     QPointer<HistorySheet> self(this);
-    connect(box, &QMessageBox::finished, this, [self, box, remove, id] {
-        if (!self || box->clickedButton() != remove)
-            return;
-        if (!self->m_history->remove(id))
-            self->m_store.report(u"Der Eintrag ließ sich nicht entfernen."_s, PublishStore::StatusKind::error);
-        self->showList();
-    });
-    box->open();
+    confirm(window(), u"Aus dem Verlauf entfernen?"_s,
+            u"„"_s + HistoryRow::firstLine(m_opened->caption) +
+                u"“ verschwindet nur aus dem Verlauf; was gesendet wurde, bleibt online."_s,
+            u"Entfernen"_s, [self, id] {
+                if (!self)
+                    return;
+                if (!self->m_history->remove(id))
+                    self->m_store.report(u"Der Eintrag ließ sich nicht entfernen."_s, PublishStore::StatusKind::error);
+                self->showList();
+            });
 }
 
 } // namespace lumen

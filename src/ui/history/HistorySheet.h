@@ -47,6 +47,7 @@ private:
     void reload();
     void fillDetails(const HistoryEntry &entry);
     void removeOpened();
+    void deletePlanned();
 
     PublishStore &m_store;
     HistoryStore *m_history;

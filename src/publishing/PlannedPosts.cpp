@@ -1,0 +1,127 @@
+// Planned posts in the history: their state looked up at the service, and taking them back.
+#include "model/PublishStore.h"
+
+#include "Ayrshare.h"
+#include "RunHistory.h"
+#include "TransportError.h"
+#include "history/HistoryStore.h"
+#include "model/PublishError.h"
+#include "model/Secrets.h"
+
+#include <QPointer>
+
+using namespace Qt::StringLiterals;
+
+namespace lumen {
+
+namespace {
+
+// A planned post the service knows by its id; nothing for any other entry.
+std::optional<HistoryEntry> plannedEntry(HistoryStore *history, const QUuid &id)
+{
+    if (!history)
+        return std::nullopt;
+    std::optional<HistoryEntry> entry = history->entry(id);
+    if (!entry || !entry->schedule || entry->servicePostId.isEmpty() || entry->state != HistoryEntry::State::done)
+        return std::nullopt;
+    return entry;
+}
+
+QString failureText(const std::exception_ptr &failure)
+{
+    try {
+        std::rethrow_exception(failure);
+    } catch (const PublishError &e) {
+        return e.text();
+    } catch (const TransportError &e) {
+        return u"Keine Verbindung: "_s + e.description();
+    } catch (const std::exception &e) {
+        return QString::fromUtf8(e.what());
+    }
+}
+
+} // namespace
+
+QCoro::Task<> PublishStore::refreshPlanned(QUuid entryId)
+{
+    HistoryStore *history = m_services.history;
+    const std::optional<HistoryEntry> entry = plannedEntry(history, entryId);
+    if (!entry)
+        co_return;
+    QPointer<PublishStore> self(this);
+    Ayrshare::Job job;
+    job.channels = entry->channels;
+    job.postType = entry->postType;
+    job.schedule = entry->schedule;
+    const auto customer = std::find_if(m_profiles.cbegin(), m_profiles.cend(), [&](const Profile &p) {
+        return entry->customerId && p.id == *entry->customerId;
+    });
+    job.profileKey = customer != m_profiles.cend() ? customer->profileKey : QString();
+    report(u"Status wird abgerufen …"_s, StatusKind::info);
+    try {
+        auto asking = Ayrshare::lookup({m_services.network, m_services.addresses.apiRoot, Ayrshare::Timeouts{}},
+                                       entry->servicePostId, job, Secrets::apiKey());
+        const QList<PostResult> results = co_await std::move(asking);
+        if (!self)
+            co_return;
+        QList<HistoryOutcome> outcomes;
+        for (const PostResult &r : results)
+            outcomes.append(RunHistory::outcomeOf(r));
+        // Hand-offs are not the service's: their lines stay as they were.
+        for (const HistoryOutcome &old : entry->outcomes) {
+            const auto channel = fromRaw<Channel>(old.channel);
+            if (!channel || !apiName(*channel))
+                outcomes.append(old);
+        }
+        const bool deleted = std::all_of(results.cbegin(), results.cend(),
+                                         [](const PostResult &r) { return r.detail == u"Gelöscht"_s; }) &&
+                             !results.isEmpty();
+        if (!history->complete(entryId, deleted ? HistoryEntry::State::deleted : HistoryEntry::State::done,
+                               entry->servicePostId, outcomes))
+            report(RunHistory::failureSentence(), StatusKind::error);
+        else
+            report(u"Status abgerufen."_s, StatusKind::ok);
+    } catch (...) {
+        if (self)
+            report(failureText(std::current_exception()), StatusKind::error);
+    }
+    if (self)
+        Q_EMIT historyChanged();
+}
+
+QCoro::Task<> PublishStore::deletePlanned(QUuid entryId)
+{
+    HistoryStore *history = m_services.history;
+    const std::optional<HistoryEntry> entry = plannedEntry(history, entryId);
+    if (!entry)
+        co_return;
+    QPointer<PublishStore> self(this);
+    const auto customer = std::find_if(m_profiles.cbegin(), m_profiles.cend(), [&](const Profile &p) {
+        return entry->customerId && p.id == *entry->customerId;
+    });
+    const QString profileKey = customer != m_profiles.cend() ? customer->profileKey : QString();
+    report(u"Geplanter Beitrag wird gelöscht …"_s, StatusKind::info);
+    try {
+        auto deleting = Ayrshare::deletePost({m_services.network, m_services.addresses.apiRoot, Ayrshare::Timeouts{}},
+                                             entry->servicePostId, Secrets::apiKey(), profileKey);
+        co_await std::move(deleting);
+        if (!self)
+            co_return;
+        QList<HistoryOutcome> outcomes;
+        for (Channel c : entry->channels) {
+            if (apiName(c))
+                outcomes.append({rawValue(c), false, {}, {}, u"Gelöscht"_s});
+        }
+        if (!history->complete(entryId, HistoryEntry::State::deleted, entry->servicePostId, outcomes))
+            report(RunHistory::failureSentence(), StatusKind::error);
+        else
+            report(u"Geplanter Beitrag gelöscht."_s, StatusKind::ok);
+    } catch (...) {
+        if (self)
+            report(failureText(std::current_exception()), StatusKind::error);
+    }
+    if (self)
+        Q_EMIT historyChanged();
+}
+
+} // namespace lumen
