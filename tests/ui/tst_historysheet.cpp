@@ -160,6 +160,12 @@ private Q_SLOTS:
         QVERIFY(!sheet.opened());
 
         QVERIFY(!buttonIn(page, u"Status abrufen"_s)); // not planned
+        HistoryEntry planned = sheet.rows().at(1)->entry();
+        planned.schedule = QDateTime::currentDateTimeUtc().addDays(2);
+        sheet.open(planned);
+        QVERIFY(buttonIn(sheet.detailsPage(), u"Status abrufen"_s));
+        QVERIFY(buttonIn(sheet.detailsPage(), u"Geplanten Beitrag löschen"_s));
+        QTest::mouseClick(buttonIn(sheet.detailsPage(), u"Zurück"_s), Qt::LeftButton);
 
         sheet.open(sheet.rows().at(0)->entry());
         QVERIFY(buttonIn(sheet.detailsPage(), u"Erneut senden"_s));
