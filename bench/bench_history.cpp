@@ -31,6 +31,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <optional>
 
 using namespace lumen;
 using namespace Qt::StringLiterals;
@@ -143,6 +144,12 @@ int main(int argc, char *argv[])
         }
     }
 
+    // Opening is part of the program's start: the file is checked and interrupted runs are marked.
+    QElapsedTimer openClock;
+    openClock.start();
+    std::optional<HistoryStore> opened(std::in_place, path);
+    const double openMs = double(openClock.nsecsElapsed()) / 1e6;
+    opened.reset();
     HistoryStore store(path);
     const double record = medianMs(50, [&](int i) {
         HistoryEntry e = entry(count + i, customers);
@@ -230,6 +237,7 @@ int main(int argc, char *argv[])
                 opening.at(opening.size() / 2), opening.last());
     std::printf("  search keystroke to the repainted list: median %.1f ms, worst %.1f ms (target < 50 ms)\n",
                 keystrokes.at(keystrokes.size() / 2), keystrokes.last());
+    std::printf("  opening the history at start (check included): %.1f ms\n", openMs);
     std::printf("  record a run's entry, synced: median %.2f ms (target < 20 ms)\n", record);
     std::printf("  complete it from the answer, synced: median %.2f ms\n", complete);
     std::printf("  newest 200 of one customer: median %.2f ms; of all customers: %.2f ms\n", oneCustomer, everyone);

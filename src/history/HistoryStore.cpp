@@ -122,6 +122,20 @@ QString nonNull(const QString &text)
     return text.isNull() ? u""_s : text;
 }
 
+// Whether the file ends before the pages its header counts. Pages still in the write-ahead log may
+// belong past the file's end, so only a file without a log can be judged.
+bool shorterThanItsHeader(QSqlQuery &q, const QString &path)
+{
+    if (QFileInfo(path + u"-wal"_s).size() > 0)
+        return false;
+    if (!q.exec(u"PRAGMA page_count"_s) || !q.next())
+        return false;
+    const qint64 pages = q.value(0).toLongLong();
+    if (!q.exec(u"PRAGMA page_size"_s) || !q.next())
+        return false;
+    return QFileInfo(path).size() < pages * q.value(0).toLongLong();
+}
+
 // Escapes the wildcards of LIKE, so a searched "%" or "_" means itself.
 QString likePattern(const QString &words)
 {
@@ -175,9 +189,15 @@ bool HistoryStore::openFile()
         return false;
     }
     QSqlQuery q(db);
-    // A file that is no database, or a damaged one, fails here rather than halfway through a run.
-    if (!q.exec(u"PRAGMA quick_check"_s) || !q.next() || q.value(0).toString() != u"ok"_s) {
-        m_lastError = q.lastError().isValid() ? q.lastError().text() : q.value(0).toString();
+    // A file that is no database, or a cut-off one, fails here rather than halfway through a run. A
+    // full check reads the whole file (a quarter of a second at 100,000 entries, on every start); the
+    // schema and the length the header promises catch these two at once.
+    if (!q.exec(u"SELECT count(*) FROM sqlite_master"_s) || !q.next()) {
+        m_lastError = q.lastError().text();
+        return false;
+    }
+    if (shorterThanItsHeader(q, m_path)) {
+        m_lastError = u"the file is shorter than its header says"_s;
         return false;
     }
     // Both sides of a search are folded by the program; LIKE then compares bytes, as PostgreSQL's does.
