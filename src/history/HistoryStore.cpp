@@ -393,7 +393,7 @@ bool HistoryStore::insert(const HistoryEntry &e)
     return true;
 }
 
-bool HistoryStore::record(const HistoryEntry &e)
+bool HistoryStore::write(const std::function<bool()> &work)
 {
     if (!m_open || m_role != Role::owner)
         return false;
@@ -402,7 +402,7 @@ bool HistoryStore::record(const HistoryEntry &e)
         m_lastError = db.lastError().text();
         return false;
     }
-    if (!insert(e) || !db.commit()) {
+    if (!work() || !db.commit()) {
         if (db.lastError().isValid())
             m_lastError = db.lastError().text();
         db.rollback();
@@ -411,64 +411,57 @@ bool HistoryStore::record(const HistoryEntry &e)
     return true;
 }
 
+bool HistoryStore::record(const HistoryEntry &e)
+{
+    return write([&] { return insert(e); });
+}
+
 bool HistoryStore::keepDraft(const HistoryEntry &draft)
 {
-    if (!m_open || m_role != Role::owner)
-        return false;
-    QSqlDatabase db = QSqlDatabase::database(m_connection, false);
-    if (!db.transaction()) {
-        m_lastError = db.lastError().text();
-        return false;
-    }
-    QSqlQuery older(db);
-    older.setForwardOnly(true);
-    if (draft.customerId) {
-        older.prepare(u"SELECT id FROM entries WHERE state = ? AND customer_id = ?"_s);
-        older.addBindValue(rawValue(HistoryEntry::State::draft));
-        older.addBindValue(idText(*draft.customerId));
-    } else {
-        older.prepare(u"SELECT id FROM entries WHERE state = ? AND customer_id IS NULL"_s);
-        older.addBindValue(rawValue(HistoryEntry::State::draft));
-    }
-    QStringList replaced;
-    bool ok = older.exec();
-    while (ok && older.next())
-        replaced.append(older.value(0).toString());
-    for (const QString &id : std::as_const(replaced))
-        ok = ok && erase(id);
-    HistoryEntry kept = draft;
-    kept.kind = HistoryEntry::Kind::draft;
-    kept.state = HistoryEntry::State::draft;
-    if (!ok || !insert(kept) || !db.commit()) {
-        if (older.lastError().isValid())
+    return write([&] {
+        QSqlQuery older(QSqlDatabase::database(m_connection, false));
+        older.setForwardOnly(true);
+        if (draft.customerId) {
+            older.prepare(u"SELECT id FROM entries WHERE state = ? AND customer_id = ?"_s);
+            older.addBindValue(rawValue(HistoryEntry::State::draft));
+            older.addBindValue(idText(*draft.customerId));
+        } else {
+            older.prepare(u"SELECT id FROM entries WHERE state = ? AND customer_id IS NULL"_s);
+            older.addBindValue(rawValue(HistoryEntry::State::draft));
+        }
+        if (!older.exec()) {
             m_lastError = older.lastError().text();
-        db.rollback();
-        return false;
-    }
-    return true;
+            return false;
+        }
+        QStringList replaced;
+        while (older.next())
+            replaced.append(older.value(0).toString());
+        for (const QString &id : std::as_const(replaced)) {
+            if (!erase(id))
+                return false;
+        }
+        HistoryEntry kept = draft;
+        kept.kind = HistoryEntry::Kind::draft;
+        kept.state = HistoryEntry::State::draft;
+        return insert(kept);
+    });
 }
 
 bool HistoryStore::complete(const QUuid &id, HistoryEntry::State state, const QString &servicePostId,
                             const QList<HistoryOutcome> &outcomes)
 {
-    if (!m_open || m_role != Role::owner)
-        return false;
-    QSqlDatabase db = QSqlDatabase::database(m_connection, false);
-    if (!db.transaction()) {
-        m_lastError = db.lastError().text();
-        return false;
-    }
-    QSqlQuery q(db);
-    q.prepare(u"UPDATE entries SET state = ?, service_post_id = ? WHERE id = ?"_s);
-    q.addBindValue(rawValue(state));
-    q.addBindValue(nonNull(servicePostId));
-    q.addBindValue(idText(id));
-    if (!q.exec() || q.numRowsAffected() != 1 || !writeOutcomes(id, outcomes) || !db.commit()) {
-        m_lastError = q.lastError().isValid() ? q.lastError().text() : u"no such entry"_s;
-        db.rollback();
-        return false;
-    }
-    return true;
+    return write([&] {
+        QSqlQuery q(QSqlDatabase::database(m_connection, false));
+        q.prepare(u"UPDATE entries SET state = ?, service_post_id = ? WHERE id = ?"_s);
+        q.addBindValue(rawValue(state));
+        q.addBindValue(nonNull(servicePostId));
+        q.addBindValue(idText(id));
+        if (!q.exec() || q.numRowsAffected() != 1) {
+            m_lastError = q.lastError().isValid() ? q.lastError().text() : u"no such entry"_s;
+            return false;
+        }
+        return writeOutcomes(id, outcomes);
+    });
 }
 
 bool HistoryStore::erase(const QString &id)
@@ -489,16 +482,7 @@ bool HistoryStore::erase(const QString &id)
 
 bool HistoryStore::remove(const QUuid &id)
 {
-    if (!m_open || m_role != Role::owner)
-        return false;
-    QSqlDatabase db = QSqlDatabase::database(m_connection, false);
-    if (!db.transaction())
-        return false;
-    if (!erase(idText(id)) || !db.commit()) {
-        db.rollback();
-        return false;
-    }
-    return true;
+    return write([&] { return erase(idText(id)); });
 }
 
 QList<HistoryOutcome> HistoryStore::outcomesOf(const QString &id) const

@@ -8,6 +8,7 @@
 #include <QString>
 #include <QUuid>
 
+#include <functional>
 #include <optional>
 
 namespace lumen {
@@ -80,6 +81,8 @@ private:
     bool moveAside();
     bool writeOutcomes(const QUuid &id, const QList<HistoryOutcome> &outcomes);
     bool insert(const HistoryEntry &entry);
+    // Runs `work` in one transaction of the window's store: committed when it succeeds, else undone.
+    bool write(const std::function<bool()> &work);
     bool erase(const QString &id);
     [[nodiscard]] QList<HistoryOutcome> outcomesOf(const QString &id) const;
     [[nodiscard]] QList<HistoryEntry> select(const QStringList &where, QVariantList values, int limit) const;

@@ -245,6 +245,8 @@ private:
     // Starts refreshConnections() once the calling operation has returned.
     void scheduleConnectionRefresh();
     void rememberCurrent(const QUuid &id);
+    // The profile key of the customer with this id today; empty when there is none.
+    [[nodiscard]] QString profileKeyOf(const std::optional<QUuid> &customerId) const;
     QCoro::Task<> loadVideo(QUrl url);
     // What tells one composition from another for drafts: the text and the medium's file.
     [[nodiscard]] QString compositionFingerprint() const;

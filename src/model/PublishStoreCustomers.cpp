@@ -75,6 +75,13 @@ void PublishStore::reuse(const HistoryEntry &entry)
     }
 }
 
+QString PublishStore::profileKeyOf(const std::optional<QUuid> &customerId) const
+{
+    const auto customer = std::find_if(m_profiles.cbegin(), m_profiles.cend(),
+                                       [&](const Profile &p) { return customerId && p.id == *customerId; });
+    return customer != m_profiles.cend() ? customer->profileKey : QString();
+}
+
 QString PublishStore::compositionFingerprint() const
 {
     return m_caption + QChar(0) + (m_media ? m_media->url.toString() : QString());

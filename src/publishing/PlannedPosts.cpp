@@ -53,10 +53,7 @@ QCoro::Task<> PublishStore::refreshPlanned(QUuid entryId)
     job.channels = entry->channels;
     job.postType = entry->postType;
     job.schedule = entry->schedule;
-    const auto customer = std::find_if(m_profiles.cbegin(), m_profiles.cend(), [&](const Profile &p) {
-        return entry->customerId && p.id == *entry->customerId;
-    });
-    job.profileKey = customer != m_profiles.cend() ? customer->profileKey : QString();
+    job.profileKey = profileKeyOf(entry->customerId);
     report(u"Status wird abgerufen …"_s, StatusKind::info);
     try {
         auto asking = Ayrshare::lookup({m_services.network, m_services.addresses.apiRoot, Ayrshare::Timeouts{}},
@@ -64,9 +61,7 @@ QCoro::Task<> PublishStore::refreshPlanned(QUuid entryId)
         const QList<PostResult> results = co_await std::move(asking);
         if (!self)
             co_return;
-        QList<HistoryOutcome> outcomes;
-        for (const PostResult &r : results)
-            outcomes.append(RunHistory::outcomeOf(r));
+        QList<HistoryOutcome> outcomes = RunHistory::outcomesOf(results).first;
         // Hand-offs are not the service's: their lines stay as they were.
         for (const HistoryOutcome &old : entry->outcomes) {
             const auto channel = fromRaw<Channel>(old.channel);
@@ -96,10 +91,7 @@ QCoro::Task<> PublishStore::deletePlanned(QUuid entryId)
     if (!entry)
         co_return;
     QPointer<PublishStore> self(this);
-    const auto customer = std::find_if(m_profiles.cbegin(), m_profiles.cend(), [&](const Profile &p) {
-        return entry->customerId && p.id == *entry->customerId;
-    });
-    const QString profileKey = customer != m_profiles.cend() ? customer->profileKey : QString();
+    const QString profileKey = profileKeyOf(entry->customerId);
     report(u"Geplanter Beitrag wird gelöscht …"_s, StatusKind::info);
     try {
         auto deleting = Ayrshare::deletePost({m_services.network, m_services.addresses.apiRoot, Ayrshare::Timeouts{}},

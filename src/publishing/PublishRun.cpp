@@ -461,10 +461,7 @@ QCoro::Task<> PublishStore::resendInterrupted(QUuid entryId)
     if (!interrupted->accessUrl.isEmpty())
         job.mediaURL = interrupted->accessUrl;
     // The customer's profile key of today: it is not kept in the history.
-    const auto customer = std::find_if(m_profiles.cbegin(), m_profiles.cend(), [&](const Profile &p) {
-        return interrupted->customerId && p.id == *interrupted->customerId;
-    });
-    job.profileKey = customer != m_profiles.cend() ? customer->profileKey : QString();
+    job.profileKey = profileKeyOf(interrupted->customerId);
     const Ayrshare::Connection connection{m_services.network, m_services.addresses.apiRoot,
                                           Ayrshare::Timeouts{}};
 
@@ -511,13 +508,7 @@ QCoro::Task<> PublishStore::resendInterrupted(QUuid entryId)
         for (Channel c : job.channels)
             results.append(PostResult{QUuid::createUuid(), displayName(c), false, *failure});
     }
-    QList<HistoryOutcome> outcomes;
-    QString servicePostId;
-    for (const PostResult &r : results) {
-        outcomes.append(RunHistory::outcomeOf(r));
-        if (servicePostId.isEmpty())
-            servicePostId = r.servicePostId;
-    }
+    const auto [outcomes, servicePostId] = RunHistory::outcomesOf(results);
     // Sent again and answered: the entry is complete. A resend that never reached the service leaves it
     // interrupted, to be tried once more.
     const bool answered = !failure;

@@ -38,10 +38,8 @@ HistoryOutcome RunHistory::outcomeOf(const PostResult &result)
     return outcome;
 }
 
-void RunHistory::complete(const QList<PostResult> &results)
+std::pair<QList<HistoryOutcome>, QString> RunHistory::outcomesOf(const QList<PostResult> &results)
 {
-    if (!m_store || !m_entry)
-        return;
     QList<HistoryOutcome> outcomes;
     QString servicePostId;
     for (const PostResult &r : results) {
@@ -49,6 +47,14 @@ void RunHistory::complete(const QList<PostResult> &results)
         if (servicePostId.isEmpty())
             servicePostId = r.servicePostId;
     }
+    return {outcomes, servicePostId};
+}
+
+void RunHistory::complete(const QList<PostResult> &results)
+{
+    if (!m_store || !m_entry)
+        return;
+    const auto [outcomes, servicePostId] = outcomesOf(results);
     if (!m_store->complete(m_entry->id, HistoryEntry::State::done, servicePostId, outcomes))
         m_failed = true;
     m_entry->state = HistoryEntry::State::done;

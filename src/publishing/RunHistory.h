@@ -27,6 +27,8 @@ public:
 
     // One channel's outcome as the history keeps it.
     [[nodiscard]] static HistoryOutcome outcomeOf(const PostResult &result);
+    // Every result's outcome, and the service's id of the post (the first one given).
+    [[nodiscard]] static std::pair<QList<HistoryOutcome>, QString> outcomesOf(const QList<PostResult> &results);
     // The sentence the status line gets when the history could not be kept.
     [[nodiscard]] static QString failureSentence();
 
