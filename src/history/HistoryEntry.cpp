@@ -95,6 +95,8 @@ QJsonObject HistoryEntry::toJson() const
         {u"accessUrl"_s, accessUrl},
         {u"idempotencyKey"_s, idempotencyKey},
         {u"postId"_s, servicePostId},
+        {u"serviceAnswer"_s, serviceAnswer},
+        {u"serviceAnswered"_s, serviceAnswered ? QJsonValue(iso(*serviceAnswered)) : QJsonValue()},
         {u"outcomes"_s, outcomeList},
     };
 }

@@ -61,6 +61,10 @@ struct HistoryEntry
     QString accessUrl;     // the uploaded medium's address at the service
     QString idempotencyKey;
     QString servicePostId; // the service's id of the whole post
+    // The service's last answer about the post after the run, in words for people ("Gelöscht.", or
+    // why taking it back was refused), and when it came.
+    QString serviceAnswer;
+    std::optional<QDateTime> serviceAnswered; // UTC
     QList<HistoryOutcome> outcomes;
 
     [[nodiscard]] QString mediaName() const;

@@ -51,6 +51,11 @@ const QList<QStringList> migrations{
         // matches, and never looks up a row.
         u"CREATE INDEX search_texts_by_time ON search_texts (created_ms, customer_id, folded, entry_id)"_s,
     },
+    // 3: the service's last answer about the post (its taking back, refused or done) and when it came
+    {
+        u"ALTER TABLE entries ADD COLUMN service_answer TEXT NOT NULL DEFAULT ''"_s,
+        u"ALTER TABLE entries ADD COLUMN service_answer_ms BIGINT"_s,
+    },
 };
 
 // After step 2: the folded text of the entries written before it.
@@ -80,7 +85,8 @@ bool foldCaptions(QSqlDatabase &db, QString &error)
 const QString entryColumns =
     u"id, created_ms, kind, state, customer_id, customer_name, caption, channels, post_type, ratio, "
     "location, youtube_title, music, music_file, music_volume, original_volume, schedule_ms, media_source, "
-    "media_size, is_video, export_path, access_url, idempotency_key, service_post_id"_s;
+    "media_size, is_video, export_path, access_url, idempotency_key, service_post_id, service_answer, "
+    "service_answer_ms"_s;
 
 QString idText(const QUuid &id)
 {
@@ -350,7 +356,7 @@ bool HistoryStore::insert(const HistoryEntry &e)
         channels.append(rawValue(c));
     QSqlQuery q(db);
     q.prepare(u"INSERT INTO entries ("_s + entryColumns +
-              u") VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"_s);
+              u") VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"_s);
     q.addBindValue(idText(e.id));
     q.addBindValue(e.created.toMSecsSinceEpoch());
     q.addBindValue(rawValue(e.kind));
@@ -375,6 +381,8 @@ bool HistoryStore::insert(const HistoryEntry &e)
     q.addBindValue(nonNull(e.accessUrl));
     q.addBindValue(nonNull(e.idempotencyKey));
     q.addBindValue(nonNull(e.servicePostId));
+    q.addBindValue(nonNull(e.serviceAnswer));
+    q.addBindValue(msOf(e.serviceAnswered));
     QSqlQuery search(db);
     search.prepare(u"INSERT INTO search_texts (entry_id, created_ms, customer_id, customer_name, folded) "
                    "VALUES (?, ?, ?, ?, ?)"_s);
@@ -478,6 +486,22 @@ bool HistoryStore::erase(const QString &id)
         }
     }
     return true;
+}
+
+bool HistoryStore::answered(const QUuid &id, const QString &answer)
+{
+    return write([&] {
+        QSqlQuery q(QSqlDatabase::database(m_connection, false));
+        q.prepare(u"UPDATE entries SET service_answer = ?, service_answer_ms = ? WHERE id = ?"_s);
+        q.addBindValue(nonNull(answer));
+        q.addBindValue(QDateTime::currentMSecsSinceEpoch());
+        q.addBindValue(idText(id));
+        if (!q.exec() || q.numRowsAffected() != 1) {
+            m_lastError = q.lastError().isValid() ? q.lastError().text() : u"no such entry"_s;
+            return false;
+        }
+        return true;
+    });
 }
 
 bool HistoryStore::remove(const QUuid &id)
@@ -599,6 +623,9 @@ QList<HistoryEntry> HistoryStore::select(const QStringList &where, QVariantList 
         e.accessUrl = q.value(21).toString();
         e.idempotencyKey = q.value(22).toString();
         e.servicePostId = q.value(23).toString();
+        e.serviceAnswer = q.value(24).toString();
+        if (!q.value(25).isNull())
+            e.serviceAnswered = QDateTime::fromMSecsSinceEpoch(q.value(25).toLongLong(), Qt::UTC);
         e.outcomes = outcomesOf(q.value(0).toString());
         list.append(std::move(e));
     }

@@ -38,7 +38,7 @@ struct HistoryQuery
 class HistoryStore
 {
 public:
-    static constexpr int schemaVersion = 2;
+    static constexpr int schemaVersion = 3;
     enum class Role { owner, reader };
 
     // Opens (or makes) the history at `path`; the default is "verlauf.sqlite3" in the application folder.
@@ -64,6 +64,9 @@ public:
     // Completes an entry from the answer: its state, the service's id and the outcomes.
     [[nodiscard]] virtual bool complete(const QUuid &id, HistoryEntry::State state, const QString &servicePostId,
                                 const QList<HistoryOutcome> &outcomes);
+    // Keeps the service's answer about a post after its run (taking a planned post back, refused or
+    // done) with the time it came.
+    [[nodiscard]] bool answered(const QUuid &id, const QString &answer);
     [[nodiscard]] bool remove(const QUuid &id);
     // Keeps a composition that was not sent as the customer's one draft, replacing an older one.
     [[nodiscard]] bool keepDraft(const HistoryEntry &draft);

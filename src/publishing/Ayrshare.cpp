@@ -565,6 +565,22 @@ QCoro::Task<QList<PostResult>> lookup(Connection connection, QString postId, Job
     co_return results;
 }
 
+QCoro::Task<bool> stillServed(Connection connection, QString address)
+{
+    const QUrl url(address, QUrl::StrictMode);
+    if (!url.isValid() || (url.scheme() != u"https"_s && url.scheme() != u"http"_s))
+        co_return false;
+    QNetworkRequest ask(url);
+    ask.setTransferTimeout(int(connection.timeouts.request.count()));
+    try {
+        auto asking = exchange(connection.network, ask, "HEAD", {});
+        const Response answer = co_await std::move(asking);
+        co_return answer.status < 400 || answer.status >= 500;
+    } catch (const TransportError &) {
+        co_return true;
+    }
+}
+
 QCoro::Task<> deletePost(Connection connection, QString postId, QString key, QString profileKey)
 {
     checkKeys(key, profileKey, {}, false);

@@ -98,6 +98,12 @@ struct Connection
 // Deletes a post, usually a planned one, at the service by its id. Fails with the service's words.
 [[nodiscard]] QCoro::Task<> deletePost(Connection connection, QString postId, QString key, QString profileKey);
 
+// Whether an uploaded medium's public address still serves it: false when its server refuses it (a
+// 4xx answer to a HEAD request, as an expired or removed upload gets). An address that cannot be
+// asked (no connection, a server error) counts as serving: the posting request will tell. No key goes
+// along; the address is public.
+[[nodiscard]] QCoro::Task<bool> stillServed(Connection connection, QString address);
+
 // ---- the pieces, open for tests and the publish run
 
 // Whether a key can go into a request header as it is: a line break or any other control character

@@ -93,27 +93,35 @@ QCoro::Task<> PublishStore::deletePlanned(QUuid entryId)
     QPointer<PublishStore> self(this);
     const QString profileKey = profileKeyOf(entry->customerId);
     report(u"Geplanter Beitrag wird gelöscht …"_s, StatusKind::info);
+    // The entry keeps the service's answer either way: a refused deletion leaves a post planned that
+    // the manager meant to take back, which must stay visible.
+    std::optional<QString> refusal;
     try {
         auto deleting = Ayrshare::deletePost({m_services.network, m_services.addresses.apiRoot, Ayrshare::Timeouts{}},
                                              entry->servicePostId, Secrets::apiKey(), profileKey);
         co_await std::move(deleting);
-        if (!self)
-            co_return;
+    } catch (...) {
+        refusal = failureText(std::current_exception());
+    }
+    if (!self)
+        co_return;
+    bool kept = true;
+    if (refusal) {
+        kept = history->answered(entryId, u"Löschen fehlgeschlagen: "_s + *refusal);
+        report(*refusal, StatusKind::error);
+    } else {
         QList<HistoryOutcome> outcomes;
         for (Channel c : entry->channels) {
             if (apiName(c))
                 outcomes.append({rawValue(c), false, {}, {}, u"Gelöscht"_s});
         }
-        if (!history->complete(entryId, HistoryEntry::State::deleted, entry->servicePostId, outcomes))
-            report(RunHistory::failureSentence(), StatusKind::error);
-        else
-            report(u"Geplanter Beitrag gelöscht."_s, StatusKind::ok);
-    } catch (...) {
-        if (self)
-            report(failureText(std::current_exception()), StatusKind::error);
+        kept = history->complete(entryId, HistoryEntry::State::deleted, entry->servicePostId, outcomes) &&
+               history->answered(entryId, u"Vom Posting-Dienst gelöscht."_s);
+        report(u"Geplanter Beitrag gelöscht."_s, StatusKind::ok);
     }
-    if (self)
-        Q_EMIT historyChanged();
+    if (!kept)
+        report(m_status + u' ' + RunHistory::failureSentence(), m_statusKind);
+    Q_EMIT historyChanged();
 }
 
 } // namespace lumen

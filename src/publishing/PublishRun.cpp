@@ -477,10 +477,21 @@ QCoro::Task<> PublishStore::resendInterrupted(QUuid entryId)
     if (!refusedKey) {
         try {
             const bool hasMedium = !interrupted->exportPath.isEmpty() || !interrupted->mediaSource.isEmpty();
+            if (job.mediaURL) {
+                // Upload addresses expire; an expired one would fail the post on every network.
+                report(u"Medium wird geprüft …"_s, StatusKind::info);
+                auto asking = Ayrshare::stillServed(connection, *job.mediaURL);
+                const bool served = co_await std::move(asking);
+                if (!self)
+                    co_return;
+                if (!served)
+                    job.mediaURL.reset();
+            }
             if (hasMedium && !job.mediaURL) {
                 if (interrupted->exportPath.isEmpty() || !QFileInfo::exists(interrupted->exportPath))
                     throw PublishError(u"Die Datei „%1“ fehlt; der Beitrag lässt sich nicht erneut senden."_s.arg(
-                        QFileInfo(interrupted->exportPath).fileName()));
+                        interrupted->exportPath.isEmpty() ? interrupted->mediaName()
+                                                          : QFileInfo(interrupted->exportPath).fileName()));
                 report(u"Wird hochgeladen …"_s, StatusKind::info);
                 setPublishProgress(0.0);
                 ProgressThrottle uploadProgress(this);

@@ -203,6 +203,10 @@ private Q_SLOTS:
         HistoryQuery search;
         search.search = u"VERSION 1"_s;
         QCOMPARE(store.entries(search).size(), 1);
+        // The third gave old entries an empty answer of the service.
+        QVERIFY(all.first().serviceAnswer.isEmpty() && !all.first().serviceAnswered);
+        QVERIFY(store.answered(all.first().id, u"Vom Posting-Dienst gelöscht."_s));
+        QCOMPARE(store.entry(all.first().id)->serviceAnswer, u"Vom Posting-Dienst gelöscht."_s);
         QVERIFY(store.record(sample(u"Neu"_s)));
     }
 

@@ -12,6 +12,7 @@
 
 #include <QCoreApplication>
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QNetworkAccessManager>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -172,10 +173,32 @@ private Q_SLOTS:
         QVERIFY2(store->status().endsWith(RunHistory::failureSentence()), qPrintable(store->status()));
     }
 
-    // A run the program did not see to its end is sent again as it went: same key, same medium
-    // address, no new upload; the service's answer completes the same entry.
+    // A run the program did not see to its end is sent again as it went: same key, and the same medium
+    // address while it still serves the file; an expired address means a new upload of the export, and
+    // without the export the resend is refused. The service's answer completes the same entry.
+    void interruptedRunIsSentAgainUnderItsOwnKey_data()
+    {
+        QTest::addColumn<int>("addressAnswer"); // the medium address's answer to HEAD
+        QTest::addColumn<bool>("exportThere");
+        QTest::addColumn<QString>("expectedPaths"); // what reached the service, in order
+        QTest::newRow("address serves") << 200 << false << u"/media/fest.mp4 /api/post"_s;
+        QTest::newRow("address expired, export there")
+            << 403 << true << u"/media/fest.mp4 /api/media/uploadUrl /bucket/put /api/post"_s;
+        QTest::newRow("address gone, export missing") << 404 << false << u"/media/fest.mp4"_s;
+    }
+
     void interruptedRunIsSentAgainUnderItsOwnKey()
     {
+        QFETCH(int, addressAnswer);
+        QFETCH(bool, exportThere);
+        QFETCH(QString, expectedPaths);
+        const QString exported = folder.filePath(u"fest-export.mp4"_s);
+        QFile::remove(exported);
+        if (exportThere) {
+            QFile file(exported);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(QByteArray(4096, 'v'));
+        }
         HistoryEntry cut;
         cut.created = QDateTime::currentDateTimeUtc();
         cut.customerId = store->currentProfile()->id;
@@ -186,8 +209,8 @@ private Q_SLOTS:
         cut.ratio = Ratio::portrait;
         cut.isVideo = true;
         cut.mediaSource = u"/tmp/fest.mov"_s;
-        cut.exportPath = u"/tmp/gibt-es-nicht.mp4"_s; // gone: only the address can serve
-        cut.accessUrl = u"https://cdn.example/fest.mp4"_s;
+        cut.exportPath = exported;
+        cut.accessUrl = service->url(u"/media/fest.mp4"_s).toString();
         cut.idempotencyKey = u"6f1c2a4e-run-key"_s;
         QVERIFY(history->record(cut));
         // The next start finds it interrupted.
@@ -196,16 +219,36 @@ private Q_SLOTS:
         QCOMPARE(history->interruptedAtOpen(), QList<QUuid>{cut.id});
         makeStore(history.get());
 
+        const QString fresh = service->url(u"/media/neu.mp4"_s).toString();
+        service->enqueue(Fake::Reply::text(addressAnswer, {}));
+        if (addressAnswer != 200 && exportThere) {
+            service->enqueue(Fake::Reply::json(
+                200, QJsonDocument(QJsonObject{{u"uploadUrl"_s, service->url(u"/bucket/put"_s).toString()},
+                                               {u"accessUrl"_s, fresh}})
+                         .toJson()));
+            service->enqueue(Fake::Reply::text(200, {}));
+        }
         service->enqueue(Fake::Reply::json(200, answer("{'status': 'success', 'id': 'svc-1', 'postIds': [" " {'platform': 'instagram', 'status': 'success', 'id': 'ig-7', 'postUrl': 'https://ig/7'}]}")));
         store->resendInterrupted(cut.id);
         QTRY_VERIFY_WITH_TIMEOUT(!store->busy() && !service->requests.isEmpty(), 20000);
-        QCOMPARE(service->requests.size(), 1); // no upload
-        const QJsonObject body = service->requests.first().json();
-        QCOMPARE(service->requests.first().path, u"/api/post"_s);
-        QCOMPARE(body[u"idempotencyKey"_s].toString(), cut.idempotencyKey);
-        QCOMPARE(body[u"mediaUrls"_s].toArray().first().toString(), cut.accessUrl);
-        QCOMPARE(body[u"platforms"_s].toArray(), QJsonArray{u"instagram"_s});
+        QStringList paths;
+        for (const Fake::Request &r : std::as_const(service->requests))
+            paths.append(r.path);
+        QCOMPARE(paths.join(u' '), expectedPaths);
+        QCOMPARE(service->requests.first().method, QByteArray("HEAD"));
+        QVERIFY(!service->requests.first().has("Authorization")); // the address is public
         QVERIFY(desktop.opened.isEmpty()); // the hand-off is not repeated
+
+        if (!expectedPaths.endsWith(u"/api/post"_s)) {
+            QCOMPARE(store->lastResults().first().detail,
+                     u"Die Datei „fest-export.mp4“ fehlt; der Beitrag lässt sich nicht erneut senden."_s);
+            QCOMPARE(history->entry(cut.id)->state, HistoryEntry::State::interrupted);
+            return;
+        }
+        const QJsonObject body = service->requests.last().json();
+        QCOMPARE(body[u"idempotencyKey"_s].toString(), cut.idempotencyKey);
+        QCOMPARE(body[u"mediaUrls"_s].toArray().first().toString(), exportThere ? fresh : cut.accessUrl);
+        QCOMPARE(body[u"platforms"_s].toArray(), QJsonArray{u"instagram"_s});
 
         const HistoryEntry done = *history->entry(cut.id);
         QCOMPARE(done.state, HistoryEntry::State::done);
@@ -216,9 +259,10 @@ private Q_SLOTS:
         QVERIFY(store->lastResults().first().ok);
 
         // A completed entry is not sent again.
+        const qsizetype asked = service->requests.size();
         store->resendInterrupted(cut.id);
         QTest::qWait(50);
-        QCOMPARE(service->requests.size(), 1);
+        QCOMPARE(service->requests.size(), asked);
     }
 
     // A composition that was not sent is kept as its customer's one draft before the composer is
@@ -267,7 +311,7 @@ private Q_SLOTS:
     }
 
     // A planned post: its state looked up at the service by its id, then taken back; a refusal is
-    // reported and changes nothing.
+    // reported and kept in the entry, which stays planned.
     void plannedPostsAreLookedUpAndTakenBack()
     {
         const auto planned = [&](const QString &serviceId) {
@@ -310,7 +354,10 @@ private Q_SLOTS:
         store->deletePlanned(second.id);
         QTRY_COMPARE(written.size(), 2);
         QCOMPARE(store->status(), u"Post not found."_s);
-        QCOMPARE(history->entry(second.id)->state, HistoryEntry::State::done);
+        const HistoryEntry refused = *history->entry(second.id);
+        QCOMPARE(refused.state, HistoryEntry::State::done); // still planned
+        QCOMPARE(refused.serviceAnswer, u"Löschen fehlgeschlagen: Post not found."_s);
+        QVERIFY(refused.serviceAnswered && refused.serviceAnswered->secsTo(QDateTime::currentDateTimeUtc()) < 60);
 
         service->enqueue(Fake::Reply::json(200, answer("{'status': 'success', 'id': 'svc-43'}")));
         store->deletePlanned(second.id);
@@ -321,6 +368,7 @@ private Q_SLOTS:
         const HistoryEntry gone = *history->entry(second.id);
         QCOMPARE(gone.state, HistoryEntry::State::deleted);
         QCOMPARE(gone.stateText(), u"Geplanter Beitrag gelöscht"_s);
+        QCOMPARE(gone.serviceAnswer, u"Vom Posting-Dienst gelöscht."_s);
         QCOMPARE(store->status(), u"Geplanter Beitrag gelöscht."_s);
         // A deleted post is no planned post any more.
         store->deletePlanned(second.id);

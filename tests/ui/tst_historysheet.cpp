@@ -1,5 +1,6 @@
 // The history sheet driven as a user drives it: the customer filter, the search, an entry's details
 // and its actions, and what a screen reader hears of the rows.
+#include "FakePostingService.h"
 #include "Fixtures.h"
 #include "TestEnvironment.h"
 #include "composer/SectionFixture.h"
@@ -17,6 +18,7 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QNetworkAccessManager>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -29,11 +31,30 @@ namespace {
 
 QPushButton *buttonIn(QWidget *widget, const QString &text)
 {
+    if (!widget)
+        return nullptr;
     for (QPushButton *b : widget->findChildren<QPushButton *>()) {
         if (b->text() == text && b->isVisibleTo(widget))
             return b;
     }
     return nullptr;
+}
+
+QStringList labelTexts(QWidget *page)
+{
+    QStringList texts;
+    for (WrappingLabel *label : page->findChildren<WrappingLabel *>())
+        texts.append(label->fullText());
+    return texts;
+}
+
+// The window-modal confirmation open over `window`, once it shows; nothing when none comes.
+QMessageBox *confirmation(QWidget &window)
+{
+    QMessageBox *box = nullptr;
+    const bool shown =
+        QTest::qWaitFor([&] { return (box = window.findChild<QMessageBox *>()) && box->isVisible(); }, 5000);
+    return shown ? box : nullptr;
 }
 
 QStringList firstLines(const HistorySheet &sheet)
@@ -52,6 +73,8 @@ class TestHistorySheet : public QObject
 
     QTemporaryDir folder;
     std::unique_ptr<test::SectionFixture> f;
+    QNetworkAccessManager network;
+    std::unique_ptr<test::FakePostingService> service;
     std::unique_ptr<HistoryStore> history;
     std::unique_ptr<PublishStore> store;
     QUuid cafe;
@@ -93,7 +116,10 @@ private Q_SLOTS:
             QVERIFY(writer.record(entry(u"Brezeln frisch"_s, QUuid::createUuid(), u"Bäckerei Süd"_s, 10)));
         }
         history = std::make_unique<HistoryStore>(path);
+        service = std::make_unique<test::FakePostingService>();
         PublishStore::Services services{&f->desktop};
+        services.network = &network;
+        services.addresses.apiRoot = service->apiRoot();
         services.history = history.get();
         store = std::make_unique<PublishStore>(services);
     }
@@ -102,6 +128,7 @@ private Q_SLOTS:
     {
         store.reset();
         history.reset();
+        service.reset();
         f.reset();
     }
 
@@ -234,6 +261,63 @@ private Q_SLOTS:
         QTRY_VERIFY(!sheet->opened());
         QVERIFY(!history->entry(id));
         QCOMPARE(firstLines(*sheet), QStringList{u"Sommerfest heute"_s});
+    }
+
+    // A planned post's status is looked up and the post taken back from its details, through the
+    // confirmation, at the stand-in service; the open details follow each answer.
+    void plannedPostFromItsDetails()
+    {
+        HistoryEntry planned = entry(u"Adventsmarkt am Freitag"_s, cafe, store->currentProfile()->name, 5);
+        planned.schedule = QDateTime::currentDateTimeUtc().addDays(2);
+        planned.state = HistoryEntry::State::done;
+        planned.servicePostId = u"svc-77"_s;
+        planned.outcomes = {{u"instagram"_s, true, {}, {}, {}}, {u"x"_s, true, {}, {}, {}}};
+        QVERIFY(history->record(planned));
+
+        QWidget window;
+        window.resize(600, 800);
+        auto *sheet = new HistorySheet(*store, &window);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QCOMPARE(firstLines(*sheet).first(), u"Adventsmarkt am Freitag"_s);
+        QTest::mouseClick(sheet->rows().first(), Qt::LeftButton);
+        QTRY_VERIFY(sheet->opened().has_value());
+
+        service->enqueue(test::FakePostingService::Reply::json(
+            200, QByteArray("{\"id\": \"svc-77\", \"status\": \"scheduled\", \"postIds\": [{\"platform\": "
+                            "\"instagram\", \"status\": \"success\", \"postUrl\": \"https://ig/77\"}]}")));
+        QTest::mouseClick(buttonIn(sheet->detailsPage(), u"Status abrufen"_s), Qt::LeftButton);
+        QTRY_COMPARE(sheet->detailsPage()->findChildren<LinkButton *>().size(), 1);
+        QCOMPARE(service->requests.last().path, u"/api/post/svc-77"_s);
+        QVERIFY(sheet->opened()->id == planned.id);
+
+        // Cancelling sends nothing.
+        QTest::mouseClick(buttonIn(sheet->detailsPage(), u"Geplanten Beitrag löschen"_s), Qt::LeftButton);
+        QMessageBox *box = confirmation(window);
+        QVERIFY(box);
+        QCOMPARE(box->defaultButton()->text(), u"Abbrechen"_s);
+        QTest::mouseClick(box->defaultButton(), Qt::LeftButton);
+        QTRY_VERIFY(!window.findChild<QMessageBox *>());
+        QCOMPARE(service->requests.size(), 1);
+
+        // A refusal is kept in the entry, which stays planned.
+        service->enqueue(test::FakePostingService::Reply::json(
+            404, QByteArray("{\"status\": \"error\", \"message\": \"Post not found.\"}")));
+        QTest::mouseClick(buttonIn(sheet->detailsPage(), u"Geplanten Beitrag löschen"_s), Qt::LeftButton);
+        QTest::mouseClick(buttonIn(confirmation(window), u"Löschen"_s), Qt::LeftButton);
+        QTRY_VERIFY(labelTexts(sheet->detailsPage()).join(u'|').contains(u"Löschen fehlgeschlagen: Post not found."_s));
+        QVERIFY(buttonIn(sheet->detailsPage(), u"Geplanten Beitrag löschen"_s));
+
+        service->enqueue(test::FakePostingService::Reply::json(
+            200, QByteArray("{\"status\": \"success\", \"id\": \"svc-77\"}")));
+        QTest::mouseClick(buttonIn(sheet->detailsPage(), u"Geplanten Beitrag löschen"_s), Qt::LeftButton);
+        QTest::mouseClick(buttonIn(confirmation(window), u"Löschen"_s), Qt::LeftButton);
+        QTRY_VERIFY(labelTexts(sheet->detailsPage()).contains(u"Geplanter Beitrag gelöscht"_s));
+        QCOMPARE(service->requests.last().method, QByteArray("DELETE"));
+        QCOMPARE(service->requests.last().json()[u"id"_s].toString(), u"svc-77"_s);
+        QVERIFY(!buttonIn(sheet->detailsPage(), u"Geplanten Beitrag löschen"_s));
+        QVERIFY(!buttonIn(sheet->detailsPage(), u"Status abrufen"_s));
+        QCOMPARE(history->entry(planned.id)->state, HistoryEntry::State::deleted);
     }
 };
 

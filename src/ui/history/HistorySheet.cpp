@@ -189,6 +189,13 @@ void HistorySheet::fillDetails(const HistoryEntry &entry)
         m_detailLines->addWidget(new WrappingLabel(plannedText(*entry.schedule), Theme::font(11), T::lavender));
     if (entry.state != HistoryEntry::State::done)
         m_detailLines->addWidget(new WrappingLabel(entry.stateText(), Theme::font(11), T::warn));
+    if (!entry.serviceAnswer.isEmpty()) {
+        QString answer = entry.serviceAnswer;
+        if (entry.serviceAnswered)
+            answer += QLocale(QLocale::German, QLocale::Germany)
+                          .toString(entry.serviceAnswered->toLocalTime(), u"' ('dd.MM.yyyy, HH:mm' Uhr)'"_s);
+        m_detailLines->addWidget(new WrappingLabel(answer, Theme::font(11), T::grey));
+    }
     if (!entry.mediaName().isEmpty())
         m_detailLines->addWidget(new WrappingLabel(entry.mediaName(), Theme::font(11), T::grey));
 
