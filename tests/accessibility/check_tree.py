@@ -168,6 +168,31 @@ def main():
         for name in wanted:
             if find(app, 'password text', name) is None:
                 failures.append(f'the settings sheet has no password text "{name}"')
+        cancel = find(app, 'push button', 'Abbrechen')
+        if cancel is not None:
+            press(cancel)
+            wait_for(lambda: find(app, 'password text', wanted[0]) is None)
+
+    # The history sheet, opened from its menu item: the customer filter, the search and the way out
+    # have their roles and names.
+    history = find(app, 'menu item', 'Verlauf …')
+    if history is None or not press(history):
+        failures.append('"Verlauf …" cannot be pressed over the bus')
+    elif not wait_for(lambda: find(app, 'text', 'Text durchsuchen') is not None):
+        failures.append('the history sheet has no search field named "Text durchsuchen"')
+    else:
+        for role, name in [('radio button', 'Alle Kunden'), ('push button', 'Fertig')]:
+            if find(app, role, name) is None:
+                failures.append(f'the history sheet has no {role} "{name}"')
+        everything = list(nodes(app))
+        for node in everything:
+            if node.getRoleName() in INTERACTIVE and node.getRoleName() != 'text' and not node.name:
+                failures.append(f'a {node.getRoleName()} without a name in the history sheet')
+        all_customers = find(app, 'radio button', 'Alle Kunden')
+        if all_customers is not None:
+            press(all_customers)
+            if not wait_for(lambda: all_customers.getState().contains(pyatspi.STATE_CHECKED)):
+                failures.append('"Alle Kunden" cannot be chosen over the bus')
 
     for failure in failures:
         print(failure)

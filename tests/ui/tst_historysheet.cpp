@@ -161,6 +161,13 @@ private Q_SLOTS:
         QVERIFY(rows.at(0)->accessibleName().contains(u"Unterbrochen – ob der Beitrag ankam, ist unklar."_s));
         QCOMPARE(sheet.scope()->accessibleName(), u"Welche Kunden"_s);
         QCOMPARE(sheet.searchField()->accessibleName(), u"Text durchsuchen"_s);
+        // Nothing a screen reader can press is without a name, the search's clear button included.
+        sheet.searchField()->setText(u"Herbst"_s);
+        for (QWidget *w : sheet.findChildren<QWidget *>()) {
+            QAccessibleInterface *control = QAccessible::queryAccessibleInterface(w);
+            if (control && control->role() == QAccessible::Button && w->isVisibleTo(&sheet))
+                QVERIFY2(!control->text(QAccessible::Name).isEmpty(), w->metaObject()->className());
+        }
     }
 
     void detailsShowEveryOutcomeAndTheActions()

@@ -20,6 +20,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -56,6 +57,9 @@ HistorySheet::HistorySheet(PublishStore &store, QWidget *parent)
     m_search->setPlaceholderText(u"Text durchsuchen"_s);
     m_search->setAccessibleName(u"Text durchsuchen"_s);
     m_search->setClearButtonEnabled(true);
+    // Qt's clear button has no name of its own; a screen reader would announce a nameless button.
+    if (auto *clear = m_search->findChild<QToolButton *>())
+        clear->setAccessibleName(u"Suche leeren"_s);
     Theme::setFieldLook(m_search);
     content()->addWidget(m_search);
 
