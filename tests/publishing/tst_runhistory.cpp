@@ -161,16 +161,45 @@ private Q_SLOTS:
         QVERIFY(!store->status().contains(RunHistory::failureSentence()));
     }
 
-    // Without a usable history the post still goes out; the status line says it was not kept.
+    // Without a usable history the post still goes out; the status line says it was not kept. The
+    // history may be unusable from the start or stop taking writes during the session (a full or
+    // read-only disk), before the request or only when the answer is to be kept.
+    void anUnusableHistoryDoesNotStopTheRun_data()
+    {
+        QTest::addColumn<QString>("failing");
+        QTest::newRow("not opened") << u"open"_s;
+        QTest::newRow("full at the record") << u"record"_s;
+        QTest::newRow("full at the answer") << u"complete"_s;
+    }
+
     void anUnusableHistoryDoesNotStopTheRun()
     {
-        HistoryStore broken(u"/dev/null/verlauf.sqlite3"_s);
+        // A real history whose writes fail from the chosen step on, as SQLite's do on a full disk.
+        struct FullDisk final : HistoryStore
+        {
+            QString from;
+            FullDisk(const QString &path, QString step) : HistoryStore(path), from(std::move(step)) {}
+            bool record(const HistoryEntry &e) override { return from != u"record"_s && HistoryStore::record(e); }
+            bool complete(const QUuid &id, HistoryEntry::State state, const QString &servicePostId,
+                          const QList<HistoryOutcome> &outcomes) override
+            {
+                return from == u"open"_s && HistoryStore::complete(id, state, servicePostId, outcomes);
+            }
+        };
+        QFETCH(QString, failing);
+        history.reset();
+        store.reset();
+        FullDisk broken(failing == u"open"_s ? u"/dev/null/verlauf.sqlite3"_s : path(), failing);
+        QCOMPARE(broken.isOpen(), failing != u"open"_s);
         makeStore(&broken);
         service->enqueue(Fake::Reply::json(200, answer("{'status': 'success'}")));
         runToEnd();
         QCOMPARE(service->requests.size(), 1);
         QVERIFY(store->lastResults().first().ok);
         QVERIFY2(store->status().endsWith(RunHistory::failureSentence()), qPrintable(store->status()));
+        if (failing == u"complete"_s) // what was kept before the request stays
+            QCOMPARE(broken.entries().first().state, HistoryEntry::State::sending);
+        store.reset();
     }
 
     // A run the program did not see to its end is sent again as it went: same key, and the same medium
