@@ -509,18 +509,28 @@ bool HistoryStore::remove(const QUuid &id)
     return write([&] { return erase(idText(id)); });
 }
 
-QList<HistoryOutcome> HistoryStore::outcomesOf(const QString &id) const
+QHash<QString, QList<HistoryOutcome>> HistoryStore::outcomesOf(const QVariantList &ids) const
 {
-    QList<HistoryOutcome> list;
+    QHash<QString, QList<HistoryOutcome>> byEntry;
+    if (ids.isEmpty())
+        return byEntry;
+    // One statement for a whole page of entries rather than one per entry.
+    const QStringList marks(ids.size(), u"?"_s);
     QSqlQuery q(QSqlDatabase::database(m_connection, false));
-    q.prepare(u"SELECT channel, ok, link, post_id, error FROM outcomes WHERE entry_id = ? ORDER BY position"_s);
-    q.addBindValue(id);
-    if (!q.exec())
-        return list;
+    q.setForwardOnly(true);
+    q.prepare(u"SELECT entry_id, channel, ok, link, post_id, error FROM outcomes WHERE entry_id IN ("_s +
+              marks.join(u", "_s) + u") ORDER BY entry_id, position"_s);
+    for (const QVariant &id : ids)
+        q.addBindValue(id);
+    if (!q.exec()) {
+        m_lastError = q.lastError().text();
+        return byEntry;
+    }
     while (q.next())
-        list.append(HistoryOutcome{q.value(0).toString(), q.value(1).toInt() != 0, q.value(2).toString(),
-                                   q.value(3).toString(), q.value(4).toString()});
-    return list;
+        byEntry[q.value(0).toString()].append(HistoryOutcome{q.value(1).toString(), q.value(2).toInt() != 0,
+                                                             q.value(3).toString(), q.value(4).toString(),
+                                                             q.value(5).toString()});
+    return byEntry;
 }
 
 QList<HistoryEntry> HistoryStore::entries(const HistoryQuery &query) const
@@ -592,6 +602,7 @@ QList<HistoryEntry> HistoryStore::select(const QStringList &where, QVariantList 
         m_lastError = q.lastError().text();
         return list;
     }
+    QVariantList ids;
     while (q.next()) {
         HistoryEntry e;
         e.id = QUuid::fromString(q.value(0).toString());
@@ -626,9 +637,12 @@ QList<HistoryEntry> HistoryStore::select(const QStringList &where, QVariantList 
         e.serviceAnswer = q.value(24).toString();
         if (!q.value(25).isNull())
             e.serviceAnswered = QDateTime::fromMSecsSinceEpoch(q.value(25).toLongLong(), Qt::UTC);
-        e.outcomes = outcomesOf(q.value(0).toString());
+        ids.append(q.value(0));
         list.append(std::move(e));
     }
+    QHash<QString, QList<HistoryOutcome>> outcomes = outcomesOf(ids);
+    for (qsizetype i = 0; i < list.size(); ++i)
+        list[i].outcomes = outcomes.take(ids.at(i).toString());
     return list;
 }
 

@@ -2,6 +2,7 @@
 
 #include "HistoryEntry.h"
 
+#include <QHash>
 #include <QList>
 #include <QStringList>
 #include <QVariantList>
@@ -87,7 +88,8 @@ private:
     // Runs `work` in one transaction of the window's store: committed when it succeeds, else undone.
     bool write(const std::function<bool()> &work);
     bool erase(const QString &id);
-    [[nodiscard]] QList<HistoryOutcome> outcomesOf(const QString &id) const;
+    // The outcomes of the entries `ids`, by entry id.
+    [[nodiscard]] QHash<QString, QList<HistoryOutcome>> outcomesOf(const QVariantList &ids) const;
     [[nodiscard]] QList<HistoryEntry> select(const QStringList &where, QVariantList values, int limit) const;
 
     QString m_path;

@@ -145,7 +145,19 @@ private Q_SLOTS:
         sheet.searchField()->clear();
         QTest::keyClicks(sheet.searchField(), u"gibt es nicht"_s);
         QVERIFY(sheet.rows().isEmpty());
-        QVERIFY(sheet.findChildren<WrappingLabel *>().size() >= 1);
+        const auto saysNothingFound = [&] {
+            for (WrappingLabel *label : sheet.findChildren<WrappingLabel *>()) {
+                if (label->fullText() == u"Nichts gefunden."_s && label->isVisibleTo(&sheet))
+                    return true;
+            }
+            return false;
+        };
+        QVERIFY(saysNothingFound());
+        // Rows come back, in order, once the search matches again.
+        sheet.searchField()->clear();
+        QCOMPARE(firstLines(sheet),
+                 (QStringList{u"Brezeln frisch"_s, u"Sommerfest heute"_s, u"Herbstmarkt am Samstag"_s}));
+        QVERIFY(!saysNothingFound());
     }
 
     void rowsAreButtonsWithNames()

@@ -29,11 +29,16 @@ QFont textFont()
 
 HistoryRow::HistoryRow(const HistoryEntry &entry, QWidget *parent)
     : QAbstractButton(parent)
-    , m_entry(entry)
 {
     setFocusPolicy(Qt::StrongFocus);
     setCursor(Qt::PointingHandCursor);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    setEntry(entry);
+}
+
+void HistoryRow::setEntry(const HistoryEntry &entry)
+{
+    m_entry = entry;
     const QStringList parts{headline(entry), entry.mediaName(), firstLine(entry.caption), channelLine(entry)};
     QStringList spoken;
     for (const QString &part : parts) {
@@ -42,6 +47,7 @@ HistoryRow::HistoryRow(const HistoryEntry &entry, QWidget *parent)
     }
     setAccessibleName(spoken.join(u", "_s));
     setToolTip(entry.caption.left(500));
+    update();
 }
 
 QString HistoryRow::headline(const HistoryEntry &entry)

@@ -17,6 +17,8 @@ public:
     explicit HistoryRow(const HistoryEntry &entry, QWidget *parent = nullptr);
 
     [[nodiscard]] const HistoryEntry &entry() const { return m_entry; }
+    // Shows another entry in this row; the list reuses its rows when it is read again.
+    void setEntry(const HistoryEntry &entry);
     // "14.03.2025, 09:05 · Café Nord", in local time.
     [[nodiscard]] static QString headline(const HistoryEntry &entry);
     // "Instagram ✓ · X ✗ · WhatsApp ✓", after the planned time if there is one; an entry that is not

@@ -46,6 +46,7 @@ HistorySheet::HistorySheet(PublishStore &store, QWidget *parent)
     , m_pages(new QStackedWidget)
     , m_list(new SheetScrollArea(420))
     , m_rows(new QVBoxLayout)
+    , m_empty(new WrappingLabel(QString(), Theme::font(11), T::grey))
     , m_details(new QWidget)
     , m_detailLines(new QVBoxLayout(m_details))
 {
@@ -69,6 +70,8 @@ HistorySheet::HistorySheet(PublishStore &store, QWidget *parent)
     m_rows->setContentsMargins(0, 0, 0, 0);
     m_rows->setSpacing(6);
     m_rows->setAlignment(Qt::AlignTop);
+    m_empty->hide();
+    m_rows->addWidget(m_empty);
     m_list->setContent(listContent);
     m_pages->addWidget(m_list);
     m_pages->addWidget(m_details);
@@ -111,33 +114,38 @@ QList<HistoryRow *> HistorySheet::rows() const
 
 void HistorySheet::reload()
 {
-    while (QLayoutItem *item = m_rows->takeAt(0)) {
-        if (QWidget *widget = item->widget()) {
-            keepFocusFrom(widget);
-            delete widget;
-        }
-        delete item;
-    }
-    if (!m_history || !m_history->isOpen()) {
-        m_rows->addWidget(new WrappingLabel(u"Der Verlauf ist nicht verfügbar."_s, Theme::font(11), T::grey));
-        return;
-    }
+    QList<HistoryEntry> entries;
     HistoryQuery query;
-    const Profile *current = m_store.currentProfile();
-    if (m_scope->selectedIndex() == 0 && current)
-        query.customerId = current->id;
-    query.search = m_search->text();
-    query.limit = pageSize;
-    const QList<HistoryEntry> entries = m_history->entries(query);
-    for (const HistoryEntry &entry : entries) {
-        auto *row = new HistoryRow(entry);
-        connect(row, &QAbstractButton::clicked, this, [this, row] { open(row->entry()); });
-        m_rows->addWidget(row);
+    const bool available = m_history && m_history->isOpen();
+    if (available) {
+        const Profile *current = m_store.currentProfile();
+        if (m_scope->selectedIndex() == 0 && current)
+            query.customerId = current->id;
+        query.search = m_search->text();
+        query.limit = pageSize;
+        entries = m_history->entries(query);
     }
-    if (entries.isEmpty())
-        m_rows->addWidget(new WrappingLabel(
-            query.search.trimmed().isEmpty() ? u"Noch nichts gesendet."_s : u"Nichts gefunden."_s, Theme::font(11),
-            T::grey));
+    // A keystroke in the search refills the rows there are instead of making a page of new ones.
+    QList<HistoryRow *> shown = rows();
+    for (qsizetype i = entries.size(); i < shown.size(); ++i) {
+        keepFocusFrom(shown.at(i));
+        m_rows->removeWidget(shown.at(i));
+        delete shown.at(i);
+    }
+    for (qsizetype i = 0; i < entries.size(); ++i) {
+        if (i < shown.size()) {
+            shown.at(i)->setEntry(entries.at(i));
+            continue;
+        }
+        auto *row = new HistoryRow(entries.at(i));
+        connect(row, &QAbstractButton::clicked, this, [this, row] { open(row->entry()); });
+        m_rows->insertWidget(int(i), row);
+    }
+    if (!available)
+        m_empty->setFullText(u"Der Verlauf ist nicht verfügbar."_s);
+    else
+        m_empty->setFullText(query.search.trimmed().isEmpty() ? u"Noch nichts gesendet."_s : u"Nichts gefunden."_s);
+    m_empty->setVisible(entries.isEmpty());
 }
 
 void HistorySheet::showList()

@@ -17,6 +17,7 @@ class HistoryStore;
 class PublishStore;
 class Seg;
 class SheetScrollArea;
+class WrappingLabel;
 
 // "Verlauf": the recorded posts, newest first — the current customer's, or every customer's — with a
 // search over their text. Opening one shows every channel's outcome with its link or error, the
@@ -56,6 +57,7 @@ private:
     QStackedWidget *m_pages;
     SheetScrollArea *m_list;
     QVBoxLayout *m_rows;
+    WrappingLabel *m_empty; // what the list says when it has no rows
     QWidget *m_details;
     QVBoxLayout *m_detailLines;
     std::optional<HistoryEntry> m_opened;
