@@ -9,13 +9,18 @@
 #include "media/MediaProcessor.h"
 #include "media/MediaTypes.h"
 #include "model/FileError.h"
+#include "media/CropRule.h"
+#include "media/VideoExportPlan.h"
 #include "model/PublishError.h"
+#include "model/TrimRange.h"
+#include "preflight/Preflight.h"
 #include "publishing/Ayrshare.h"
 #include "publishing/TransportError.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -59,6 +64,7 @@ struct Invocation
     QString originalVolume;
     QString customer;
     QString limit;
+    QString file;
 };
 
 Invocation parse(const QStringList &arguments)
@@ -76,6 +82,7 @@ Invocation parse(const QStringList &arguments)
     parser.addOption({u"original-volume"_s, u"original volume in percent"_s, u"PERCENT"_s});
     parser.addOption({u"customer"_s, u"only this customer's entries"_s, u"NAME"_s});
     parser.addOption({u"limit"_s, u"at most this many entries"_s, u"N"_s});
+    parser.addOption({u"file"_s, u"the medium to check"_s, u"F"_s});
     if (!parser.parse(arguments))
         throw UsageError(parser.errorText());
     return {
@@ -83,7 +90,7 @@ Invocation parse(const QStringList &arguments)
         parser.value(u"preview"_s),      parser.value(u"ratio"_s),          parser.value(u"focus"_s),
         parser.value(u"out-dir"_s),      parser.value(u"music"_s),          parser.value(u"music-file"_s),
         parser.value(u"music-volume"_s), parser.value(u"original-volume"_s), parser.value(u"customer"_s),
-        parser.value(u"limit"_s)};
+        parser.value(u"limit"_s),        parser.value(u"file"_s)};
 }
 
 QString apiKey()
@@ -103,6 +110,72 @@ QString argument(const Invocation &call, qsizetype index, const QString &what)
     if (call.positional.size() <= index)
         throw UsageError(u"Bitte "_s + what + u" angeben."_s);
     return call.positional.at(index);
+}
+
+// The pre-flight of a job: each target channel's findings, from the job (and the medium in --file),
+// as the window would show them before the export. Sets `blocked` when any finding blocks.
+QJsonObject check(const Invocation &call, bool &blocked)
+{
+    QFile file(argument(call, 1, u"die Auftragsdatei"_s));
+    if (!file.open(QIODevice::ReadOnly))
+        throw FileError(file.errorString());
+    const QJsonDocument document = QJsonDocument::fromJson(file.readAll());
+    const auto job = document.isObject() ? Ayrshare::Job::fromJson(document.object()) : std::nullopt;
+    if (!job)
+        throw UsageError(u"Der Auftrag ist kein gültiges JSON-Objekt eines Beitrags."_s);
+    PostFacts facts;
+    facts.type = job->postType;
+    facts.caption = TextCounts::of(job->caption);
+    facts.youtubeTitle = job->youtubeTitle;
+    if (!call.file.isEmpty()) {
+        const auto kind = MediaTypes::kindOf(call.file);
+        if (!kind)
+            throw PublishError(u"Dieses Format geht nicht. Bitte ein Video oder Bild nehmen."_s);
+        if (!QFileInfo::exists(call.file))
+            throw FileError(u"Die Datei gibt es nicht: "_s + call.file);
+        facts.pixels = outputSize(job->ratio);
+        if (*kind == MediaItem::Kind::video) {
+            const MediaProcessor::VideoInfo info = MediaProcessor::inspectVideo(call.file);
+            facts.medium = PostFacts::Medium::video;
+            facts.seconds = info.duration;
+            const QJsonObject trim = document.object().value("trim"_L1).toObject();
+            if (!trim.isEmpty()) {
+                if (const auto range = TrimRange::within(trim.value("start"_L1).toDouble(0),
+                                                         trim.value("end"_L1).toDouble(info.duration), info.duration))
+                    facts.seconds = range->length();
+            }
+            facts.fps = VideoExportPlan::frameRate(info.frameRate);
+            facts.bytesBound = VideoExportPlan::sizeBound(facts.seconds);
+        } else {
+            facts.medium = PostFacts::Medium::image;
+        }
+    }
+    QList<Channel> targets;
+    for (Channel c : job->channels) {
+        if (label(c, job->postType))
+            targets.append(c);
+    }
+    const QList<Finding> findings = preflight(targets, facts);
+    QJsonArray channels;
+    for (Channel c : targets) {
+        QJsonArray found;
+        for (const Finding &f : findings) {
+            if (f.channel != c)
+                continue;
+            QJsonObject line{{u"level"_s, f.blocks() ? u"block"_s : u"hint"_s},
+                             {u"measure"_s, rawValue(f.measure)},
+                             {u"value"_s, f.value},
+                             {u"limit"_s, f.limit},
+                             {u"text"_s, f.text},
+                             {u"source"_s, NetworkLimits::builtIn().source(f.source).url}};
+            if (f.trimTo)
+                line.insert(u"trimTo"_s, *f.trimTo);
+            found.append(line);
+            blocked = blocked || f.blocks();
+        }
+        channels.append(QJsonObject{{u"channel"_s, rawValue(c)}, {u"findings"_s, found}});
+    }
+    return {{u"channels"_s, channels}, {u"blocks"_s, blocked}};
 }
 
 QCoro::Task<QJsonObject> post(QNetworkAccessManager &network, Invocation call)
@@ -150,6 +223,7 @@ QJsonObject inspect(const Invocation &call)
         const MediaProcessor::VideoInfo info = MediaProcessor::inspectVideo(file);
         item.size = info.size;
         item.duration = info.duration;
+        item.frameRate = info.frameRate;
         item.preview = info.preview;
     } else {
         const auto info = MediaProcessor::inspectImage(file);
@@ -164,6 +238,7 @@ QJsonObject inspect(const Invocation &call)
             {u"width"_s, item.size.width()},
             {u"height"_s, item.size.height()},
             {u"duration"_s, item.duration},
+            {u"frameRate"_s, item.frameRate},
             {u"sizeText"_s, item.sizeText()}};
 }
 
@@ -282,9 +357,19 @@ QCoro::Task<> runCommand(QNetworkAccessManager *network, QStringList arguments, 
             output = parseTemplate(call);
         } else if (command == "history"_L1) {
             history(call);
+        } else if (command == "check"_L1) {
+            bool blocked = false;
+            output = check(call, blocked);
+            // Nothing blocks: 0; something does: 3, so scripts can tell a refused post from an error.
+            if (blocked) {
+                std::fputs(QJsonDocument(*output).toJson(QJsonDocument::Compact).append('\n').constData(), stdout);
+                *exitCode = 3;
+                QCoreApplication::quit();
+                co_return;
+            }
         } else {
             throw UsageError(u"Unbekannter Befehl. Möglich: inspect, export-image, export-video, parse-template, "
-                             u"post, upload, accounts, history."_s);
+                             u"post, upload, accounts, history, check."_s);
         }
         if (output)
             std::fputs(QJsonDocument(*output).toJson(QJsonDocument::Compact).append('\n').constData(), stdout);

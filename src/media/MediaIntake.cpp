@@ -39,7 +39,7 @@ QCoro::Task<> PublishStore::loadVideo(QUrl url)
     const MediaProcessor::VideoInfo info = co_await inspecting;
     if (!self)
         co_return;
-    setMedia(MediaItem{url, MediaItem::Kind::video, info.preview, info.size, info.duration});
+    setMedia(MediaItem{url, MediaItem::Kind::video, info.preview, info.size, info.duration, info.frameRate});
     setFocus({0.5, 0.5});
     report(u"Video geladen. Ausschnitt im Rahmen verschieben."_s, StatusKind::info);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/MusicMode.h"
+#include "model/TrimRange.h"
 #include "model/Ratio.h"
 
 #include <QImage>
@@ -54,6 +55,7 @@ struct VideoInfo
     QSizeF size;
     double duration = 0;
     QImage preview;
+    double frameRate = 0; // nominal, 0 when the stream states none
 };
 [[nodiscard]] VideoInfo inspectVideo(const QString &file);
 
@@ -64,11 +66,13 @@ struct VideoInfo
 // edit lists: both tracks start at zero) into the export folder (or `folder`) under a temporary name,
 // renamed only when complete. Progress 0…1 goes to `progress`. Fails with a PublishError carrying the
 // German sentence (also when the source's picture breaks off well before its stated end), or a
-// MediaError with the engine's text when the source cannot be opened.
+// MediaError with the engine's text when the source cannot be opened. With `trim` only that range of
+// the source is exported, frame-exactly: the first picture is the one on screen at its start, the
+// sound is cut at the same points and the music loops and fades over the range's length.
 [[nodiscard]] QString exportVideo(const QString &file, Ratio ratio, QPointF focus, MusicMode music,
                                   const std::optional<QString> &musicFile, double musicVolume,
                                   double originalVolume, const std::function<void(double)> &progress = {},
-                                  const QString &folder = {});
+                                  const QString &folder = {}, const std::optional<TrimRange> &trim = {});
 
 // ---- export names
 

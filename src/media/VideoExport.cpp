@@ -101,6 +101,7 @@ public:
         double originalVolume;
         std::function<void(double)> progress;
         QString folder;
+        std::optional<TrimRange> trim;
     };
 
     explicit VideoExporter(Request request)
@@ -117,6 +118,7 @@ public:
         openSource();
         planPicture();
         planSound();
+        seekToStart();
         openVideoEncoder();
         if (m_mixer && m_mixer->hasSound())
             openAudioEncoder();
@@ -148,6 +150,17 @@ private:
             m_duration = double(stream->duration) * av_q2d(stream->time_base);
         if (!(m_duration > 0))
             throw PublishError(u"Video-Export fehlgeschlagen: Das Video hat keine Länge."_s);
+        // The posted part: from here on every time counts from the range's start, and the length is
+        // the range's.
+        m_zero = m_timelineStart;
+        if (m_request.trim) {
+            m_trimStart = std::clamp(m_request.trim->start, 0.0, m_duration);
+            const double end = std::clamp(m_request.trim->end, m_trimStart, m_duration);
+            if (!(end - m_trimStart > 0))
+                throw PublishError(u"Video-Export fehlgeschlagen: Der gewählte Ausschnitt ist leer."_s);
+            m_duration = end - m_trimStart;
+            m_zero += m_trimStart;
+        }
 
         const AVCodec *codec = avcodec_find_decoder(stream->codecpar->codec_id);
         if (!codec)
@@ -210,7 +223,7 @@ private:
         if (m_audioIndex >= 0) {
             try {
                 m_originalDecoder =
-                    std::make_unique<AudioDecoder>(m_input->streams[m_audioIndex], m_timelineStart,
+                    std::make_unique<AudioDecoder>(m_input->streams[m_audioIndex], m_zero,
                                                    [this](const float *l, const float *r, int n, double t) {
                                                        m_mixer->addOriginal(l, r, n, t);
                                                    });
@@ -222,6 +235,22 @@ private:
         }
         m_mixer =
             std::make_unique<AudioMixer>(m_duration, originalGain, m_music.get(), m_request.musicVolume);
+    }
+
+    // A trimmed export starts reading at the keyframe before the range's start; the pictures and the
+    // sound before it are decoded and dropped (decodeVideo, AudioMixer), so the cut is frame-exact.
+    void seekToStart()
+    {
+        if (!(m_trimStart > 0))
+            return;
+        const AVStream *stream = m_input->streams[m_videoIndex];
+        const int64_t target = av_rescale_q(int64_t(std::llround(m_zero * AV_TIME_BASE)), AV_TIME_BASE_Q,
+                                            stream->time_base);
+        if (av_seek_frame(m_input.get(), m_videoIndex, target, AVSEEK_FLAG_BACKWARD) < 0) {
+            // Files without an index are read from the start; the frames before are dropped the same.
+            av_seek_frame(m_input.get(), m_videoIndex, stream->start_time != AV_NOPTS_VALUE ? stream->start_time : 0,
+                          AVSEEK_FLAG_BACKWARD);
+        }
     }
 
     void openVideoEncoder()
@@ -373,8 +402,11 @@ private:
     void transcode()
     {
         const AVStream *videoStream = m_input->streams[m_videoIndex];
-        const int64_t startOffset = av_rescale_q(int64_t(std::llround(m_timelineStart * AV_TIME_BASE)),
-                                                 AV_TIME_BASE_Q, videoStream->time_base);
+        const int64_t startOffset =
+            av_rescale_q(int64_t(std::llround(m_zero * AV_TIME_BASE)), AV_TIME_BASE_Q, videoStream->time_base);
+        // Past the range's end by this much, every picture and sound of the range has been read.
+        const double readPast = m_duration + 1.0;
+        bool stoppedAtRangeEnd = false;
         // Reading broke off before the end of the file: an error, a packet cut short, or fewer pictures
         // than the file's index lists. What was read so far may still do.
         bool readFailed = false;
@@ -392,14 +424,22 @@ private:
             if (m_packet->stream_index == m_videoIndex) {
                 ++videoPackets;
                 decodeVideo(m_packet.get(), startOffset);
+                const int64_t stamp = m_packet->pts != AV_NOPTS_VALUE ? m_packet->pts : m_packet->dts;
+                if (m_request.trim && stamp != AV_NOPTS_VALUE &&
+                    double(stamp - startOffset) * av_q2d(videoStream->time_base) > readPast) {
+                    av_packet_unref(m_packet.get());
+                    stoppedAtRangeEnd = true;
+                    break;
+                }
             } else if (m_packet->stream_index == m_audioIndex && m_originalDecoder)
                 m_originalDecoder->decode(m_packet.get());
             av_packet_unref(m_packet.get());
             drainAudio(false);
         }
         decodeVideo(nullptr, startOffset);
+        sendHeldFrame();
         const int64_t listed = m_input->streams[m_videoIndex]->nb_frames;
-        if (listed > 0 && videoPackets < listed)
+        if (!stoppedAtRangeEnd && !m_request.trim && listed > 0 && videoPackets < listed)
             readFailed = true;
         if (readFailed && VideoExportPlan::pictureCutShort(m_pictureEnd, statedPictureLength()))
             sourceDamaged();
@@ -417,9 +457,11 @@ private:
         m_worker.finish();
     }
 
-    // The picture's stated length: its stream's own duration where the file gives one.
+    // The picture's stated length: its stream's own duration where the file gives one; a range's own.
     [[nodiscard]] double statedPictureLength() const
     {
+        if (m_request.trim)
+            return m_duration;
         const AVStream *stream = m_input->streams[m_videoIndex];
         if (stream->duration != AV_NOPTS_VALUE && stream->duration > 0)
             return double(stream->duration) * av_q2d(stream->time_base);
@@ -443,18 +485,45 @@ private:
                 return;
             }
             ++m_framesDecoded;
-            if (!m_graph)
-                openFilter(m_frame.get());
             const int64_t pts = m_frame->best_effort_timestamp != AV_NOPTS_VALUE
                                     ? m_frame->best_effort_timestamp
                                     : m_frame->pts;
             m_frame->pts = pts != AV_NOPTS_VALUE ? pts - startOffset : AV_NOPTS_VALUE;
-            notePictureEnd(*m_frame);
-            if (av_buffersrc_add_frame_flags(m_source, m_frame.get(), AV_BUFFERSRC_FLAG_KEEP_REF) < 0)
-                encodingFailed(AVERROR_UNKNOWN);
+            if (m_request.trim && m_frame->pts != AV_NOPTS_VALUE) {
+                // Before the range: only the latest such picture matters, the one on screen at its
+                // start. It opens the range unless a picture starts exactly there.
+                if (m_frame->pts < 0) {
+                    av_frame_unref(m_held.get());
+                    av_frame_move_ref(m_held.get(), m_frame.get());
+                    continue;
+                }
+                if (m_frame->pts > 0)
+                    sendHeldFrame();
+                av_frame_unref(m_held.get());
+            }
+            sendToFilter(m_frame.get());
             av_frame_unref(m_frame.get());
-            pullFiltered();
         }
+    }
+
+    void sendToFilter(AVFrame *frame)
+    {
+        if (!m_graph)
+            openFilter(frame);
+        notePictureEnd(*frame);
+        if (av_buffersrc_add_frame_flags(m_source, frame, AV_BUFFERSRC_FLAG_KEEP_REF) < 0)
+            encodingFailed(AVERROR_UNKNOWN);
+        pullFiltered();
+    }
+
+    // The picture on screen at the range's start, shown from its first instant.
+    void sendHeldFrame()
+    {
+        if (!m_held->buf[0])
+            return;
+        m_held->pts = 0;
+        sendToFilter(m_held.get());
+        av_frame_unref(m_held.get());
     }
 
     // How far the picture was decoded intact, in seconds of the output's timeline.
@@ -571,8 +640,10 @@ private:
     ff::InputPtr m_input;
     int m_videoIndex = -1;
     int m_audioIndex = -1;
-    double m_duration = 0;
+    double m_duration = 0; // of the export: the range's when trimmed
     double m_timelineStart = 0;
+    double m_trimStart = 0; // seconds of the source where the export begins
+    double m_zero = 0;      // that moment in the file's timeline: time zero of the export
     ff::CodecPtr m_decoder;
     VideoExportPlan::Picture m_picture;
 
@@ -597,6 +668,7 @@ private:
     ff::PacketPtr m_packet;
     ff::FramePtr m_frame;
     ff::FramePtr m_filtered;
+    ff::FramePtr m_held{av_frame_alloc()}; // the latest picture before a range's start
     ff::PacketPtr m_encoded;
     std::vector<float> m_left, m_right;
 
@@ -617,10 +689,11 @@ private:
 
 QString exportVideo(const QString &file, Ratio ratio, QPointF focus, MusicMode music,
                     const std::optional<QString> &musicFile, double musicVolume, double originalVolume,
-                    const std::function<void(double)> &progress, const QString &folder)
+                    const std::function<void(double)> &progress, const QString &folder,
+                    const std::optional<TrimRange> &trim)
 {
     VideoExporter exporter(
-        {file, ratio, focus, music, musicFile, musicVolume, originalVolume, progress, folder});
+        {file, ratio, focus, music, musicFile, musicVolume, originalVolume, progress, folder, trim});
     return exporter.run();
 }
 

@@ -16,6 +16,16 @@ int frameRate(double nominal)
     return std::clamp(int(std::round(nominal)), 24, 60);
 }
 
+qint64 sizeBound(double duration)
+{
+    // The encoder's figures (VideoExport): 20 Mbit/s cap with a two-second buffer, AAC at 128 kbit/s.
+    constexpr double videoCap = 20'000'000;
+    constexpr double buffer = 2 * videoCap;
+    constexpr double sound = 128'000;
+    const double bits = std::max(0.0, duration) * (videoCap + sound) + buffer;
+    return qint64(std::ceil(bits / 8 * 1.02)) + 64 * 1024;
+}
+
 double fadeLength(double duration)
 {
     return std::min(duration * 0.25, 1.5);

@@ -21,6 +21,10 @@ namespace VideoExportPlan {
 // Frames of a constant-rate picture over [0, duration): every frame slot that starts before the end.
 [[nodiscard]] qint64 frameCount(double duration, int rate);
 
+// The most bytes an export of this length can take: the video's rate cap over the length plus one
+// full rate buffer, the sound's fixed rate, and the container's share.
+[[nodiscard]] qint64 sizeBound(double duration);
+
 // Length of the music's fade-out at the end: a quarter of the video, at most 1.5 s.
 [[nodiscard]] double fadeLength(double duration);
 

@@ -155,6 +155,8 @@ VideoInfo inspectVideo(const QString &file)
     const QSizeF stored = squarePixelSize(stream);
     const ff::Orientation orientation = ff::orientationOf(stream);
     info.size = displaySize(stored, orientation);
+    const AVRational nominal = stream->avg_frame_rate.num > 0 ? stream->avg_frame_rate : stream->r_frame_rate;
+    info.frameRate = nominal.num > 0 && nominal.den > 0 ? av_q2d(nominal) : 0;
     info.preview = previewFrame(format.get(), index, stored, orientation);
     return info;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "TrimRange.h"
+
 #include <QImage>
 #include <QSizeF>
 #include <QUrl>
@@ -16,6 +18,13 @@ struct MediaItem
     QImage preview;      // small upright preview; null when none could be made
     QSizeF size;         // display size of the source in pixels, upright
     double duration = 0; // seconds; 0 for an image
+    double frameRate = 0; // the video's nominal frames per second; 0 when unknown or an image
+    // The part of the video that is posted; nothing: all of it. Belongs to this medium, so a new
+    // medium starts whole.
+    std::optional<TrimRange> trim = std::nullopt;
+
+    // The length as posted: the trimmed range's, else the whole duration (0 when unknown).
+    [[nodiscard]] double postedDuration() const { return trim ? trim->length() : duration; }
 
     // One line for the format section, e.g. "Video · 5,0 MB · 0:43". Asks the file system on every
     // read, because the file may change or vanish while it is loaded.
@@ -24,7 +33,7 @@ struct MediaItem
     friend bool operator==(const MediaItem &a, const MediaItem &b)
     {
         return a.url == b.url && a.kind == b.kind && a.preview == b.preview && a.size == b.size &&
-               a.duration == b.duration;
+               a.duration == b.duration && a.frameRate == b.frameRate && a.trim == b.trim;
     }
 };
 

@@ -57,6 +57,7 @@ void PublishStore::setRatio(Ratio v)
 }
 void PublishStore::setCaption(QString v)
 {
+    m_captionCounts.reset();
     assign(m_caption, std::move(v), &PublishStore::captionChanged);
 }
 void PublishStore::setLocation(QString v)
@@ -90,6 +91,21 @@ void PublishStore::setScheduleDate(QDateTime v)
 void PublishStore::setMedia(std::optional<MediaItem> v)
 {
     assign(m_media, std::move(v), &PublishStore::mediaChanged);
+}
+void PublishStore::setTrim(double start, double end)
+{
+    if (!m_media || m_media->kind != MediaItem::Kind::video)
+        return;
+    MediaItem trimmed = *m_media;
+    trimmed.trim = TrimRange::within(start, end, trimmed.duration);
+    setMedia(std::move(trimmed));
+}
+void PublishStore::trimTo(double seconds)
+{
+    if (!m_media)
+        return;
+    const double start = m_media->trim ? m_media->trim->start : 0;
+    setTrim(start, start + seconds);
 }
 void PublishStore::setFocus(QPointF v)
 {

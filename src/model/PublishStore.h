@@ -9,6 +9,7 @@
 #include "ProfileFile.h"
 #include "Ratio.h"
 #include "ServiceAddresses.h"
+#include "preflight/Preflight.h"
 
 #include <QDateTime>
 #include <QObject>
@@ -52,6 +53,8 @@ public:
         std::function<QDateTime()> clock = &QDateTime::currentDateTimeUtc;
         // Where runs are recorded; none: runs go out unrecorded.
         HistoryStore *history = nullptr;
+        // The networks' limits; none: the table compiled into the program.
+        const NetworkLimits *limits = nullptr;
     };
 
     explicit PublishStore(Services services, QObject *parent = nullptr);
@@ -105,6 +108,11 @@ public:
     void setWhen(When when);
     void setScheduleDate(QDateTime date);
     void setMedia(std::optional<MediaItem> media);
+    // The posted part of the loaded video, held to the video (see TrimRange::within); nothing for an
+    // image or without a medium.
+    void setTrim(double start, double end);
+    // Sets the end so the posted part is `seconds` long from its start: a length note's offer.
+    void trimTo(double seconds);
     void setFocus(QPointF focus);
     void setBusy(bool busy);
     void setStatus(QString status);
@@ -193,10 +201,31 @@ public:
     [[nodiscard]] QList<Channel> targets() const;
     [[nodiscard]] QList<Channel> skipped() const;
     [[nodiscard]] QStringList notes() const;
+    // The limits the post breaks on its targets before the export, blocking and not (the blocking
+    // ones are notes too).
+    [[nodiscard]] QList<Finding> findings() const;
+    // The findings that do not block, each sentence once, after the notes.
+    [[nodiscard]] QStringList hints() const;
+    // What the pre-flight knows about the post before the export.
+    [[nodiscard]] PostFacts postFacts() const;
+    // Every count of the caption; worked out once per caption, not on every redraw.
+    [[nodiscard]] const TextCounts &captionCounts() const;
+    // The caption's length as `channel` counts it for the post type, and that channel's limit.
+    struct TextCount
+    {
+        qsizetype count = 0;
+        qsizetype limit = 0;
+        [[nodiscard]] qsizetype excess() const { return count - limit; }
+    };
+    [[nodiscard]] TextCount textCount(Channel channel) const;
     [[nodiscard]] QString youtubeTitle() const;
     [[nodiscard]] QString postButtonTitle() const;
 
     [[nodiscard]] const Services &services() const { return m_services; }
+    [[nodiscard]] const NetworkLimits &limits() const
+    {
+        return m_services.limits ? *m_services.limits : NetworkLimits::builtIn();
+    }
 
 Q_SIGNALS:
     void changed();
@@ -289,6 +318,7 @@ private:
     std::shared_ptr<RunRecord> m_lastRun;
     // The composition the last recorded run sent; it needs no draft.
     QString m_sentComposition;
+    mutable std::optional<TextCounts> m_captionCounts; // of m_caption; emptied when it changes
 };
 
 } // namespace lumen

@@ -4,6 +4,8 @@
 
 #include "Secrets.h"
 #include "TextLength.h"
+#include "media/CropRule.h"
+#include "media/VideoExportPlan.h"
 
 using namespace Qt::StringLiterals;
 
@@ -78,15 +80,10 @@ QStringList PublishStore::notes() const
         if (m_ratio == Ratio::wide && t.contains(Channel::tiktok))
             notes.append(u"16:9 wird auf TikTok mit schwarzen Balken gezeigt. Besser 9:16."_s);
     }
-    if (!t.isEmpty()) {
-        const qsizetype length = userCharacterCount(m_caption);
-        for (Channel c : t) {
-            const int limit = textLimit(c);
-            if (length > limit) {
-                notes.append(u"Text ist für "_s + displayName(c) + u' ' + QString::number(length - limit) +
-                             u" Zeichen zu lang."_s);
-            }
-        }
+    // Each target's own limits, counted the way that network counts.
+    for (const Finding &f : findings()) {
+        if (f.blocks())
+            notes.append(f.text);
     }
     if (m_music == MusicMode::own && hasVideo && !m_musicURL)
         notes.append(u"Wähl eine Musik-Datei aus."_s);
@@ -116,6 +113,57 @@ QStringList PublishStore::notes() const
     if (t.contains(Channel::x) && (Secrets::xApiKey().isEmpty() || Secrets::xApiSecret().isEmpty()))
         notes.append(u"X braucht die Schlüssel deiner eigenen X-App (Einstellungen)."_s);
     return notes;
+}
+
+const TextCounts &PublishStore::captionCounts() const
+{
+    if (!m_captionCounts)
+        m_captionCounts = TextCounts::of(m_caption);
+    return *m_captionCounts;
+}
+
+PublishStore::TextCount PublishStore::textCount(Channel channel) const
+{
+    const TextCounts &counts = captionCounts();
+    if (const std::optional<NetworkLimit> rule = limits().textLimit(channel, m_postType);
+        rule && rule->max)
+        return {counts.length(rule->count), qsizetype(*rule->max)};
+    return {counts.graphemes, textLimit(channel)};
+}
+
+PostFacts PublishStore::postFacts() const
+{
+    PostFacts facts;
+    facts.type = m_postType;
+    facts.caption = captionCounts();
+    if (m_channels.contains(Channel::youtube))
+        facts.youtubeTitle = youtubeTitle();
+    if (m_media) {
+        const bool video = m_media->kind == MediaItem::Kind::video;
+        facts.medium = video ? PostFacts::Medium::video : PostFacts::Medium::image;
+        facts.pixels = outputSize(m_ratio);
+        if (video) {
+            facts.seconds = m_media->postedDuration();
+            facts.fps = VideoExportPlan::frameRate(m_media->frameRate);
+            facts.bytesBound = VideoExportPlan::sizeBound(facts.seconds);
+        }
+    }
+    return facts;
+}
+
+QList<Finding> PublishStore::findings() const
+{
+    return preflight(targets(), postFacts(), limits());
+}
+
+QStringList PublishStore::hints() const
+{
+    QStringList hints;
+    for (const Finding &f : findings()) {
+        if (!f.blocks() && !hints.contains(f.text))
+            hints.append(f.text);
+    }
+    return hints;
 }
 
 QString PublishStore::youtubeTitle() const

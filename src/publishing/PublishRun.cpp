@@ -180,10 +180,12 @@ QCoro::Task<> PublishStore::publish()
                 m_musicURL ? std::optional(m_musicURL->toLocalFile()) : std::nullopt;
             const double musicVolume = float(m_musicVolume / 100.0);
             const double originalVolume = float(m_originalVolume / 100.0);
+            const std::optional<TrimRange> trim = media.trim;
             exporting = QtConcurrent::run([=] {
                 try {
                     return Exported{MediaProcessor::exportVideo(source, ratio, focus, music, musicFile,
-                                                                musicVolume, originalVolume, reportProgress),
+                                                                musicVolume, originalVolume, reportProgress, {},
+                                                                trim),
                                     nullptr};
                 } catch (...) {
                     return Exported{{}, std::current_exception()};
@@ -211,6 +213,19 @@ QCoro::Task<> PublishStore::publish()
             co_return;
         }
         file = exported.file;
+    }
+
+    // The export's real size against each network's limit: a channel it is too big for is refused
+    // with its own sentence before the upload; the others go on.
+    QList<PostResult> refusedBySize;
+    if (file && !serviceChannels.isEmpty()) {
+        PostFacts facts = postFacts();
+        facts.bytes = QFileInfo(*file).size();
+        for (const Finding &f : preflight(serviceChannels, facts, limits())) {
+            if (f.blocks() && (f.measure == Measure::videoBytes || f.measure == Measure::imageBytes) &&
+                serviceChannels.removeOne(f.channel))
+                refusedBySize.append(PostResult{QUuid::createUuid(), displayName(f.channel), false, f.text});
+        }
     }
 
     std::shared_ptr<RunRecord> run;
@@ -290,6 +305,7 @@ QCoro::Task<> PublishStore::publish()
         }
     }
     setPublishProgress(std::nullopt);
+    results += refusedBySize;
 
     // A run that sent nothing to the service (only hand-offs, or a refused key) is recorded here.
     if (!history.begun()) {

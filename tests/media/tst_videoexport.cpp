@@ -222,6 +222,9 @@ private Q_SLOTS:
     void damagedSources();
     void realFiles_data();
     void realFiles();
+    void trimmedRangeIsFrameExact_data();
+    void trimmedRangeIsFrameExact();
+    void trimmedRealFile();
 };
 
 void TestVideoExport::formatSizesAndEncoding_data()
@@ -796,6 +799,81 @@ void TestVideoExport::realFiles()
     QVERIFY2(std::abs(video[u"nb_frames"_s].toString().toInt() - frames) <= 1,
              qPrintable(video[u"nb_frames"_s].toString()));
     QCOMPARE(!streamOf(probe, u"audio"_s).isEmpty(), sound);
+}
+
+// A brightness ramp, one step per frame at 30 fps, with a single keyframe at the start and a beep at
+// 2.0 s: a range from 1.51 s has to be decoded from that keyframe and cut at the right picture.
+void TestVideoExport::trimmedRangeIsFrameExact_data()
+{
+    QTest::addColumn<MusicMode>("music");
+    QTest::newRow("original sound") << MusicMode::original;
+    QTest::newRow("own music over the range") << MusicMode::own;
+}
+
+void TestVideoExport::trimmedRangeIsFrameExact()
+{
+    QFETCH(MusicMode, music);
+    const QString source = test::ffmpegFixture(
+        u"ramp-30fps-and-beep.mp4"_s,
+        lavfi(u"color=c=black:s=160x120:r=30:d=4,geq=lum='16+mod(N,50)*4':cb=128:cr=128"_s) +
+            lavfi(u"aevalsrc=exprs='if(between(t,2,2.1),0.5*sin(2*PI*1000*t),0)':s=48000:d=4"_s) +
+            QStringList{u"-c:v"_s, u"libx264"_s, u"-preset"_s, u"ultrafast"_s, u"-g"_s, u"250"_s,
+                        u"-pix_fmt"_s, u"yuv420p"_s, u"-c:a"_s, u"aac"_s});
+    QVERIFY(!source.isEmpty());
+    std::optional<QString> musicFile;
+    if (music == MusicMode::own) {
+        musicFile = test::ffmpegFixture(u"tone-0.7s.wav"_s, lavfi(u"sine=frequency=660:duration=0.7"_s));
+        QVERIFY(!musicFile->isEmpty());
+    }
+    const QString file = MediaProcessor::exportVideo(source, Ratio::wide, {0.5, 0.5}, music, musicFile, 1.0, 0.0,
+                                                     {}, nextFolder(), TrimRange{1.51, 3.01});
+    verifyNoEditLists(file);
+    const std::vector<double> picture = frameBrightness(file);
+    // Against the whole clip exported the same way, so colour conversion plays no part.
+    const std::vector<double> original = frameBrightness(exportOf(source, Ratio::wide));
+    QCOMPARE(original.size(), size_t(120));
+    // 1.5 s at 30 fps; the first picture is the one on screen at 1.51 s (source frame 45, from 1.5 s),
+    // not the keyframe and not the next one; the one at 0.5 s of the export that of 2.01 s (frame 60).
+    QCOMPARE(picture.size(), size_t(45));
+    QVERIFY2(std::abs(picture.front() - original[45]) < 2.0,
+             qPrintable(u"%1 vs %2"_s.arg(picture.front()).arg(original[45])));
+    QVERIFY2(std::abs(picture[15] - original[60]) < 2.0, qPrintable(u"%1 vs %2"_s.arg(picture[15]).arg(original[60])));
+    const QJsonObject probe = test::ffprobe(file);
+    const double soundLength = streamOf(probe, u"audio"_s)[u"duration"_s].toString().toDouble();
+    QVERIFY2(std::abs(soundLength - 1.5) < 0.03, qPrintable(QString::number(soundLength)));
+    const std::vector<float> sound = test::monoSamples(file);
+    if (music == MusicMode::original) {
+        // The beep of 2.0 s sounds at 0.49 s, with its picture.
+        const double heard = onset(sound);
+        QVERIFY2(std::abs(heard - 0.49) <= 1.0 / 30, qPrintable(QString::number(heard)));
+    } else {
+        // The music loops over the range and fades out at its new end (the last quarter, 0.375 s).
+        const auto level = [&](double from, double to) {
+            double sum = 0;
+            const size_t a = size_t(from * 48000), b = std::min(sound.size(), size_t(to * 48000));
+            for (size_t i = a; i < b; ++i)
+                sum += double(sound[i]) * sound[i];
+            return std::sqrt(sum / double(std::max<size_t>(1, b - a)));
+        };
+        QVERIFY(level(0.8, 1.0) > 0.05); // the tone at full volume: 1/8 amplitude
+        QVERIFY2(level(1.46, 1.5) < 0.25 * level(0.8, 1.0), qPrintable(QString::number(level(1.46, 1.5))));
+    }
+}
+
+// A real phone clip (QuickTime, 29.97 fps, sound) trimmed to two seconds in its middle.
+void TestVideoExport::trimmedRealFile()
+{
+    const QString source = test::realFile(u"video/phone_iphone6_h264_rot90_gps.mov"_s);
+    if (source.isEmpty())
+        QSKIP("the real media files (../shared/testdata) are not on this machine");
+    const QString file = MediaProcessor::exportVideo(source, Ratio::portrait, {0.5, 0.5}, MusicMode::original, {},
+                                                     0.8, 0.2, {}, nextFolder(), TrimRange{1.0, 3.0});
+    verifyNoEditLists(file);
+    const QJsonObject probe = test::ffprobe(file);
+    const QJsonObject video = streamOf(probe, u"video"_s);
+    QCOMPARE(video[u"nb_frames"_s].toString().toInt(), 60);
+    const double soundLength = streamOf(probe, u"audio"_s)[u"duration"_s].toString().toDouble();
+    QVERIFY2(std::abs(soundLength - 2.0) < 0.03, qPrintable(QString::number(soundLength)));
 }
 
 LUMEN_TEST_MAIN(TestVideoExport)

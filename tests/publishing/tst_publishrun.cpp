@@ -5,6 +5,7 @@
 #include "TestEnvironment.h"
 
 #include "model/PublishStore.h"
+#include "preflight/NetworkLimits.h"
 #include "model/Secrets.h"
 #include "publishing/ProgressThrottle.h"
 
@@ -198,6 +199,50 @@ private Q_SLOTS:
         QCOMPARE(desktop.sounds, QStringList{u"Hero"_s});
         QVERIFY(!store->busy());
         QCOMPARE(store->publishProgress(), std::nullopt);
+    }
+
+    // After the export its real size is checked against each network: a channel it is too big for
+    // is refused with its own sentence before the upload, the others are posted.
+    void exportTooBigForOneNetwork()
+    {
+        const auto table = NetworkLimits::fromJson(
+            "{\"sources\": {\"doc\": {}}, \"rules\": ["
+            "{\"channels\": [\"instagram\"], \"types\": [\"post\"], \"measure\": \"imageBytes\", "
+            "\"max\": 1000, \"level\": \"block\", \"source\": \"doc\"},"
+            "{\"channels\": [\"x\"], \"types\": [\"post\"], \"measure\": \"imageBytes\", "
+            "\"max\": 5000000, \"level\": \"block\", \"source\": \"doc\"}]}");
+        QVERIFY(table);
+        PublishStore::Services services;
+        services.desktop = &desktop;
+        services.network = &network;
+        services.addresses.apiRoot = service->apiRoot();
+        services.limits = &*table;
+        store = std::make_unique<PublishStore>(services);
+        store->setCaption(u"Sommerfest"_s);
+        QImage picture(200, 100, QImage::Format_RGB32);
+        picture.fill(Qt::darkGreen);
+        loadMedia(test::imageFixture(u"publish-size.png"_s, picture), MediaItem::Kind::image);
+        store->setChannels({Channel::instagram, Channel::x});
+        store->setPostType(PostType::post);
+        // The export's size is known only after it.
+        for (const Finding &f : store->findings())
+            QVERIFY2(f.measure != Measure::imageBytes, qPrintable(f.text));
+        service->enqueue(Fake::Reply::json(200, uploadAddress(*service)));
+        service->enqueue(Fake::Reply::text(200, ""));
+        service->enqueue(Fake::Reply::json(
+            200, "{\"status\": \"success\", \"postIds\": [{\"platform\": \"twitter\", \"postUrl\": "
+                 "\"https://x/1\"}]}"));
+        runToEnd();
+        QCOMPARE(service->requests.size(), 3);
+        QCOMPARE(service->requests[2].json()[u"platforms"_s].toArray(), QJsonArray{u"twitter"_s});
+        const QStringList lines = resultLines();
+        QCOMPARE(lines.size(), 2);
+        QCOMPARE(lines.at(0), u"X ok https://x/1"_s);
+        QVERIFY2(lines.at(1).startsWith(u"Instagram fail Bild ist für Instagram zu groß ("_s) &&
+                     lines.at(1).endsWith(u" MB)."_s),
+                 qPrintable(lines.at(1)));
+        // Retrying cannot make the file smaller: only what the service refused is retried.
+        QVERIFY(store->failedServiceChannels().isEmpty());
     }
 
     void onlyWhatsAppWithAnImage()

@@ -92,7 +92,7 @@ private Q_SLOTS:
         // becomes active with it. Both get the same answer, so the order they come back in is no matter.
         for (int i = 0; i < 2; ++i)
             f.service.enqueue(
-                Fake::Reply::json(200, "{\"activeSocialAccounts\": [\"instagram\", \"tiktok\"]}"));
+                Fake::Reply::json(200, "{\"activeSocialAccounts\": [\"youtube\", \"threads\"]}"));
         f.window->show();
         QVERIFY(QTest::qWaitForWindowActive(f.window.get()));
         const auto requestLog = [&f] {
@@ -104,7 +104,7 @@ private Q_SLOTS:
         QTRY_VERIFY2_WITH_TIMEOUT(f.connectionChecks() == 2 && !f.store->checkingConnections() &&
                                       f.store->connected().has_value(),
                                   qPrintable(requestLog()), 10000);
-        QCOMPARE(*f.store->connected(), (QSet<QString>{u"instagram"_s, u"tiktok"_s}));
+        QCOMPARE(*f.store->connected(), (QSet<QString>{u"youtube"_s, u"threads"_s}));
         const qsizetype requestsBefore = f.service.requests.size();
 
         // The run's script, as the service answers a video post: where to upload, the upload, the post.
@@ -114,8 +114,8 @@ private Q_SLOTS:
                      .toJson()));
         f.service.enqueue(Fake::Reply::text(200, ""));
         f.service.enqueue(Fake::Reply::json(
-            200, "{\"status\": \"success\", \"postIds\": [{\"platform\": \"instagram\", \"postUrl\": "
-                 "\"https://ig/1\"}]}"));
+            200, "{\"status\": \"success\", \"postIds\": [{\"platform\": \"youtube\", \"postUrl\": "
+                 "\"https://yt/1\"}]}"));
 
         auto *stage = sectionOf<CropStage>(f);
         auto *channels = sectionOf<ChannelSection>(f);
@@ -182,7 +182,8 @@ private Q_SLOTS:
         QVERIFY2(std::abs(dragged.y() - (0.5 - 30 / excess.height())) < 1e-9,
                  qPrintable(u"focus y %1"_s.arg(dragged.y())));
 
-        // --- 4. Exactly Instagram, TikTok and WhatsApp, by clicks on the chips.
+        // --- 4. Instagram, TikTok and WhatsApp, by clicks on the chips; then, as the notes ask, YouTube
+        // and Threads instead of the first two.
         const auto chipOf = [&](Channel channel) -> Chip * {
             for (Chip *chip : channels->chips()) {
                 if (chip->title() == displayName(channel))
@@ -221,6 +222,17 @@ private Q_SLOTS:
         QCOMPARE(f.store->ratio(), Ratio::portrait);
         QCOMPARE(f.store->targets(),
                  (QList<Channel>{Channel::instagram, Channel::tiktok, Channel::whatsapp}));
+        // A 0.3-second reel is too short for Instagram and TikTok (3 s at least): the notes say so
+        // before anything is exported. YouTube Shorts and Threads take it.
+        for (const QString &note : {u"Video ist für Instagram-Reel zu kurz (mindestens 3 s)."_s,
+                                    u"Video ist für TikTok zu kurz (mindestens 3 s)."_s})
+            QVERIFY2(f.store->notes().contains(note), qPrintable(f.store->notes().join(u" | "_s)));
+        for (Channel channel : {Channel::instagram, Channel::tiktok, Channel::youtube, Channel::threads}) {
+            Chip *chip = chipOf(channel);
+            QVERIFY2(chip, qPrintable(u"no chip for "_s + displayName(channel)));
+            QTest::mouseClick(chip, Qt::LeftButton);
+        }
+        QCOMPARE(f.store->targets(), (QList<Channel>{Channel::youtube, Channel::threads, Channel::whatsapp}));
 
         QPlainTextEdit *editor = caption->editor();
         QTest::mouseClick(editor->viewport(), Qt::LeftButton);
@@ -257,7 +269,7 @@ private Q_SLOTS:
         QVERIFY2(f.store->showConfirm(), qPrintable(u"no confirmation; status: "_s + f.store->status()));
         QTRY_VERIFY(qobject_cast<ConfirmSheet *>(f.window->sheets()->current()));
         auto *confirm = qobject_cast<ConfirmSheet *>(f.window->sheets()->current());
-        QVERIFY2(ConfirmSheet::targetsText(*f.store).contains(u"Instagram (Reel)"_s),
+        QVERIFY2(ConfirmSheet::targetsText(*f.store).contains(u"YouTube (Short)"_s),
                  qPrintable(ConfirmSheet::targetsText(*f.store)));
         QTest::mouseClick(confirm->confirmButton(), Qt::LeftButton);
         QVERIFY(!f.store->showConfirm());
@@ -275,11 +287,11 @@ private Q_SLOTS:
         QCOMPARE(run[2].method, QByteArray("POST"));
         QCOMPARE(run[2].path, u"/api/post"_s);
         const QJsonObject job = run[2].json();
-        QCOMPARE(job[u"platforms"_s].toArray(), (QJsonArray{u"instagram"_s, u"tiktok"_s}));
+        QCOMPARE(job[u"platforms"_s].toArray(), (QJsonArray{u"youtube"_s, u"threads"_s}));
         QCOMPARE(job[u"post"_s].toString(), typedCaption);
         QCOMPARE(job[u"mediaUrls"_s].toArray(), QJsonArray{accessUrl});
         QCOMPARE(job[u"isVideo"_s].toBool(), true);
-        QCOMPARE(job[u"instagramOptions"_s].toObject(), (QJsonObject{{u"shareReelsFeed"_s, true}}));
+        QCOMPARE(job[u"youTubeOptions"_s].toObject()[u"shorts"_s].toBool(), true);
         QVERIFY(!job.contains(u"scheduleDate"_s));
 
         // --- 6b. The uploaded file: upright 1080 × 1920 H.264 with the music in its sound.
@@ -355,7 +367,7 @@ private Q_SLOTS:
         for (const PostResult &r : f.store->lastResults())
             lines.append(r.channel + (r.ok ? u" ok "_s : u" fail "_s) + r.detail);
         const QString whatsAppDetail = WhatsApp::resultDetail(true);
-        QCOMPARE(lines, (QStringList{u"Instagram ok https://ig/1"_s, u"TikTok ok Gepostet"_s,
+        QCOMPARE(lines, (QStringList{u"YouTube ok https://yt/1"_s, u"Threads ok Gepostet"_s,
                                      u"WhatsApp ok "_s + whatsAppDetail}));
         QStringList shownLabels;
         for (QLabel *label : results->card()->findChildren<QLabel *>()) {
@@ -363,12 +375,12 @@ private Q_SLOTS:
                 shownLabels.append(label->text());
         }
         for (const QString &expected :
-             {u"Instagram"_s, u"TikTok"_s, u"WhatsApp"_s, u"Gepostet"_s, whatsAppDetail})
+             {u"YouTube"_s, u"Threads"_s, u"WhatsApp"_s, u"Gepostet"_s, whatsAppDetail})
             QVERIFY2(shownLabels.count(expected) == 1,
                      qPrintable(expected + u" in: "_s + shownLabels.join(u" | "_s)));
         const QList<LinkButton *> links = results->card()->findChildren<LinkButton *>();
         QCOMPARE(links.size(), 1);
-        QCOMPARE(links.first()->toolTip(), u"https://ig/1"_s);
+        QCOMPARE(links.first()->toolTip(), u"https://yt/1"_s);
 
         // --- 6e. WhatsApp, without an app for its links: the web page with the caption, and the
         // exported file shown in the file manager to drag into the chat.

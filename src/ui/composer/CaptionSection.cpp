@@ -49,10 +49,9 @@ QString CaptionSection::asEditorHolds(QString caption)
     return caption;
 }
 
-QString CaptionSection::counterText(Channel channel, qsizetype count)
+QString CaptionSection::counterText(Channel channel, qsizetype count, qsizetype limit)
 {
-    return displayName(channel) + u" "_s + QString::number(count) + u" / "_s +
-           QString::number(textLimit(channel));
+    return displayName(channel) + u" "_s + QString::number(count) + u" / "_s + QString::number(limit);
 }
 
 CaptionSection::CaptionSection(PublishStore &store, QWidget *parent)
@@ -143,16 +142,18 @@ void CaptionSection::redraw()
         m_editor->setTextCursor(restored);
     }
 
-    const qsizetype count = userCharacterCount(caption);
+    const qsizetype count = m_store.captionCounts().graphemes;
     m_heading->setTrailing(QString::number(count) + u" Zeichen"_s);
 
     const QList<Channel> targets = m_store.targets();
     const QList<Channel> counted = countedChannels(targets);
     if (counted != m_counterChannels)
         rebuildCounters(counted);
+    // Each network's own count: X weighs, TikTok counts code units, YouTube and Threads bytes.
     for (qsizetype i = 0; i < counted.size(); ++i) {
-        Theme::setTextInPlace(m_counters.at(i), counterText(counted.at(i), count));
-        Theme::setTextColor(m_counters.at(i), count > textLimit(counted.at(i)) ? T::error : T::grey);
+        const PublishStore::TextCount own = m_store.textCount(counted.at(i));
+        Theme::setTextInPlace(m_counters.at(i), counterText(counted.at(i), own.count, own.limit));
+        Theme::setTextColor(m_counters.at(i), own.excess() > 0 ? T::error : T::grey);
     }
     m_counterArea->setVisible(!counted.isEmpty());
 

@@ -26,7 +26,7 @@ public:
 
     // The channels that get a counter, in target order: Facebook and Indeed never limit in practice.
     [[nodiscard]] static QList<Channel> countedChannels(const QList<Channel> &targets);
-    [[nodiscard]] static QString counterText(Channel channel, qsizetype count);
+    [[nodiscard]] static QString counterText(Channel channel, qsizetype count, qsizetype limit);
     // The editor's text exactly as typed or pasted: its paragraph breaks as "\n", nothing else changed.
     [[nodiscard]] static QString editorText(const QPlainTextEdit &editor);
     // The text the editor holds after being given `caption`.

@@ -20,7 +20,11 @@ namespace {
 class NoteDot final : public QWidget
 {
 public:
-    NoteDot() { setFixedSize(6, 10); }
+    explicit NoteDot(QColor colour)
+        : m_colour(colour)
+    {
+        setFixedSize(6, 10);
+    }
 
 protected:
     void paintEvent(QPaintEvent *) override
@@ -28,9 +32,12 @@ protected:
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setPen(Qt::NoPen);
-        painter.setBrush(T::warn);
+        painter.setBrush(m_colour);
         painter.drawEllipse(QRectF(0, 4, 6, 6));
     }
+
+private:
+    QColor m_colour;
 };
 
 } // namespace
@@ -49,14 +56,12 @@ NotesView::NotesView(PublishStore &store, QWidget *parent)
 
 QStringList NotesView::shownNotes() const
 {
-    QStringList texts;
-    for (int i = 0; i < m_rows->count(); ++i) {
-        if (QWidget *row = m_rows->itemAt(i)->widget()) {
-            if (auto *label = row->findChild<WrappingLabel *>())
-                texts.append(label->fullText());
-        }
-    }
-    return texts;
+    return m_shown.first(m_shownNotes);
+}
+
+QStringList NotesView::shownHints() const
+{
+    return m_shown.sliced(m_shownNotes);
 }
 
 bool NotesView::event(QEvent *event)
@@ -71,23 +76,31 @@ bool NotesView::event(QEvent *event)
 void NotesView::refresh()
 {
     const QStringList notes = m_store.notes();
-    // The note text is a row's identity: unchanged notes keep their rows (and any text selection).
-    if (notes != shownNotes()) {
+    const QStringList hints = m_store.hints();
+    // The texts are the rows' identity: unchanged notes keep their rows (and any text selection).
+    if (notes != shownNotes() || hints != shownHints()) {
         while (QLayoutItem *item = m_rows->takeAt(0)) {
             delete item->widget();
             delete item;
         }
-        for (const QString &note : notes) {
+        // Blocking notes in the warning colour, then what only informs in grey.
+        const auto addRow = [this](const QString &text, const QColor &colour) {
             auto *row = new QWidget;
             auto *line = new QHBoxLayout(row);
             line->setContentsMargins(0, 0, 0, 0);
             line->setSpacing(6);
-            line->addWidget(new NoteDot, 0, Qt::AlignTop);
-            line->addWidget(new WrappingLabel(note, Theme::font(11), T::warn), 1, Qt::AlignTop);
+            line->addWidget(new NoteDot(colour), 0, Qt::AlignTop);
+            line->addWidget(new WrappingLabel(text, Theme::font(11), colour), 1, Qt::AlignTop);
             m_rows->addWidget(row);
-        }
+        };
+        for (const QString &note : notes)
+            addRow(note, T::warn);
+        for (const QString &hint : hints)
+            addRow(hint, T::grey);
+        m_shown = notes + hints;
+        m_shownNotes = notes.size();
     }
-    if (notes.isEmpty())
+    if (notes.isEmpty() && hints.isEmpty())
         hide();
     else if (isHidden() && parentWidget())
         show();

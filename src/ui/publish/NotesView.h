@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QStringList>
 #include <QWidget>
 
 class QVBoxLayout;
@@ -8,8 +9,8 @@ namespace lumen {
 
 class PublishStore;
 
-// The warnings that block publishing, one yellow row per note with a dot in front. It hides itself
-// while there are none, so it takes no room in the column.
+// The warnings that block publishing, one yellow row per note with a dot in front, then the hints
+// that do not block, in grey. It hides itself while there are none, so it takes no room in the column.
 class NotesView final : public QWidget
 {
     Q_OBJECT
@@ -19,6 +20,8 @@ public:
 
     // The note texts as shown, top to bottom.
     [[nodiscard]] QStringList shownNotes() const;
+    // The hint texts as shown, after the notes.
+    [[nodiscard]] QStringList shownHints() const;
 
 protected:
     bool event(QEvent *event) override;
@@ -28,6 +31,8 @@ private:
 
     PublishStore &m_store;
     QVBoxLayout *m_rows;
+    QStringList m_shown; // the notes, then the hints
+    qsizetype m_shownNotes = 0;
 };
 
 } // namespace lumen

@@ -65,7 +65,7 @@ bool PreviewSheet::showsStoryNote(const PublishStore &store, Channel channel)
 
 QString PreviewSheet::excessText(const PublishStore &store, Channel channel)
 {
-    const qsizetype excess = userCharacterCount(store.caption()) - textLimit(channel);
+    const qsizetype excess = store.textCount(channel).excess();
     if (excess <= 0)
         return {};
     return QString::number(excess) + u" Zeichen zu viel"_s;

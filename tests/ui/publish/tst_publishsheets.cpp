@@ -148,8 +148,11 @@ private Q_SLOTS:
         QTest::addColumn<Channel>("channel");
         QTest::addColumn<int>("length");
         QTest::addColumn<QString>("excess");
-        QTest::newRow("X over") << Channel::x << 300 << u"20 Zeichen zu viel"_s;
-        QTest::newRow("X at the limit") << Channel::x << 280 << QString();
+        // X weighs an emoji as two characters: 150 emoji and 150 letters are 450.
+        QTest::newRow("X over") << Channel::x << 300 << u"170 Zeichen zu viel"_s;
+        QTest::newRow("X just over") << Channel::x << 187 << u"1 Zeichen zu viel"_s;
+        QTest::newRow("X under") << Channel::x << 186 << QString();
+        // Instagram counts them as the user sees them.
         QTest::newRow("Instagram") << Channel::instagram << 300 << QString();
     }
 
@@ -158,7 +161,6 @@ private Q_SLOTS:
         QFETCH(Channel, channel);
         QFETCH(int, length);
         QFETCH(QString, excess);
-        // Emoji count once each, as the user sees them.
         QString caption;
         for (int i = 0; i < length; ++i)
             caption += i % 2 ? u"a"_s : u"😀"_s;
@@ -167,7 +169,7 @@ private Q_SLOTS:
         PreviewSheet sheet(*f->store);
         const QList<QStringList> list = cards(sheet);
         const int index = channel == Channel::instagram ? 0 : 1;
-        QCOMPARE(list.value(index).contains(u"20 Zeichen zu viel"_s), !excess.isEmpty());
+        QCOMPARE(list.value(index).contains(excess), !excess.isEmpty());
     }
 
     void previewSummary_data()

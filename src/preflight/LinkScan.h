@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QList>
+#include <QStringView>
+
+namespace lumen::LinkScan {
+
+// One web address in a text, in UTF-16 positions.
+struct Span
+{
+    qsizetype start = 0;
+    qsizetype length = 0;
+
+    friend bool operator==(const Span &, const Span &) = default;
+};
+
+// The web addresses the networks turn into links, in order: with a scheme ("https://…") or without one
+// ("beispiel.de", "beispiel.de/x", "www.beispiel.com") when the host ends in a two-letter country
+// domain or a known generic one; never after "@" (an e-mail address), "#" or "$". Punctuation that
+// ends the sentence is not part of the address; a closing parenthesis is when the address opened it.
+[[nodiscard]] QList<Span> spans(QStringView text);
+
+} // namespace lumen::LinkScan

@@ -1,0 +1,83 @@
+#pragma once
+
+#include "TextCount.h"
+#include "model/Channel.h"
+#include "model/PostType.h"
+
+#include <QHash>
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+namespace lumen {
+
+// What a limit measures.
+enum class Measure {
+    videoSeconds, // the video's length as it will be posted (trimmed)
+    videoBytes,   // the exported video file
+    videoFps,     // the exported video's frame rate
+    videoAspect,  // width over height of the exported video
+    imageBytes,   // the exported image file
+    imagePixels,  // the exported image's width and height
+    text,         // the caption, counted by the rule's CountRule
+    hashtags,
+    mentions,
+    links,
+    title,        // the YouTube title: its length and the characters it may not hold
+};
+
+[[nodiscard]] QString rawValue(Measure measure);
+
+// One line of the networks' table: a bound on one measure for some channels and post types.
+struct NetworkLimit
+{
+    enum class Level { block, hint };
+
+    QList<Channel> channels;
+    QList<PostType> types;
+    Measure measure = Measure::text;
+    std::optional<double> min;
+    std::optional<double> max;
+    std::optional<int> maxWidth; // imagePixels
+    std::optional<int> maxHeight;
+    CountRule count = CountRule::graphemes; // text
+    QString forbidden;                      // title: characters it may not hold
+    Level level = Level::block;
+    QString source;   // key into the table's sources
+    QString sentence; // the hint's own words, when the table gives them
+
+    [[nodiscard]] bool applies(Channel channel, PostType type) const
+    {
+        return channels.contains(channel) && types.contains(type);
+    }
+};
+
+// Where a limit was read.
+struct LimitSource
+{
+    QString title;
+    QString url;
+    QString read; // ISO date
+};
+
+// The networks' documented limits, read once from the table compiled into the program.
+class NetworkLimits
+{
+public:
+    [[nodiscard]] static const NetworkLimits &builtIn();
+    // A table from JSON; nothing when it is not a table of limits (a wrong measure, level or channel).
+    [[nodiscard]] static std::optional<NetworkLimits> fromJson(const QByteArray &json);
+
+    [[nodiscard]] const QList<NetworkLimit> &limits() const { return m_limits; }
+    [[nodiscard]] QList<const NetworkLimit *> limitsFor(Channel channel, PostType type) const;
+    [[nodiscard]] LimitSource source(const QString &key) const { return m_sources.value(key); }
+    // The text rule of a channel for a post type (the Parts' count where the table has none).
+    [[nodiscard]] std::optional<NetworkLimit> textLimit(Channel channel, PostType type) const;
+
+private:
+    QList<NetworkLimit> m_limits;
+    QHash<QString, LimitSource> m_sources;
+};
+
+} // namespace lumen

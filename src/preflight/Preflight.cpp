@@ -1,0 +1,245 @@
+#include "Preflight.h"
+
+#include "model/TextLength.h"
+
+#include <QLocale>
+
+#include <cmath>
+
+using namespace Qt::StringLiterals;
+
+namespace lumen {
+
+namespace {
+
+using Level = NetworkLimit::Level;
+
+QString decimal(double value)
+{
+    const double tenths = std::round(value * 10) / 10;
+    return QLocale(QLocale::German, QLocale::Germany)
+        .toString(tenths, 'f', std::abs(tenths - std::round(tenths)) < 1e-9 ? 0 : 1);
+}
+
+// A length limit as people say it: "60 s", "15 min", "4 h".
+QString duration(double seconds)
+{
+    const double whole = std::round(seconds);
+    if (std::abs(seconds - whole) < 1e-9 && whole >= 7200 && std::fmod(whole, 3600) == 0)
+        return QString::number(qint64(whole / 3600)) + u" h"_s;
+    if (std::abs(seconds - whole) < 1e-9 && whole >= 120 && std::fmod(whole, 60) == 0)
+        return QString::number(qint64(whole / 60)) + u" min"_s;
+    return decimal(seconds) + u" s"_s;
+}
+
+// How far over: rounded up to a tenth of a second, so 90.001 s is "0,1 s" too long, never "0 s".
+QString excessSeconds(double seconds)
+{
+    return decimal(std::ceil(seconds * 10 - 1e-6) / 10) + u" s"_s;
+}
+
+// A file size in MB or GB, rounded up to a tenth so that a file just over a limit never reads as
+// the limit itself.
+QString bytesText(double bytes)
+{
+    if (bytes >= 1e9)
+        return decimal(std::ceil(bytes / 1e8 - 1e-9) / 10) + u" GB"_s;
+    return decimal(std::ceil(bytes / 1e5 - 1e-9) / 10) + u" MB"_s;
+}
+
+// A frame rate as the source states it: "15", "23,976", "59,94".
+QString rateText(double fps)
+{
+    return QLocale(QLocale::German, QLocale::Germany).toString(fps, 'g', 6);
+}
+
+QString quotedList(const QString &characters)
+{
+    QStringList quoted;
+    for (QChar c : characters)
+        quoted.append(u"„"_s + c + u"“"_s);
+    return quoted.join(u" oder "_s);
+}
+
+struct Check
+{
+    const PostFacts &facts;
+    Channel channel;
+    const NetworkLimit &limit;
+
+    [[nodiscard]] QString name() const { return networkName(channel, facts.type); }
+
+    [[nodiscard]] Finding finding(double value, double bound, QString text) const
+    {
+        Finding f;
+        f.channel = channel;
+        f.level = limit.level;
+        f.measure = limit.measure;
+        f.value = value;
+        f.limit = bound;
+        // A hint the table words itself says it in its own words.
+        f.text = limit.level == Level::hint && !limit.sentence.isEmpty() ? limit.sentence : std::move(text);
+        f.source = limit.source;
+        return f;
+    }
+
+    [[nodiscard]] std::optional<Finding> run() const
+    {
+        const bool video = facts.medium == PostFacts::Medium::video;
+        const bool image = facts.medium == PostFacts::Medium::image;
+        switch (limit.measure) {
+        case Measure::videoSeconds:
+            if (!video)
+                return std::nullopt;
+            if (facts.seconds <= 0) {
+                // Intake could not read the length: the network will measure it on upload.
+                Finding f = finding(0, limit.max.value_or(limit.min.value_or(0)), {});
+                f.level = Level::hint;
+                f.text = u"Die Länge des Videos ist unbekannt; "_s + name() + u" prüft sie erst beim Hochladen."_s;
+                return f;
+            }
+            if (limit.max && facts.seconds > *limit.max) {
+                Finding f = finding(facts.seconds, *limit.max,
+                                    u"Video ist für "_s + name() + u' ' + excessSeconds(facts.seconds - *limit.max) +
+                                        u" zu lang (höchstens "_s + duration(*limit.max) + u")."_s);
+                if (f.blocks())
+                    f.trimTo = *limit.max;
+                return f;
+            }
+            if (limit.min && facts.seconds < *limit.min)
+                return finding(facts.seconds, *limit.min,
+                               u"Video ist für "_s + name() + u" zu kurz (mindestens "_s + duration(*limit.min) +
+                                   u")."_s);
+            return std::nullopt;
+        case Measure::videoBytes:
+            if (!video || !limit.max)
+                return std::nullopt;
+            if (facts.bytes) {
+                if (double(*facts.bytes) <= *limit.max)
+                    return std::nullopt;
+                return finding(double(*facts.bytes), *limit.max,
+                               u"Video ist für "_s + name() + u" zu groß ("_s + bytesText(double(*facts.bytes)) +
+                                   u", höchstens "_s + bytesText(*limit.max) + u")."_s);
+            }
+            if (facts.bytesBound > 0 && double(facts.bytesBound) > *limit.max) {
+                // Only the export tells the real size: before it, a bound over the limit is a hint.
+                Finding f = finding(double(facts.bytesBound), *limit.max,
+                                    u"Video kann bis zu "_s + bytesText(double(facts.bytesBound)) + u" groß werden; "_s +
+                                        name() + u" nimmt höchstens "_s + bytesText(*limit.max) + u'.');
+                f.level = Level::hint;
+                return f;
+            }
+            return std::nullopt;
+        case Measure::videoFps:
+            if (!video || facts.fps <= 0)
+                return std::nullopt;
+            if ((limit.min && facts.fps < *limit.min - 1e-9) || (limit.max && facts.fps > *limit.max + 1e-9))
+                return finding(facts.fps, facts.fps < limit.min.value_or(0) ? *limit.min : limit.max.value_or(0),
+                               u"Bildrate "_s + rateText(facts.fps) + u" fps: "_s + name() + u" nimmt "_s +
+                                   rateText(limit.min.value_or(1)) + u" bis "_s + rateText(limit.max.value_or(240)) +
+                                   u" fps."_s);
+            return std::nullopt;
+        case Measure::videoAspect:
+            if (!video || facts.pixels.isEmpty() || !limit.max)
+                return std::nullopt;
+            if (double(facts.pixels.width()) / facts.pixels.height() > *limit.max + 1e-9)
+                return finding(double(facts.pixels.width()) / facts.pixels.height(), *limit.max,
+                               u"Ein "_s + name() + u" darf nicht breiter als hoch sein."_s);
+            return std::nullopt;
+        case Measure::imageBytes:
+            if (!image || !facts.bytes || !limit.max || double(*facts.bytes) <= *limit.max)
+                return std::nullopt;
+            return finding(double(*facts.bytes), *limit.max,
+                           u"Bild ist für "_s + name() + u" zu groß ("_s + bytesText(double(*facts.bytes)) +
+                               u", höchstens "_s + bytesText(*limit.max) + u")."_s);
+        case Measure::imagePixels:
+            if (!image || facts.pixels.isEmpty())
+                return std::nullopt;
+            if ((limit.maxWidth && facts.pixels.width() > *limit.maxWidth) ||
+                (limit.maxHeight && facts.pixels.height() > *limit.maxHeight))
+                return finding(double(facts.pixels.width()) * facts.pixels.height(),
+                               double(limit.maxWidth.value_or(0)) * limit.maxHeight.value_or(0),
+                               u"Bild ist für "_s + name() + u" größer als "_s +
+                                   QString::number(limit.maxWidth.value_or(0)) + u" × "_s +
+                                   QString::number(limit.maxHeight.value_or(0)) + u" Pixel."_s);
+            return std::nullopt;
+        case Measure::text: {
+            const qsizetype length = facts.caption.length(limit.count);
+            if (!limit.max || double(length) <= *limit.max)
+                return std::nullopt;
+            return finding(double(length), *limit.max,
+                           u"Text ist für "_s + displayName(channel) + u' ' +
+                               QString::number(length - qsizetype(*limit.max)) + u" Zeichen zu lang."_s);
+        }
+        case Measure::hashtags:
+        case Measure::mentions:
+        case Measure::links: {
+            const qsizetype n = limit.measure == Measure::hashtags   ? facts.caption.hashtags
+                                : limit.measure == Measure::mentions ? facts.caption.mentions
+                                                                     : facts.caption.links;
+            if (!limit.max || double(n) <= *limit.max)
+                return std::nullopt;
+            const QString what = limit.measure == Measure::hashtags   ? u" Hashtags, "_s
+                                 : limit.measure == Measure::mentions ? u" Erwähnungen, "_s
+                                                                      : u" Links, "_s;
+            return finding(double(n), *limit.max,
+                           u"Text hat "_s + QString::number(n) + what + name() + u" nimmt höchstens "_s +
+                               QString::number(qint64(*limit.max)) + u'.');
+        }
+        case Measure::title: {
+            for (QChar c : limit.forbidden) {
+                if (facts.youtubeTitle.contains(c))
+                    return finding(0, 0,
+                                   displayName(channel) + u"-Titel darf kein "_s + quotedList(limit.forbidden) +
+                                       u" enthalten."_s);
+            }
+            const qsizetype length = userCharacterCount(facts.youtubeTitle);
+            if (limit.max && double(length) > *limit.max)
+                return finding(double(length), *limit.max,
+                               displayName(channel) + u"-Titel ist "_s +
+                                   QString::number(length - qsizetype(*limit.max)) + u" Zeichen zu lang."_s);
+            return std::nullopt;
+        }
+        }
+        return std::nullopt;
+    }
+};
+
+} // namespace
+
+QString networkName(Channel channel, PostType type)
+{
+    if (channel == Channel::youtube && type == PostType::reel)
+        return u"YouTube-Short"_s;
+    if ((channel == Channel::instagram || channel == Channel::facebook) && type == PostType::story)
+        return displayName(channel) + u"-Story"_s;
+    if ((channel == Channel::instagram || channel == Channel::facebook) && type == PostType::reel)
+        return displayName(channel) + u"-Reel"_s;
+    return displayName(channel);
+}
+
+QList<Finding> preflight(const QList<Channel> &targets, const PostFacts &facts, const NetworkLimits &table)
+{
+    QList<Finding> all;
+    for (Channel channel : targets) {
+        const QList<const NetworkLimit *> limits = table.limitsFor(channel, facts.type);
+        QList<Finding> blocks;
+        QList<Finding> hints;
+        QList<Measure> seen;
+        for (Level level : {Level::block, Level::hint}) {
+            for (const NetworkLimit *limit : limits) {
+                if (limit->level != level || seen.contains(limit->measure))
+                    continue;
+                if (std::optional<Finding> found = Check{facts, channel, *limit}.run()) {
+                    seen.append(limit->measure);
+                    (found->blocks() ? blocks : hints).append(std::move(*found));
+                }
+            }
+        }
+        all.append(blocks);
+        all.append(hints);
+    }
+    return all;
+}
+
+} // namespace lumen

@@ -1,0 +1,375 @@
+// The networks' limits: each line of the table on both sides of its bound, blocking findings and
+// hints, and how the composer's notes, hints and counters use them.
+#include "MemoryCredentialStore.h"
+#include "RecordingDesktop.h"
+#include "TestEnvironment.h"
+
+#include "model/PublishStore.h"
+#include "model/Secrets.h"
+#include "preflight/NetworkLimits.h"
+#include "preflight/Preflight.h"
+
+#include <QTest>
+
+using namespace lumen;
+using namespace Qt::StringLiterals;
+
+Q_DECLARE_METATYPE(lumen::PostFacts)
+
+namespace {
+
+PostFacts video(double seconds, double fps = 30, std::optional<qint64> bytes = {}, QSize pixels = {})
+{
+    PostFacts f;
+    f.medium = PostFacts::Medium::video;
+    f.seconds = seconds;
+    f.fps = fps;
+    f.bytes = bytes;
+    f.pixels = pixels;
+    return f;
+}
+
+PostFacts image(qint64 bytes, QSize pixels = {})
+{
+    PostFacts f;
+    f.medium = PostFacts::Medium::image;
+    f.bytes = bytes;
+    f.pixels = pixels;
+    return f;
+}
+
+PostFacts text(qsizetype TextCounts::*count, qsizetype n)
+{
+    PostFacts f;
+    f.caption.*count = n;
+    return f;
+}
+
+PostFacts titled(const QString &title)
+{
+    PostFacts f;
+    f.youtubeTitle = title;
+    return f;
+}
+
+constexpr qint64 MB = 1'000'000;
+
+} // namespace
+
+class TestPreflight : public QObject
+{
+    Q_OBJECT
+
+    void row(const char *name, Channel channel, PostType type, PostFacts facts, const QString &finding = {},
+             bool blocks = true)
+    {
+        facts.type = type;
+        QTest::newRow(name) << channel << facts << finding << blocks;
+    }
+
+private Q_SLOTS:
+    // Each bound of the table, just inside (nothing found) and just outside (the sentence).
+    void limits_data()
+    {
+        QTest::addColumn<Channel>("channel");
+        QTest::addColumn<PostFacts>("facts");
+        QTest::addColumn<QString>("finding"); // empty: nothing
+        QTest::addColumn<bool>("blocks");
+        using C = Channel;
+        using P = PostType;
+        using TC = TextCounts;
+
+        row("instagram reel 3 s", C::instagram, P::reel, video(3.0));
+        row("instagram reel 2.9 s", C::instagram, P::reel, video(2.9),
+            u"Video ist für Instagram-Reel zu kurz (mindestens 3 s)."_s);
+        row("instagram post 15 min", C::instagram, P::post, video(900));
+        row("instagram post 15 min and a bit", C::instagram, P::post, video(900.001),
+            u"Video ist für Instagram 0,1 s zu lang (höchstens 15 min)."_s);
+        row("instagram story 60 s", C::instagram, P::story, video(60));
+        row("instagram story 70 s", C::instagram, P::story, video(70),
+            u"Video ist für Instagram-Story 10 s zu lang (höchstens 60 s)."_s);
+        row("instagram story 100 MB", C::instagram, P::story, video(30, 30, 100 * MB));
+        row("instagram story over 100 MB", C::instagram, P::story, video(30, 30, 100 * MB + 1),
+            u"Video ist für Instagram-Story zu groß (100,1 MB, höchstens 100 MB)."_s);
+        row("instagram 300 MB", C::instagram, P::reel, video(30, 30, 300 * MB));
+        row("instagram over 300 MB", C::instagram, P::reel, video(30, 30, 301 * MB),
+            u"Video ist für Instagram-Reel zu groß (301 MB, höchstens 300 MB)."_s);
+        row("instagram 23.976 fps", C::instagram, P::reel, video(10, 23.976));
+        row("instagram 12.5 fps", C::instagram, P::reel, video(10, 12.5),
+            u"Bildrate 12,5 fps: Instagram-Reel nimmt 23 bis 60 fps."_s);
+        row("instagram 59.94 fps", C::instagram, P::post, video(10, 59.94));
+        row("instagram 120 fps", C::instagram, P::post, video(10, 120),
+            u"Bildrate 120 fps: Instagram nimmt 23 bis 60 fps."_s);
+        row("instagram image 8 MB", C::instagram, P::post, image(8 * MB));
+        row("instagram image over 8 MB", C::instagram, P::post, image(8 * MB + 200'000),
+            u"Bild ist für Instagram zu groß (8,2 MB, höchstens 8 MB)."_s);
+        row("instagram 2200 characters", C::instagram, P::post, text(&TC::graphemes, 2200));
+        row("instagram 2201 characters", C::instagram, P::post, text(&TC::graphemes, 2201),
+            u"Text ist für Instagram 1 Zeichen zu lang."_s);
+        row("instagram 5 hashtags", C::instagram, P::post, text(&TC::hashtags, 5));
+        row("instagram 6 hashtags", C::instagram, P::post, text(&TC::hashtags, 6),
+            u"Instagram zeigt höchstens 5 Hashtags."_s, false);
+        row("instagram 30 hashtags", C::instagram, P::post, text(&TC::hashtags, 30),
+            u"Instagram zeigt höchstens 5 Hashtags."_s, false);
+        row("instagram 31 hashtags", C::instagram, P::post, text(&TC::hashtags, 31),
+            u"Text hat 31 Hashtags, Instagram nimmt höchstens 30."_s);
+        row("instagram 20 mentions", C::instagram, P::post, text(&TC::mentions, 20));
+        row("instagram 21 mentions", C::instagram, P::post, text(&TC::mentions, 21),
+            u"Text hat 21 Erwähnungen, Instagram nimmt höchstens 20."_s);
+
+        row("tiktok 3 min", C::tiktok, P::post, video(180));
+        row("tiktok over 3 min", C::tiktok, P::post, video(181),
+            u"TikTok nimmt Videos über 3 min nur bei manchen Konten."_s, false);
+        row("tiktok 10 min", C::tiktok, P::reel, video(600), u"TikTok nimmt Videos über 3 min nur bei manchen Konten."_s,
+            false);
+        row("tiktok over 10 min", C::tiktok, P::reel, video(601),
+            u"Video ist für TikTok 1 s zu lang (höchstens 10 min)."_s);
+        row("tiktok 1 GB", C::tiktok, P::post, video(60, 30, 1000 * MB));
+        row("tiktok over 1 GB", C::tiktok, P::post, video(60, 30, 1000 * MB + 1),
+            u"Video ist für TikTok zu groß (1,1 GB, höchstens 1 GB)."_s);
+        row("tiktok image 20 MB", C::tiktok, P::post, image(20 * MB));
+        row("tiktok image over 20 MB", C::tiktok, P::post, image(21 * MB),
+            u"Bild ist für TikTok zu groß (21 MB, höchstens 20 MB)."_s);
+        row("tiktok 2200 code units", C::tiktok, P::post, text(&TC::utf16, 2200));
+        row("tiktok 2201 code units", C::tiktok, P::post, text(&TC::utf16, 2201),
+            u"Text ist für TikTok 1 Zeichen zu lang."_s);
+
+        row("x 0.5 s", C::x, P::post, video(0.5));
+        row("x 0.4 s", C::x, P::post, video(0.4), u"Video ist für X zu kurz (mindestens 0,5 s)."_s);
+        row("x 140 s", C::x, P::post, video(140));
+        row("x 141 s", C::x, P::post, video(141), u"X nimmt Videos über 140 s nur bei manchen Konten."_s, false);
+        row("x 512 MB", C::x, P::post, video(60, 30, 512 * MB));
+        row("x over 512 MB", C::x, P::post, video(60, 30, 513 * MB),
+            u"Video ist für X zu groß (513 MB, höchstens 512 MB)."_s);
+        row("x image 5 MB", C::x, P::post, image(5 * MB, {1080, 1080}), u"X verkleinert Bilder über 1280 × 1024 Pixel."_s,
+            false);
+        row("x image 1280 × 1024", C::x, P::post, image(MB, {1280, 1024}));
+        row("x image over 5 MB", C::x, P::post, image(5 * MB + 1, {1024, 1024}),
+            u"Bild ist für X zu groß (5,1 MB, höchstens 5 MB)."_s);
+        row("x 280 weighted", C::x, P::post, text(&TC::xWeighted, 280));
+        row("x 281 weighted", C::x, P::post, text(&TC::xWeighted, 281), u"Text ist für X 1 Zeichen zu lang."_s);
+
+        row("facebook post 4 h", C::facebook, P::post, video(14400));
+        row("facebook post over 4 h", C::facebook, P::post, video(14401),
+            u"Video ist für Facebook 1 s zu lang (höchstens 4 h)."_s);
+        row("facebook post 2 GB", C::facebook, P::post, video(600, 30, 2000 * MB));
+        row("facebook post over 2 GB", C::facebook, P::post, video(600, 30, 2100 * MB),
+            u"Video ist für Facebook zu groß (2,1 GB, höchstens 2 GB)."_s);
+        row("facebook reel 3.000 s", C::facebook, P::reel, video(3.000));
+        row("facebook reel 0.4 s", C::facebook, P::reel, video(0.4),
+            u"Video ist für Facebook-Reel zu kurz (mindestens 3 s)."_s);
+        row("facebook reel 90 s", C::facebook, P::reel, video(90));
+        row("facebook reel 90.001 s", C::facebook, P::reel, video(90.001),
+            u"Video ist für Facebook-Reel 0,1 s zu lang (höchstens 90 s)."_s);
+        row("facebook reel 2 min", C::facebook, P::reel, video(120),
+            u"Video ist für Facebook-Reel 30 s zu lang (höchstens 90 s)."_s);
+        row("facebook reel 23.976 fps", C::facebook, P::reel, video(10, 23.976),
+            u"Bildrate 23,976 fps: Facebook-Reel nimmt 24 bis 60 fps."_s);
+        row("facebook story 60 s", C::facebook, P::story, video(60));
+        row("facebook story 61 s", C::facebook, P::story, video(61),
+            u"Video ist für Facebook-Story 1 s zu lang (höchstens 60 s)."_s);
+        row("facebook image 10 MB", C::facebook, P::post, image(10 * MB));
+        row("facebook image over 10 MB", C::facebook, P::post, image(11 * MB),
+            u"Bild ist für Facebook zu groß (11 MB, höchstens 10 MB)."_s);
+        row("facebook 63206 characters", C::facebook, P::post, text(&TC::graphemes, 63206));
+        row("facebook 63207 characters", C::facebook, P::post, text(&TC::graphemes, 63207),
+            u"Text ist für Facebook 1 Zeichen zu lang."_s);
+
+        row("linkedin 3 s", C::linkedin, P::post, video(3));
+        row("linkedin 2 s", C::linkedin, P::post, video(2), u"Video ist für LinkedIn zu kurz (mindestens 3 s)."_s);
+        row("linkedin 30 min", C::linkedin, P::post, video(1800));
+        row("linkedin over 30 min", C::linkedin, P::post, video(1801),
+            u"Video ist für LinkedIn 1 s zu lang (höchstens 30 min)."_s);
+        row("linkedin 200 MB", C::linkedin, P::post, video(60, 30, 200 * MB));
+        row("linkedin over 200 MB", C::linkedin, P::post, video(60, 30, 250 * MB),
+            u"LinkedIn verarbeitet Videos über 200 MB oft nicht."_s, false);
+        row("linkedin over 500 MB", C::linkedin, P::post, video(60, 30, 501 * MB),
+            u"Video ist für LinkedIn zu groß (501 MB, höchstens 500 MB)."_s);
+        row("linkedin image over 5 MB", C::linkedin, P::post, image(6 * MB),
+            u"Bild ist für LinkedIn zu groß (6 MB, höchstens 5 MB)."_s);
+        row("linkedin 3000 characters", C::linkedin, P::post, text(&TC::graphemes, 3000));
+        row("linkedin 3001 characters", C::linkedin, P::post, text(&TC::graphemes, 3001),
+            u"Text ist für LinkedIn 1 Zeichen zu lang."_s);
+
+        row("youtube short 3 min", C::youtube, P::reel, video(180, 30, {}, {1080, 1920}));
+        row("youtube short over 3 min", C::youtube, P::reel, video(181, 30, {}, {1080, 1920}),
+            u"Video ist für YouTube-Short 1 s zu lang (höchstens 3 min)."_s);
+        row("youtube short wider than tall", C::youtube, P::reel, video(30, 30, {}, {1920, 1080}),
+            u"Ein YouTube-Short darf nicht breiter als hoch sein."_s);
+        row("youtube video 15 min", C::youtube, P::post, video(900));
+        row("youtube video over 15 min", C::youtube, P::post, video(901),
+            u"YouTube nimmt Videos über 15 min nur von bestätigten Kanälen."_s, false);
+        row("youtube 4 GB", C::youtube, P::post, video(600, 30, 4000 * MB));
+        row("youtube over 4 GB", C::youtube, P::post, video(600, 30, 4001 * MB),
+            u"Video ist für YouTube zu groß (4,1 GB, höchstens 4 GB)."_s);
+        row("youtube 5000 bytes", C::youtube, P::post, text(&TC::utf8, 5000));
+        row("youtube 5001 bytes", C::youtube, P::post, text(&TC::utf8, 5001), u"Text ist für YouTube 1 Zeichen zu lang."_s);
+        row("youtube 60 hashtags", C::youtube, P::post, text(&TC::hashtags, 60));
+        row("youtube 61 hashtags", C::youtube, P::post, text(&TC::hashtags, 61),
+            u"YouTube ignoriert alle Hashtags, wenn es mehr als 60 sind."_s, false);
+        row("youtube title", C::youtube, P::post, titled(u"Sommerfest 2025 > alles"_s),
+            u"YouTube-Titel darf kein „<“ oder „>“ enthalten."_s);
+        row("youtube title fine", C::youtube, P::post, titled(u"Sommerfest – 2025"_s));
+
+        row("threads 5 min", C::threads, P::post, video(300));
+        row("threads over 5 min", C::threads, P::post, video(301),
+            u"Video ist für Threads 1 s zu lang (höchstens 5 min)."_s);
+        row("threads 500", C::threads, P::post, text(&TC::threads, 500));
+        row("threads 501", C::threads, P::post, text(&TC::threads, 501), u"Text ist für Threads 1 Zeichen zu lang."_s);
+        row("threads 5 links", C::threads, P::post, text(&TC::links, 5));
+        row("threads 7 links", C::threads, P::post, text(&TC::links, 7), u"Text hat 7 Links, Threads nimmt höchstens 5."_s);
+        row("threads image over 8 MB", C::threads, P::post, image(9 * MB),
+            u"Bild ist für Threads zu groß (9 MB, höchstens 8 MB)."_s);
+
+        row("length unknown", C::tiktok, P::post, video(0),
+            u"Die Länge des Videos ist unbekannt; TikTok prüft sie erst beim Hochladen."_s, false);
+    }
+
+    void limits()
+    {
+        QFETCH(Channel, channel);
+        QFETCH(PostFacts, facts);
+        QFETCH(QString, finding);
+        QFETCH(bool, blocks);
+        const QList<Finding> found = preflight({channel}, facts);
+        QStringList texts;
+        for (const Finding &f : found)
+            texts.append(f.text);
+        if (finding.isEmpty()) {
+            QVERIFY2(found.isEmpty(), qPrintable(texts.join(u" | "_s)));
+            return;
+        }
+        QCOMPARE(texts, QStringList{finding});
+        QCOMPARE(found.first().blocks(), blocks);
+        QCOMPARE(found.first().channel, channel);
+        QVERIFY(!NetworkLimits::builtIn().source(found.first().source).url.isEmpty());
+        // A length over a blocking maximum can be mended by trimming to that maximum.
+        const bool trimmable = found.first().measure == Measure::videoSeconds && blocks &&
+                               found.first().value > found.first().limit;
+        QCOMPARE(found.first().trimTo.has_value(), trimmable);
+        if (trimmable)
+            QCOMPARE(*found.first().trimTo, found.first().limit);
+    }
+
+    // Before the export the file's size is not known: the export's most, over a limit, is a hint.
+    void sizeBoundIsAHint()
+    {
+        PostFacts facts = video(120);
+        facts.type = PostType::reel;
+        facts.bytesBound = 313 * MB;
+        const QList<Finding> found = preflight({Channel::instagram, Channel::facebook}, facts);
+        QCOMPARE(found.size(), 2);
+        QCOMPARE(found.at(0).text, u"Video kann bis zu 313 MB groß werden; Instagram-Reel nimmt höchstens 300 MB."_s);
+        QVERIFY(!found.at(0).blocks());
+        QCOMPARE(found.at(1).text, u"Video ist für Facebook-Reel 30 s zu lang (höchstens 90 s)."_s);
+        QVERIFY(found.at(1).blocks());
+    }
+
+    void everyLimitHasItsDocument()
+    {
+        const NetworkLimits &table = NetworkLimits::builtIn();
+        QVERIFY(table.limits().size() > 40);
+        for (const NetworkLimit &limit : table.limits()) {
+            const LimitSource source = table.source(limit.source);
+            QVERIFY2(source.url.startsWith(u"https://"_s) && !source.title.isEmpty(), qPrintable(limit.source));
+            QVERIFY(QDate::fromString(source.read, Qt::ISODate).isValid());
+        }
+        // A table with a measure or a document nobody knows is no table.
+        const auto tableWith = [](const char *rule) {
+            return QByteArray("{\"sources\": {\"a\": {}}, \"rules\": [") + rule + "]}";
+        };
+        QVERIFY(NetworkLimits::fromJson(tableWith("{\"channels\": [\"x\"], \"types\": [\"post\"], "
+                                              "\"measure\": \"text\", \"level\": \"block\", \"source\": \"a\"}")));
+        QVERIFY(!NetworkLimits::fromJson(tableWith("{\"channels\": [\"x\"], \"types\": [\"post\"], "
+                                               "\"measure\": \"weight\", \"level\": \"block\", \"source\": \"a\"}")));
+        QVERIFY(!NetworkLimits::fromJson(tableWith("{\"channels\": [\"x\"], \"types\": [\"post\"], "
+                                               "\"measure\": \"text\", \"level\": \"block\", \"source\": \"b\"}")));
+    }
+
+    // A range the user sets is held to the video: swapped when backwards, cut at its ends, at least
+    // one frame long; the whole video, or a video of unknown length, has no range.
+    void trimRanges_data()
+    {
+        QTest::addColumn<double>("start");
+        QTest::addColumn<double>("end");
+        QTest::addColumn<double>("duration");
+        QTest::addColumn<double>("wantStart"); // -1: no range
+        QTest::addColumn<double>("wantEnd");
+        const double frame = TrimRange::minimumLength;
+        QTest::newRow("inside") << 1.0 << 4.0 << 10.0 << 1.0 << 4.0;
+        QTest::newRow("start after end") << 5.0 << 2.0 << 10.0 << 2.0 << 5.0;
+        QTest::newRow("beyond the video") << 8.0 << 15.0 << 10.0 << 8.0 << 10.0;
+        QTest::newRow("before the video") << -3.0 << 4.0 << 10.0 << 0.0 << 4.0;
+        QTest::newRow("zero length") << 2.0 << 2.0 << 10.0 << 2.0 << 2.0 + frame;
+        QTest::newRow("zero length at the end") << 10.0 << 10.0 << 10.0 << 10.0 - frame << 10.0;
+        QTest::newRow("whole video") << 0.0 << 10.0 << 10.0 << -1.0 << -1.0;
+        QTest::newRow("length unknown") << 1.0 << 2.0 << 0.0 << -1.0 << -1.0;
+        QTest::newRow("not a number") << qQNaN() << 2.0 << 10.0 << -1.0 << -1.0;
+    }
+
+    void trimRanges()
+    {
+        QFETCH(double, start);
+        QFETCH(double, end);
+        QFETCH(double, duration);
+        QFETCH(double, wantStart);
+        QFETCH(double, wantEnd);
+        const std::optional<TrimRange> range = TrimRange::within(start, end, duration);
+        QCOMPARE(range.has_value(), wantStart >= 0);
+        if (range) {
+            QVERIFY(qFuzzyCompare(range->start + 1, wantStart + 1));
+            QVERIFY(qFuzzyCompare(range->end + 1, wantEnd + 1));
+        }
+    }
+
+    // The composer: blocking findings are notes (after the media notes of the Parts), hints come
+    // separately, and each counter counts the network's way.
+    void composerUsesTheNetworksCounts()
+    {
+        test::resetUserState();
+        auto credentials = std::make_shared<test::MemoryCredentialStore>();
+        credentials->items.insert(Secrets::apiKeyEntry.toString(), u"KEY"_s);
+        credentials->items.insert(Secrets::xApiKeyEntry.toString(), u"XKEY"_s);
+        credentials->items.insert(Secrets::xApiSecretEntry.toString(), u"XSECRET"_s);
+        Secrets::install(credentials);
+        test::RecordingDesktop desktop;
+        PublishStore store(PublishStore::Services{&desktop});
+        store.setPostType(PostType::post);
+        store.setChannels({Channel::instagram, Channel::x, Channel::threads, Channel::tiktok});
+        // 140 families: 140 characters, 280 for X, 3,500 bytes for Threads, 1,540 code units for TikTok.
+        store.setCaption(u"\U0001F468\u200D\U0001F469\u200D\U0001F467\u200D\U0001F466"_s.repeated(140));
+        QCOMPARE(store.textCount(Channel::instagram).count, 140);
+        QCOMPARE(store.textCount(Channel::x).count, 280);
+        QCOMPARE(store.textCount(Channel::threads).count, 3500);
+        QCOMPARE(store.textCount(Channel::tiktok).count, 1540);
+        QVERIFY(store.notes().contains(u"Text ist für Threads 3000 Zeichen zu lang."_s));
+        QVERIFY(!store.notes().join(u'|').contains(u"Text ist für X"_s));
+
+        MediaItem clip;
+        clip.url = QUrl::fromLocalFile(u"/tmp/clip.mp4"_s);
+        clip.kind = MediaItem::Kind::video;
+        clip.size = QSizeF(1080, 1920);
+        clip.duration = 150;
+        clip.frameRate = 29.97;
+        store.setMedia(clip);
+        store.setCaption(u"Sommerfest"_s);
+        // The export's most at 150 s is over Instagram's 300 MB: a hint until the export tells.
+        QCOMPARE(store.hints(),
+                 (QStringList{u"Video kann bis zu 390,2 MB groß werden; Instagram nimmt höchstens 300 MB."_s,
+                              u"X nimmt Videos über 140 s nur bei manchen Konten."_s}));
+        store.setPostType(PostType::reel);
+        store.setChannels({Channel::facebook});
+        QCOMPARE(store.notes(), QStringList{u"Video ist für Facebook-Reel 60 s zu lang (höchstens 90 s)."_s});
+        QCOMPARE(store.findings().first().trimTo, 90.0);
+        // Trimming to the offered length mends it; the range belongs to the medium.
+        store.setTrim(20, 150);
+        store.trimTo(90);
+        QCOMPARE(store.media()->trim, (TrimRange{20, 110}));
+        QVERIFY(store.notes().isEmpty());
+        store.setMedia(clip);
+        QVERIFY(!store.media()->trim);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestPreflight)
+#include "tst_preflight.moc"
