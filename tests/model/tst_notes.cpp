@@ -165,8 +165,11 @@ void TestNotes::notes_data()
     c.caption = QString(281, u'a');
     QTest::newRow("281 characters") << c << QStringList{tooLong("X", 1)};
 
+    // Each network counts its own way: X weighs an emoji 2, Threads counts its 4 UTF-8 bytes.
     c.caption = QString(u"😀"_s).repeated(280);
-    QTest::newRow("280 emoji fit X") << c << QStringList();
+    QTest::newRow("280 emoji") << c << QStringList{tooLong("X", 280), tooLong("Threads", 620)};
+    c.caption = QString(u"😀"_s).repeated(140);
+    QTest::newRow("140 emoji fit X, not Threads") << c << QStringList{tooLong("Threads", 60)};
 
     c = {};
     c.channels = {C::x, C::facebook};
