@@ -17,6 +17,13 @@ photo="$root/../shared/testdata/images/jpeg_progressive_pixel7pro_1020x768.jpg"
 video="$root/../shared/testdata/video/phone_iphone6_h264_rot90_gps.mov"
 [ -f "$video" ] || video=""
 mkdir -p "$out"
+# The same phone video looped to two minutes, for the notes of a reel that is too long.
+long_video=""
+if [ -n "$video" ]; then
+  long_video="$sandbox-long.mov"
+  ffmpeg -v error -y -stream_loop 29 -i "$video" -c copy "$long_video"
+  trap 'rm -rf "$sandbox" "$long_video"' EXIT
+fi
 for scale in 1 2; do
   rm -rf "$sandbox"/*
   mkdir -p "$sandbox"/{config,data,runtime}
@@ -24,6 +31,6 @@ for scale in 1 2; do
   env -u DBUS_SESSION_BUS_ADDRESS HOME="$sandbox" XDG_CONFIG_HOME="$sandbox/config" \
     XDG_DATA_HOME="$sandbox/data" XDG_RUNTIME_DIR="$sandbox/runtime" \
     QT_QPA_PLATFORM=offscreen QT_SCALE_FACTOR="$scale" LUMEN_REDUCE_MOTION=0 LUMEN_SCREENSHOT_MEDIA="$photo" \
-    LUMEN_SCREENSHOT_VIDEO="$video" \
+    LUMEN_SCREENSHOT_VIDEO="$video" LUMEN_SCREENSHOT_LONG_VIDEO="$long_video" \
     "$build/tools/lumen-screenshots" "$out" "@${scale}x"
 done

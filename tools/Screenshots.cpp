@@ -12,6 +12,8 @@
 #include "platform/CredentialStore.h"
 #include "platform/Desktop.h"
 #include "ui/controls/ControlsAccessibility.h"
+#include "ui/composer/FrameStrip.h"
+#include "ui/composer/TrimSection.h"
 #include "ui/history/HistorySheet.h"
 #include "ui/motion/Artwork.h"
 #include "ui/sheets/ProfileSheet.h"
@@ -348,5 +350,35 @@ int main(int argc, char *argv[])
         ok = false;
     }
     store.setShowHistory(false);
+
+    // The pre-flight: a two-minute phone clip as a reel for Instagram and Facebook, whose reels take
+    // 90 s at most, with more hashtags than Instagram shows. The note offers the trim; then the range.
+    const QString longVideo = qEnvironmentVariable("LUMEN_SCREENSHOT_LONG_VIDEO");
+    if (!longVideo.isEmpty()) {
+        store.setMedia(std::nullopt);
+        store.load(QUrl::fromLocalFile(longVideo));
+        for (int i = 0; i < 200 && !store.media(); ++i)
+            settle();
+        store.setChannels({Channel::instagram, Channel::facebook});
+        store.setPostType(PostType::reel);
+        store.setCaption(u"Unser Sommerfest in zwei Minuten 🎉 #sommerfest #fennelhaus #grill #livemusik "
+                         u"#familie #sommer"_s);
+        settle();
+        scroll->setValue(scroll->maximum());
+        settle();
+        ok = save(shot(window), dir, u"preflight-notes"_s, suffix) && ok;
+        store.trimTo(90);
+        store.setTrim(12, 102);
+        auto *trim = window.mainView()->findChild<TrimSection *>();
+        if (trim) {
+            for (int i = 0; i < 100 && trim->strip()->picturesLoaded() < FrameStrip::pictures; ++i)
+                settle();
+            window.mainView()->scrollArea()->ensureWidgetVisible(trim, 0, 40);
+            settle();
+            ok = save(shot(window), dir, u"trim"_s, suffix) && ok;
+        } else {
+            ok = false;
+        }
+    }
     return ok ? 0 : 1;
 }

@@ -59,6 +59,12 @@ struct VideoInfo
 };
 [[nodiscard]] VideoInfo inspectVideo(const QString &file);
 
+// Small upright pictures across the video for a strip, `count` of them, each the keyframe nearest
+// before the middle of its share of the length and at most `box` pixels on its longer side, handed to
+// `deliver` one by one as they are decoded (a null picture where none could be made). `deliver`
+// returns false to stop early.
+void stripFrames(const QString &file, int count, int box, const std::function<bool(int, QImage)> &deliver);
+
 // Turns the video upright, crops it around the focus to the format, scales it to exactly the format's
 // size at a standard constant frame rate and gives it its sound by the music mode: the original, none,
 // or the music looped under the original at the two gains (0…1), fading out at the end. Writes an MP4

@@ -32,7 +32,9 @@ QSizeF displaySize(QSizeF stored, const ff::Orientation &o)
 }
 
 // Decodes the first frame shown at or after `seconds` (relative to the stream's start), or nothing.
-ff::FramePtr frameAt(AVFormatContext *format, int index, AVCodecContext *decoder, double seconds)
+// With `exact` false, the first frame the decoder gives after seeking to the keyframe before that time.
+ff::FramePtr frameAt(AVFormatContext *format, int index, AVCodecContext *decoder, double seconds,
+                     bool exact = true)
 {
     const AVStream *stream = format->streams[index];
     const int64_t start = stream->start_time != AV_NOPTS_VALUE ? stream->start_time : 0;
@@ -72,23 +74,24 @@ ff::FramePtr frameAt(AVFormatContext *format, int index, AVCodecContext *decoder
                 return nullptr; // drained or broken: no frame at that time
             const int64_t time =
                 frame->best_effort_timestamp != AV_NOPTS_VALUE ? frame->best_effort_timestamp : frame->pts;
-            if (time == AV_NOPTS_VALUE || time + slack >= target)
+            if (!exact || time == AV_NOPTS_VALUE || time + slack >= target)
                 return frame;
             av_frame_unref(frame.get());
         }
     }
 }
 
-// Scales the frame to fit the preview box after turning, converts to RGB and turns it upright.
-QImage uprightPicture(const AVFrame *frame, QSizeF stored, const ff::Orientation &o)
+// Scales the frame to fit `box` (its longer side) after turning, converts to RGB and turns it upright.
+QImage uprightPicture(const AVFrame *frame, QSizeF stored, const ff::Orientation &o, int box = previewBox,
+                      int flags = SWS_BICUBIC)
 {
     const QSizeF shown = displaySize(stored, o);
-    const double scale = std::min(1.0, previewBox / std::max(shown.width(), shown.height()));
+    const double scale = std::min(1.0, box / std::max(shown.width(), shown.height()));
     const int width = std::max(1, int(std::lround(stored.width() * scale)));
     const int height = std::max(1, int(std::lround(stored.height() * scale)));
 
     ff::ScalePtr scaler(sws_getContext(frame->width, frame->height, AVPixelFormat(frame->format), width,
-                                       height, AV_PIX_FMT_RGB24, SWS_BICUBIC, nullptr, nullptr, nullptr));
+                                       height, AV_PIX_FMT_RGB24, flags, nullptr, nullptr, nullptr));
     if (!scaler)
         return {};
     // swscale's vector code may write past the end of a row, so it gets a padded frame of its own.
@@ -132,6 +135,49 @@ QImage previewFrame(AVFormatContext *format, int index, QSizeF stored, const ff:
 }
 
 } // namespace
+
+void stripFrames(const QString &file, int count, int box, const std::function<bool(int, QImage)> &deliver)
+{
+    ff::routeLogs();
+    AVFormatContext *raw = nullptr;
+    if (count <= 0 || avformat_open_input(&raw, file.toUtf8().constData(), nullptr, nullptr) < 0)
+        return;
+    ff::InputPtr format(raw);
+    if (avformat_find_stream_info(format.get(), nullptr) < 0)
+        return;
+    const int index = ff::firstVideoStream(format.get());
+    if (index < 0)
+        return;
+    const AVStream *stream = format->streams[index];
+    const double duration = format->duration != AV_NOPTS_VALUE && format->duration > 0
+                                ? double(format->duration) / AV_TIME_BASE
+                                : 0;
+    const AVCodec *codec = avcodec_find_decoder(stream->codecpar->codec_id);
+    if (!codec || stream->codecpar->width <= 0 || stream->codecpar->height <= 0)
+        return;
+    ff::CodecPtr decoder(avcodec_alloc_context3(codec));
+    if (!decoder || avcodec_parameters_to_context(decoder.get(), stream->codecpar) < 0)
+        return;
+    decoder->pkt_timebase = stream->time_base;
+    // Only keyframes: each stands for its stretch of the strip without decoding the frames after it,
+    // which for a 4K clip is the difference between a glance and a wait.
+    decoder->skip_frame = AVDISCARD_NONKEY;
+    decoder->thread_count = 0;
+    if (avcodec_open2(decoder.get(), codec, nullptr) < 0)
+        return;
+    // Each picture stands for the middle of its share of the strip.
+    for (int i = 0; i < count; ++i) {
+        const double at = duration > 0 ? duration * (i + 0.5) / count : 0;
+        ff::FramePtr frame = frameAt(format.get(), index, decoder.get(), at, false);
+        if (!frame)
+            frame = frameAt(format.get(), index, decoder.get(), 0.0, false);
+        const QImage picture =
+            frame ? uprightPicture(frame.get(), squarePixelSize(stream), ff::orientationOf(stream), box, SWS_FAST_BILINEAR)
+                  : QImage();
+        if (!deliver(i, picture))
+            return;
+    }
+}
 
 VideoInfo inspectVideo(const QString &file)
 {

@@ -18,10 +18,14 @@ QString MediaItem::sizeText() const
     text += u" · "_s;
     text += QString::asprintf("%.1f", megabytes).replace(u'.', u',');
     text += u" MB"_s;
+    const auto clock = [](double length) {
+        const auto seconds = static_cast<long long>(std::round(length));
+        return QString::asprintf("%lld:%02lld", seconds / 60, seconds % 60);
+    };
     if (kind == Kind::video && duration > 0) {
-        const auto seconds = static_cast<long long>(std::round(duration));
-        text += u" · "_s;
-        text += QString::asprintf("%lld:%02lld", seconds / 60, seconds % 60);
+        text += u" · "_s + clock(duration);
+        if (trim)
+            text += u" · gekürzt auf "_s + clock(trim->length());
     }
     return text;
 }

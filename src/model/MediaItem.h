@@ -26,8 +26,8 @@ struct MediaItem
     // The length as posted: the trimmed range's, else the whole duration (0 when unknown).
     [[nodiscard]] double postedDuration() const { return trim ? trim->length() : duration; }
 
-    // One line for the format section, e.g. "Video · 5,0 MB · 0:43". Asks the file system on every
-    // read, because the file may change or vanish while it is loaded.
+    // One line for the format section, e.g. "Video · 5,0 MB · 0:43", and "· gekürzt auf 0:30" for a
+    // trimmed video. Asks the file system on every read, because the file may change or vanish.
     [[nodiscard]] QString sizeText() const;
 
     friend bool operator==(const MediaItem &a, const MediaItem &b)

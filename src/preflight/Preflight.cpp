@@ -21,17 +21,6 @@ QString decimal(double value)
         .toString(tenths, 'f', std::abs(tenths - std::round(tenths)) < 1e-9 ? 0 : 1);
 }
 
-// A length limit as people say it: "60 s", "15 min", "4 h".
-QString duration(double seconds)
-{
-    const double whole = std::round(seconds);
-    if (std::abs(seconds - whole) < 1e-9 && whole >= 7200 && std::fmod(whole, 3600) == 0)
-        return QString::number(qint64(whole / 3600)) + u" h"_s;
-    if (std::abs(seconds - whole) < 1e-9 && whole >= 120 && std::fmod(whole, 60) == 0)
-        return QString::number(qint64(whole / 60)) + u" min"_s;
-    return decimal(seconds) + u" s"_s;
-}
-
 // How far over: rounded up to a tenth of a second, so 90.001 s is "0,1 s" too long, never "0 s".
 QString excessSeconds(double seconds)
 {
@@ -101,14 +90,14 @@ struct Check
             if (limit.max && facts.seconds > *limit.max) {
                 Finding f = finding(facts.seconds, *limit.max,
                                     u"Video ist für "_s + name() + u' ' + excessSeconds(facts.seconds - *limit.max) +
-                                        u" zu lang (höchstens "_s + duration(*limit.max) + u")."_s);
+                                        u" zu lang (höchstens "_s + lengthText(*limit.max) + u")."_s);
                 if (f.blocks())
                     f.trimTo = *limit.max;
                 return f;
             }
             if (limit.min && facts.seconds < *limit.min)
                 return finding(facts.seconds, *limit.min,
-                               u"Video ist für "_s + name() + u" zu kurz (mindestens "_s + duration(*limit.min) +
+                               u"Video ist für "_s + name() + u" zu kurz (mindestens "_s + lengthText(*limit.min) +
                                    u")."_s);
             return std::nullopt;
         case Measure::videoBytes:
@@ -206,6 +195,17 @@ struct Check
 };
 
 } // namespace
+
+// A length limit as people say it: "60 s", "15 min", "4 h".
+QString lengthText(double seconds)
+{
+    const double whole = std::round(seconds);
+    if (std::abs(seconds - whole) < 1e-9 && whole >= 7200 && std::fmod(whole, 3600) == 0)
+        return QString::number(qint64(whole / 3600)) + u" h"_s;
+    if (std::abs(seconds - whole) < 1e-9 && whole >= 120 && std::fmod(whole, 60) == 0)
+        return QString::number(qint64(whole / 60)) + u" min"_s;
+    return decimal(seconds) + u" s"_s;
+}
 
 QString networkName(Channel channel, PostType type)
 {

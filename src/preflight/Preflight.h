@@ -50,6 +50,9 @@ struct Finding
 [[nodiscard]] QList<Finding> preflight(const QList<Channel> &targets, const PostFacts &facts,
                                        const NetworkLimits &table = NetworkLimits::builtIn());
 
+// A length as the notes say it: "60 s", "0,5 s", "15 min", "4 h".
+[[nodiscard]] QString lengthText(double seconds);
+
 // The network as a sentence names it for a post type: "Instagram-Story", "Facebook-Reel",
 // "YouTube-Short", otherwise the channel's name.
 [[nodiscard]] QString networkName(Channel channel, PostType type);

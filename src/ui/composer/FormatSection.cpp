@@ -3,6 +3,7 @@
 #include "CaseIndex.h"
 #include "CropStage.h"
 #include "MediaCard.h"
+#include "TrimSection.h"
 #include "model/PublishStore.h"
 #include "ui/controls/SectionLabel.h"
 #include "ui/controls/Seg.h"
@@ -38,6 +39,7 @@ FormatSection::FormatSection(PublishStore &store, QWidget *parent)
     , m_mediaHeading(new SectionLabel(u"Medium"_s))
     , m_stage(new CropStage(store))
     , m_card(new MediaCard(store))
+    , m_trim(new TrimSection(store))
 {
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -49,6 +51,7 @@ FormatSection::FormatSection(PublishStore &store, QWidget *parent)
     column->addWidget(m_mediaHeading);
     column->addWidget(m_stage);
     column->addWidget(m_card);
+    column->addWidget(m_trim);
 
     // A locked option ignores the click itself, so whatever arrives here is allowed.
     connect(m_seg, &Seg::activated, this, [this](int index) { m_store.setRatio(caseAt<Ratio>(index)); });

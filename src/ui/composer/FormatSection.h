@@ -8,6 +8,7 @@ namespace lumen {
 
 class CropStage;
 class MediaCard;
+class TrimSection;
 class PublishStore;
 class SectionLabel;
 class Seg;
@@ -29,6 +30,7 @@ public:
     [[nodiscard]] SectionLabel *mediaHeading() const { return m_mediaHeading; }
     [[nodiscard]] CropStage *stage() const { return m_stage; }
     [[nodiscard]] MediaCard *mediaCard() const { return m_card; }
+    [[nodiscard]] TrimSection *trimSection() const { return m_trim; }
 
 private:
     void redraw();
@@ -39,6 +41,7 @@ private:
     SectionLabel *m_mediaHeading;
     CropStage *m_stage;
     MediaCard *m_card;
+    TrimSection *m_trim;
 };
 
 } // namespace lumen

@@ -2,9 +2,11 @@
 
 #include "model/PublishStore.h"
 #include "ui/controls/WrappingLabel.h"
+#include "ui/publish/LinkButton.h"
 #include "ui/theme/Theme.h"
 
 #include <QEvent>
+#include <QHash>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -83,14 +85,26 @@ void NotesView::refresh()
             delete item->widget();
             delete item;
         }
+        // A video too long for a network can be trimmed to fit: its note offers the network's length.
+        QHash<QString, double> trimOffers;
+        for (const Finding &f : m_store.findings()) {
+            if (f.trimTo)
+                trimOffers.insert(f.text, *f.trimTo);
+        }
         // Blocking notes in the warning colour, then what only informs in grey.
-        const auto addRow = [this](const QString &text, const QColor &colour) {
+        const auto addRow = [this, &trimOffers](const QString &text, const QColor &colour) {
             auto *row = new QWidget;
             auto *line = new QHBoxLayout(row);
             line->setContentsMargins(0, 0, 0, 0);
             line->setSpacing(6);
             line->addWidget(new NoteDot(colour), 0, Qt::AlignTop);
             line->addWidget(new WrappingLabel(text, Theme::font(11), colour), 1, Qt::AlignTop);
+            if (const auto offer = trimOffers.constFind(text); offer != trimOffers.cend()) {
+                auto *trim = new LinkButton(u"Auf "_s + lengthText(*offer) + u" kürzen"_s);
+                trim->setFont(Theme::font(11, QFont::DemiBold));
+                connect(trim, &QAbstractButton::clicked, this, [this, seconds = *offer] { m_store.trimTo(seconds); });
+                line->addWidget(trim, 0, Qt::AlignTop);
+            }
             m_rows->addWidget(row);
         };
         for (const QString &note : notes)

@@ -14,6 +14,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cmath>
 
 using namespace Qt::StringLiterals;
 
@@ -78,6 +79,9 @@ QString PreviewSheet::summary(const PublishStore &store, Channel channel)
     const bool video = media && media->kind == MediaItem::Kind::video;
     if (media)
         parts.append(video ? u"Video"_s : u"Bild"_s);
+    // What is posted of a trimmed video is the range: the networks see its length.
+    if (video && media->trim)
+        parts.append(u"Ausschnitt "_s + lengthText(std::round(media->trim->length() * 10) / 10));
     if (channel == Channel::instagram && !store.location().isEmpty())
         parts.append(u"Standort "_s + store.location());
     if (video)

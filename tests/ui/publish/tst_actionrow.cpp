@@ -5,6 +5,8 @@
 #include "ui/motion/ParticleButton.h"
 #include "ui/publish/ActionRow.h"
 #include "ui/publish/LauncherProgress.h"
+#include "ui/controls/WrappingLabel.h"
+#include "ui/publish/LinkButton.h"
 #include "ui/publish/NotesView.h"
 #include "ui/publish/ProgressStrip.h"
 #include "ui/publish/RunNotification.h"
@@ -243,6 +245,41 @@ private Q_SLOTS:
 
         f->store->setMedia(std::nullopt);
         QVERIFY(notes->isVisible());
+    }
+
+    // A limit that only informs is a grey row after the notes; a video too long for a network offers
+    // to trim it to that network's length, and taking the offer mends the note.
+    void notesViewHintsAndTrimOffer()
+    {
+        MediaItem clip = test::PublishFixture::medium(MediaItem::Kind::video);
+        clip.duration = 200;
+        compose({Channel::tiktok, Channel::facebook}, PostType::reel, u"#a #b"_s, {});
+        f->store->setMedia(clip);
+        auto *notes = place<NotesView>();
+        QCOMPARE(notes->shownNotes(), QStringList{u"Video ist für Facebook-Reel 110 s zu lang (höchstens 90 s)."_s});
+        QCOMPARE(notes->shownHints(), f->store->hints());
+        QVERIFY(notes->shownHints().contains(u"TikTok nimmt Videos über 3 min nur bei manchen Konten."_s));
+        QStringList greyTexts;
+        for (WrappingLabel *label : notes->findChildren<WrappingLabel *>()) {
+            if (label->palette().color(QPalette::WindowText) == QColor(T::grey))
+                greyTexts.append(label->fullText());
+        }
+        QCOMPARE(greyTexts, notes->shownHints());
+        const QList<LinkButton *> offers = notes->findChildren<LinkButton *>();
+        QCOMPARE(offers.size(), 1);
+        QCOMPARE(offers.first()->text(), u"Auf 90 s kürzen"_s);
+        QTest::mouseClick(offers.first(), Qt::LeftButton);
+        QCOMPARE(f->store->media()->trim, (TrimRange{0, 90}));
+        QVERIFY(f->store->notes().isEmpty());
+        QTRY_VERIFY(notes->findChildren<LinkButton *>().isEmpty());
+        // At 90 s TikTok's hint is gone too; a hint alone keeps the view, without blocking.
+        QVERIFY(f->store->hints().isEmpty());
+        QVERIFY(!notes->isVisible());
+        f->store->setChannels({Channel::instagram});
+        f->store->setCaption(u"#a #b #c #d #e #f"_s);
+        QCOMPARE(notes->shownHints(), QStringList{u"Instagram zeigt höchstens 5 Hashtags."_s});
+        QVERIFY(notes->isVisible());
+        QVERIFY(f->store->notes().isEmpty());
     }
 
     void notesViewMadeBeforeItsPlace()
