@@ -65,6 +65,7 @@ private Q_SLOTS:
     void exportVideo();
     void parseTemplate();
     void history();
+    void check();
 };
 
 // The history's entries as JSON lines, newest first, read while the window's store holds the file.
@@ -104,6 +105,71 @@ void TestLumenTool::history()
     const Outcome wrong = run({u"history"_s, u"--limit"_s, u"viele"_s});
     QCOMPARE(wrong.exitCode, 1);
     QCOMPARE(wrong.error, u"--limit braucht eine Zahl ab 0."_s);
+}
+
+// The pre-flight of a job file: per channel what blocks and what is only a hint, with the measured
+// value and the limit; exit 3 when something blocks, 0 when nothing does.
+void TestLumenTool::check()
+{
+    const QString clip = test::ffmpegFixture(
+        u"tool-check-clip.mp4"_s,
+        {u"-f"_s, u"lavfi"_s, u"-i"_s, u"testsrc2=size=160x120:rate=25"_s, u"-t"_s, u"1"_s, u"-c:v"_s,
+         u"libx264"_s, u"-preset"_s, u"ultrafast"_s, u"-pix_fmt"_s, u"yuv420p"_s});
+    QVERIFY(!clip.isEmpty());
+    const auto job = [this](const QString &name, const QByteArray &json) {
+        QFile file(dir.filePath(name));
+        if (file.open(QIODevice::WriteOnly))
+            file.write(json);
+        return file.fileName();
+    };
+    const QString reel = job(u"check-reel.json"_s,
+                             "{\"caption\": \"Hallo\", \"channels\": [\"instagram\", \"x\", \"whatsapp\"], "
+                             "\"postType\": \"reel\", \"ratio\": \"9:16\"}");
+    Outcome out = run({u"check"_s, reel, u"--file"_s, clip});
+    QCOMPARE(out.exitCode, 3);
+    QCOMPARE(out.json[u"blocks"_s].toBool(), true);
+    const QJsonArray channels = out.json[u"channels"_s].toArray();
+    QCOMPARE(channels.size(), 3);
+    QCOMPARE(channels[0][u"channel"_s].toString(), u"instagram"_s);
+    const QJsonObject tooShort = channels[0][u"findings"_s].toArray().first().toObject();
+    QCOMPARE(tooShort[u"level"_s].toString(), u"block"_s);
+    QCOMPARE(tooShort[u"measure"_s].toString(), u"videoSeconds"_s);
+    QCOMPARE(tooShort[u"value"_s].toDouble(), 1.0);
+    QCOMPARE(tooShort[u"limit"_s].toDouble(), 3.0);
+    QCOMPARE(tooShort[u"text"_s].toString(), u"Video ist für Instagram-Reel zu kurz (mindestens 3 s)."_s);
+    QVERIFY(tooShort[u"source"_s].toString().startsWith(u"https://"_s));
+    QVERIFY(channels[1][u"findings"_s].toArray().isEmpty()); // X takes a second
+    QCOMPARE(channels[2][u"channel"_s].toString(), u"whatsapp"_s);
+
+    // The job's range counts: 0.4 s is too short for X as well.
+    const QString trimmed = job(u"check-trim.json"_s,
+                                "{\"caption\": \"Hallo\", \"channels\": [\"x\"], \"postType\": \"post\", "
+                                "\"ratio\": \"4:5\", \"trim\": {\"start\": 0.2, \"end\": 0.6}}");
+    out = run({u"check"_s, trimmed, u"--file"_s, clip});
+    QCOMPARE(out.exitCode, 3);
+    QCOMPARE(out.json[u"channels"_s].toArray().first()[u"findings"_s].toArray().first()[u"text"_s].toString(),
+             u"Video ist für X zu kurz (mindestens 0,5 s)."_s);
+
+    // Text alone, counted X's way: 141 emoji weigh 282.
+    QByteArray emoji;
+    for (int i = 0; i < 141; ++i)
+        emoji += "\xF0\x9F\x98\x80";
+    const QString text = job(u"check-text.json"_s, "{\"caption\": \"" + emoji +
+                                                       "\", \"channels\": [\"x\", \"instagram\"], "
+                                                       "\"postType\": \"post\", \"ratio\": \"4:5\"}");
+    out = run({u"check"_s, text});
+    QCOMPARE(out.exitCode, 3);
+    QCOMPARE(out.json[u"channels"_s].toArray()[0][u"findings"_s].toArray().first()[u"value"_s].toDouble(), 282.0);
+    QVERIFY(out.json[u"channels"_s].toArray()[1][u"findings"_s].toArray().isEmpty()); // 141 for Instagram
+    const QString fine = job(u"check-fine.json"_s, "{\"caption\": \"Hallo\", \"channels\": [\"x\"], "
+                                                   "\"postType\": \"post\", \"ratio\": \"4:5\"}");
+    out = run({u"check"_s, fine});
+    QCOMPARE(out.exitCode, 0);
+    QCOMPARE(out.json[u"blocks"_s].toBool(), false);
+
+    out = run({u"check"_s, job(u"check-broken.json"_s, "{\"channels\": 5}")});
+    QCOMPARE(out.exitCode, 1);
+    QVERIFY(!out.error.isEmpty());
 }
 
 void TestLumenTool::accounts()
