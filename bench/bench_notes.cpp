@@ -1,8 +1,9 @@
-// The warnings, targets, button title and caption counters are read on every redraw of the window.
-// Target: well under 0.2 ms for a 5,000-character caption with every channel chosen.
+// The warnings, hints, targets, button title and caption counters are read on every redraw of the
+// window; each network's limits are checked there. Target: well under 0.2 ms for a 5,000-character
+// caption with every channel chosen. A keystroke also counts the caption afresh the way each network
+// counts it, once.
 #include "model/PublishStore.h"
 #include "model/Secrets.h"
-#include "model/TextLength.h"
 #include "platform/CredentialStore.h"
 
 #include <QCoreApplication>
@@ -60,12 +61,30 @@ void redraw(benchmark::State &state)
     const PublishStore &s = store();
     for (auto _ : state) {
         benchmark::DoNotOptimize(s.notes());
+        benchmark::DoNotOptimize(s.hints());
         benchmark::DoNotOptimize(s.targets());
         benchmark::DoNotOptimize(s.postButtonTitle());
-        // The text section's counters: one length, compared with each target's limit.
-        const qsizetype length = userCharacterCount(s.caption());
+        // The text section: the length people see and each target's own count against its limit.
+        benchmark::DoNotOptimize(s.captionCounts().graphemes);
         for (Channel c : s.targets())
-            benchmark::DoNotOptimize(textLimit(c) - length);
+            benchmark::DoNotOptimize(s.textCount(c).excess());
+    }
+}
+
+// A keystroke: the caption changes, so every network's count is worked out afresh once, then the
+// redraw reads the notes, hints and counters as above.
+void keystroke(benchmark::State &state)
+{
+    prepare(state);
+    PublishStore &s = store();
+    const QString base = s.caption();
+    int i = 0;
+    for (auto _ : state) {
+        s.setCaption(base + QChar(u'a' + (i++ % 26)));
+        benchmark::DoNotOptimize(s.notes());
+        benchmark::DoNotOptimize(s.hints());
+        for (Channel c : s.targets())
+            benchmark::DoNotOptimize(s.textCount(c).excess());
     }
 }
 
@@ -83,6 +102,12 @@ BENCHMARK(redraw)
     ->Args({5000, 0})
     ->Args({5000, 1})
     ->Args({63206, 0})
+    ->Args({63206, 1})
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(keystroke)
+    ->ArgNames({"chars", "emoji"})
+    ->Args({5000, 0})
+    ->Args({5000, 1})
     ->Args({63206, 1})
     ->Unit(benchmark::kMicrosecond);
 BENCHMARK(notesOnly)

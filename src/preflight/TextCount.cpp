@@ -71,42 +71,76 @@ struct ClusterSums
     qsizetype threads = 0;
 };
 
-// X's weight and Threads' count of a stretch of text without web addresses.
+void addCluster(QStringView cluster, ClusterSums &sums)
+{
+    if (isEmoji(cluster)) {
+        sums.x += 2;
+        for (qsizetype i = 0; i < cluster.size();)
+            sums.threads += utf8Bytes(codePointAt(cluster, i));
+        return;
+    }
+    for (qsizetype i = 0; i < cluster.size();)
+        sums.x += xWeight(codePointAt(cluster, i));
+    sums.threads += 1;
+}
+
+bool isSimple(QChar c)
+{
+    return c.unicode() < 0x300;
+}
+
+// X's weight and Threads' count of a stretch of text without web addresses. As for the length
+// people see, only the stretches around characters from U+0300 on go through the Unicode tables:
+// between two lower ones there is always a cluster boundary (but inside CR LF), and each of those
+// code points weighs 1 for X.
 ClusterSums sumClusters(QStringView text)
 {
     ClusterSums sums;
-    bool simple = true;
-    for (QChar c : text) {
-        if (c.unicode() >= 0x300) {
-            simple = false;
-            break;
-        }
-    }
-    if (simple) {
-        // Below U+0300 every code unit is a code point in X's narrow range.
-        sums.x = text.size();
-        sums.threads = userCharacterCount(text);
-        return sums;
-    }
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
     qsizetype start = 0;
-    qsizetype end = 0;
-    while ((end = finder.toNextBoundary()) > 0) {
-        const QStringView cluster = text.sliced(start, end - start);
-        start = end;
-        if (isEmoji(cluster)) {
-            sums.x += 2;
-            qsizetype bytes = 0;
-            for (qsizetype i = 0; i < cluster.size();)
-                bytes += utf8Bytes(codePointAt(cluster, i));
-            sums.threads += bytes;
-            continue;
+    bool needsTables = !text.isEmpty() && !isSimple(text[0]);
+    for (qsizetype i = 1; i <= text.size(); ++i) {
+        const bool end = i == text.size();
+        const bool certainBoundary =
+            end || (isSimple(text[i - 1]) && isSimple(text[i]) && !(text[i - 1] == u'\r' && text[i] == u'\n'));
+        if (certainBoundary) {
+            const QStringView stretch = text.sliced(start, i - start);
+            if (needsTables) {
+                QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, stretch);
+                qsizetype from = 0;
+                qsizetype to = 0;
+                while ((to = finder.toNextBoundary()) > 0) {
+                    addCluster(stretch.sliced(from, to - from), sums);
+                    from = to;
+                }
+            } else {
+                sums.x += stretch.size();
+                sums.threads += 1;
+            }
+            start = i;
+            needsTables = false;
         }
-        for (qsizetype i = 0; i < cluster.size();)
-            sums.x += xWeight(codePointAt(cluster, i));
-        sums.threads += 1;
+        if (!end && !isSimple(text[i]))
+            needsTables = true;
     }
     return sums;
+}
+
+// Whether composing (NFC) could change the text: only where it holds characters from U+0300 on that
+// are not emoji, their modifiers and joiners, or common CJK ideographs, all of which NFC leaves as they
+// are. Composing a long caption costs more than counting it, so the usual one is not composed.
+bool mayChangeWhenComposed(QStringView text)
+{
+    for (qsizetype i = 0; i < text.size();) {
+        const char32_t cp = codePointAt(text, i);
+        if (cp < 0x300)
+            continue;
+        const bool stable = (cp >= 0x1F000 && cp <= 0x1FAFF) || (cp >= 0x2600 && cp <= 0x27BF) ||
+                            (cp >= 0x2010 && cp <= 0x2027) || cp == 0x200D || cp == 0xFE0F || cp == 0x20E3 ||
+                            (cp >= 0xE0020 && cp <= 0xE007F) || (cp >= 0x4E00 && cp <= 0x9FFF);
+        if (!stable)
+            return true;
+    }
+    return false;
 }
 
 bool wordCharacter(QChar c)
@@ -175,24 +209,23 @@ TextCounts TextCounts::of(QStringView text)
     counts.mentions = mentionsIn(text, links);
 
     // Threads counts the text as written; X counts it composed (NFC), so a decomposed "é" is one.
-    counts.threads = sumClusters(text).threads;
-
-    bool composed = true;
-    for (QChar c : text) {
-        if (c.unicode() >= 0x300) {
-            composed = false;
-            break;
-        }
-    }
-    const QString normal = composed ? QString() : text.toString().normalized(QString::NormalizationForm_C);
-    const QStringView forX = composed ? text : QStringView(normal);
-    const QList<LinkScan::Span> xLinks = composed ? links : LinkScan::spans(forX);
+    const bool compose = mayChangeWhenComposed(text);
+    const QString composed = compose ? text.toString().normalized(QString::NormalizationForm_C) : QString();
+    const QStringView forX = compose ? QStringView(composed) : text;
+    const QList<LinkScan::Span> xLinks = compose ? LinkScan::spans(forX) : links;
+    // One pass serves both where composing changes nothing; the addresses count as written for Threads.
     qsizetype from = 0;
     for (const LinkScan::Span &link : xLinks) {
-        counts.xWeighted += sumClusters(forX.sliced(from, link.start - from)).x + addressWeight;
+        const ClusterSums before = sumClusters(forX.sliced(from, link.start - from));
+        counts.xWeighted += before.x + addressWeight;
+        counts.threads += before.threads + userCharacterCount(forX.sliced(link.start, link.length));
         from = link.start + link.length;
     }
-    counts.xWeighted += sumClusters(forX.sliced(from)).x;
+    const ClusterSums rest = sumClusters(forX.sliced(from));
+    counts.xWeighted += rest.x;
+    counts.threads += rest.threads;
+    if (compose)
+        counts.threads = sumClusters(text).threads;
     return counts;
 }
 
