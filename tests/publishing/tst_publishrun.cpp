@@ -5,8 +5,8 @@
 #include "TestEnvironment.h"
 
 #include "model/PublishStore.h"
-#include "preflight/NetworkLimits.h"
 #include "model/Secrets.h"
+#include "preflight/NetworkLimits.h"
 #include "publishing/ProgressThrottle.h"
 
 #include <QElapsedTimer>
@@ -14,6 +14,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QNetworkAccessManager>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QUuid>
 
@@ -243,6 +244,35 @@ private Q_SLOTS:
                  qPrintable(lines.at(1)));
         // Retrying cannot make the file smaller: only what the service refused is retried.
         QVERIFY(store->failedServiceChannels().isEmpty());
+    }
+
+    // The range the user kept is what is exported and uploaded.
+    void trimmedVideoIsPostedTrimmed()
+    {
+        const QString video = test::ffmpegFixture(
+            u"publish-clip-2s.mp4"_s,
+            {u"-f"_s, u"lavfi"_s, u"-i"_s, u"testsrc2=size=96x64:rate=25"_s, u"-f"_s, u"lavfi"_s, u"-i"_s,
+             u"sine=frequency=440"_s, u"-t"_s, u"2"_s, u"-c:v"_s, u"libx264"_s, u"-preset"_s, u"ultrafast"_s,
+             u"-pix_fmt"_s, u"yuv420p"_s, u"-c:a"_s, u"aac"_s});
+        QVERIFY(!video.isEmpty());
+        service->recordLimit = 64 * 1024 * 1024;
+        service->enqueue(Fake::Reply::json(200, uploadAddress(*service)));
+        service->enqueue(Fake::Reply::text(200, ""));
+        service->enqueue(Fake::Reply::json(200, "{\"status\": \"success\"}"));
+        store->setChannels({Channel::x});
+        store->setPostType(PostType::post);
+        store->setMedia(MediaItem{QUrl::fromLocalFile(video), MediaItem::Kind::video, {}, {96, 64}, 2.0});
+        store->setTrim(0.5, 1.5);
+        runToEnd();
+        QCOMPARE(service->requests.size(), 3);
+        QTemporaryDir folder;
+        const QString uploaded = folder.filePath(u"uploaded.mp4"_s);
+        QFile out(uploaded);
+        QVERIFY(out.open(QIODevice::WriteOnly));
+        out.write(service->requests[1].body);
+        out.close();
+        const double length = test::ffprobe(uploaded)[u"format"_s][u"duration"_s].toString().toDouble();
+        QVERIFY2(std::abs(length - 1.0) < 0.05, qPrintable(QString::number(length)));
     }
 
     void onlyWhatsAppWithAnImage()
