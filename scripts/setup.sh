@@ -14,6 +14,8 @@ packages=(
   # media engines
   libvips-dev libavformat-dev libavcodec-dev libavfilter-dev libswscale-dev
   libswresample-dev libavutil-dev
+  # finding the subject of a picture: OpenCV's face detection and the face models Debian ships
+  libopencv-core-dev libopencv-imgproc-dev libopencv-objdetect-dev opencv-data
   # desktop services
   libsecret-1-dev libcanberra-dev libglib2.0-dev sound-theme-freedesktop shared-mime-info
   # benchmarks

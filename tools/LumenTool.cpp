@@ -3,6 +3,7 @@
 // on stderr and exits 1. The API key comes from LUMEN_API_KEY (the X app's credentials from
 // LUMEN_X_API_KEY and LUMEN_X_API_SECRET), never from the arguments, which other users of the machine
 // can read. `post` sends the job's "idempotencyKey" when it has one, else a fresh one per call.
+#include "focus/FocusFinder.h"
 #include "history/HistoryStore.h"
 #include "import/ProfileImport.h"
 #include "media/MediaError.h"
@@ -250,6 +251,27 @@ Ratio ratioOption(const Invocation &call)
     return *ratio;
 }
 
+// The focus point that keeps the subject of a picture or video in the crop window of a format.
+QJsonObject focus(const Invocation &call)
+{
+    const QString file = argument(call, 1, u"die Datei"_s);
+    const auto kind = MediaTypes::kindOf(file);
+    if (!kind)
+        throw PublishError(u"Dieses Format geht nicht. Bitte ein Video oder Bild nehmen."_s);
+    if (!QFileInfo::exists(file))
+        throw FileError(u"Die Datei gibt es nicht: "_s + file);
+    const Ratio ratio = ratioOption(call);
+    const FocusFinder::Result found = *kind == MediaItem::Kind::video
+                                          ? FocusFinder::forVideo(file, ratio, std::nullopt).value_or(FocusFinder::Result{})
+                                          : FocusFinder::forPicture(file, ratio);
+    const QString what = found.found == FocusFinder::Result::Found::face      ? u"face"_s
+                         : found.found == FocusFinder::Result::Found::salient ? u"salient"_s
+                                                                              : u"nothing"_s;
+    return {{u"focus"_s, QJsonObject{{u"x"_s, found.focus.x()}, {u"y"_s, found.focus.y()}}},
+            {u"found"_s, what},
+            {u"sentence"_s, found.sentence()}};
+}
+
 QPointF focusOption(const Invocation &call)
 {
     if (call.focus.isEmpty())
@@ -357,6 +379,8 @@ QCoro::Task<> runCommand(QNetworkAccessManager *network, QStringList arguments, 
             output = parseTemplate(call);
         } else if (command == "history"_L1) {
             history(call);
+        } else if (command == "focus"_L1) {
+            output = focus(call);
         } else if (command == "check"_L1) {
             bool blocked = false;
             output = check(call, blocked);
@@ -369,7 +393,7 @@ QCoro::Task<> runCommand(QNetworkAccessManager *network, QStringList arguments, 
             }
         } else {
             throw UsageError(u"Unbekannter Befehl. Möglich: inspect, export-image, export-video, parse-template, "
-                             u"post, upload, accounts, history, check."_s);
+                             u"post, upload, accounts, history, check, focus."_s);
         }
         if (output)
             std::fputs(QJsonDocument(*output).toJson(QJsonDocument::Compact).append('\n').constData(), stdout);

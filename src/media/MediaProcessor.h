@@ -62,8 +62,9 @@ struct VideoInfo
 // Small upright pictures across the video for a strip, `count` of them, each the keyframe nearest
 // before the middle of its share of the length and at most `box` pixels on its longer side, handed to
 // `deliver` one by one as they are decoded (a null picture where none could be made). `deliver`
-// returns false to stop early.
-void stripFrames(const QString &file, int count, int box, const std::function<bool(int, QImage)> &deliver);
+// returns false to stop early. With `to` after `from`, only that range (in seconds) is sampled.
+void stripFrames(const QString &file, int count, int box, const std::function<bool(int, QImage)> &deliver,
+                 double from = 0, double to = -1);
 
 // Turns the video upright, crops it around the focus to the format, scales it to exactly the format's
 // size at a standard constant frame rate and gives it its sound by the music mode: the original, none,

@@ -136,7 +136,8 @@ QImage previewFrame(AVFormatContext *format, int index, QSizeF stored, const ff:
 
 } // namespace
 
-void stripFrames(const QString &file, int count, int box, const std::function<bool(int, QImage)> &deliver)
+void stripFrames(const QString &file, int count, int box, const std::function<bool(int, QImage)> &deliver, double from,
+                 double to)
 {
     ff::routeLogs();
     AVFormatContext *raw = nullptr;
@@ -165,9 +166,11 @@ void stripFrames(const QString &file, int count, int box, const std::function<bo
     decoder->thread_count = 0;
     if (avcodec_open2(decoder.get(), codec, nullptr) < 0)
         return;
-    // Each picture stands for the middle of its share of the strip.
+    // Each picture stands for the middle of its share of the strip (of the range, when one is given).
+    const double start = std::clamp(from, 0.0, duration);
+    const double end = to > start ? std::min(to, duration) : duration;
     for (int i = 0; i < count; ++i) {
-        const double at = duration > 0 ? duration * (i + 0.5) / count : 0;
+        const double at = duration > 0 ? start + (end - start) * (i + 0.5) / count : 0;
         ff::FramePtr frame = frameAt(format.get(), index, decoder.get(), at, false);
         if (!frame)
             frame = frameAt(format.get(), index, decoder.get(), 0.0, false);

@@ -1,0 +1,147 @@
+#include "FocusFinder.h"
+
+#include "media/CropRule.h"
+#include "media/MediaProcessor.h"
+#include "model/Ratio.h"
+
+#include <QList>
+
+#include <algorithm>
+#include <cmath>
+
+using namespace Qt::StringLiterals;
+
+namespace lumen::FocusFinder {
+
+namespace {
+
+// A face must be some 24 pixels high for the detector: a picture 1024 pixels across finds faces of a
+// fortieth of its width, a frame 480 across (video subjects are closer) those of a twentieth.
+constexpr int pictureBox = 1024;
+constexpr int frameBox = 480;
+
+// The crop window's share of the picture along each side.
+QSizeF windowShare(QSizeF picture, double aspect)
+{
+    const QRectF window = cropRect(picture, aspect, {0.5, 0.5});
+    return {window.width() / picture.width(), window.height() / picture.height()};
+}
+
+// Where a subject lies along one side (0…1): a face's extent, the attention peak's point.
+struct Span
+{
+    double from = 0;
+    double to = 0;
+};
+
+// Along one side: the focus value whose window holds the most of `spans` whole, ties going to the one
+// nearest their middle. `share` is the window's share of that side.
+double bestAlong(const QList<Span> &spans, double share)
+{
+    if (share >= 1 - 1e-9 || spans.isEmpty())
+        return 0.5;
+    double mean = 0;
+    for (const Span &s : spans)
+        mean += (s.from + s.to) / 2;
+    mean /= double(spans.size());
+    const double ideal = std::clamp((mean - share / 2) / (1 - share), 0.0, 1.0);
+    // A subject a little inside the edge is kept, not one on it.
+    const double inset = 0.04 * share;
+    double best = ideal;
+    qsizetype bestCount = -1;
+    for (int step = 0; step <= 200; ++step) {
+        const double focus = step / 200.0;
+        const double left = (1 - share) * focus + inset;
+        const double right = (1 - share) * focus + share - inset;
+        const qsizetype inside = std::count_if(spans.cbegin(), spans.cend(),
+                                               [&](const Span &s) { return s.from >= left && s.to <= right; });
+        if (inside > bestCount || (inside == bestCount && std::abs(focus - ideal) < std::abs(best - ideal))) {
+            bestCount = inside;
+            best = focus;
+        }
+    }
+    return best;
+}
+
+} // namespace
+
+QString Result::sentence() const
+{
+    switch (found) {
+    case Found::face:
+        return u"Motiv gefunden: Gesicht."_s;
+    case Found::salient:
+        return u"Motiv gefunden: auffälligster Bereich."_s;
+    case Found::nothing:
+        break;
+    }
+    return u"Kein klares Motiv, Mitte bleibt."_s;
+}
+
+QPointF focusOn(QPointF point, QSizeF picture, double aspect)
+{
+    const QSizeF share = windowShare(picture, aspect);
+    const auto along = [](double p, double s) {
+        return s >= 1 - 1e-9 ? 0.5 : std::clamp((p - s / 2) / (1 - s), 0.0, 1.0);
+    };
+    return {along(point.x(), share.width()), along(point.y(), share.height())};
+}
+
+Result forPicture(const QString &file, Ratio ratio)
+{
+    const std::optional<QImage> picture = MediaProcessor::previewImage(file, pictureBox);
+    if (!picture || picture->isNull())
+        return {};
+    const SubjectFinder finder;
+    const std::optional<Subject> subject = finder.find(*picture);
+    if (!subject)
+        return {};
+    return {focusOn(subject->point, QSizeF(picture->size()), aspect(ratio)),
+            subject->kind == Subject::Kind::face ? Result::Found::face : Result::Found::salient};
+}
+
+std::optional<Result> forVideo(const QString &file, Ratio ratio, std::optional<TrimRange> trim,
+                               const std::function<bool(double)> &progress)
+{
+    const MediaProcessor::VideoInfo info = MediaProcessor::inspectVideo(file);
+    const double from = trim ? trim->start : 0;
+    const double to = trim ? trim->end : info.duration;
+    // About one picture a second, at least a few and not more than the fixed point needs.
+    const int count = std::clamp(int(std::lround(to - from)), 8, 48);
+    const SubjectFinder finder;
+    QList<Span> across;
+    QList<Span> down;
+    int faces = 0;
+    QSizeF picture;
+    bool stopped = false;
+    MediaProcessor::stripFrames(
+        file, count, frameBox,
+        [&](int index, QImage frame) {
+            if (!frame.isNull()) {
+                picture = QSizeF(frame.size());
+                if (const std::optional<Subject> subject = finder.find(frame)) {
+                    const bool face = subject->kind == Subject::Kind::face;
+                    // A face is kept whole; of other regions their peak.
+                    const QRectF keep = face ? subject->box : QRectF(subject->point, QSizeF(0, 0));
+                    across.append({keep.left(), keep.right()});
+                    down.append({keep.top(), keep.bottom()});
+                    faces += face ? 1 : 0;
+                }
+            }
+            if (progress && !progress(double(index + 1) / count)) {
+                stopped = true;
+                return false;
+            }
+            return true;
+        },
+        from, to);
+    if (stopped)
+        return std::nullopt;
+    if (across.isEmpty() || picture.isEmpty())
+        return Result{};
+    const QSizeF share = windowShare(picture, aspect(ratio));
+    return Result{{bestAlong(across, share.width()), bestAlong(down, share.height())},
+                  2 * faces >= across.size() ? Result::Found::face : Result::Found::salient};
+}
+
+} // namespace lumen::FocusFinder
