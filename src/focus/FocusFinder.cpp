@@ -15,8 +15,8 @@ namespace lumen::FocusFinder {
 
 namespace {
 
-// A face must be some 24 pixels high for the detector: a picture 1024 pixels across finds faces of a
-// fortieth of its width, a frame 480 across (video subjects are closer) those of a twentieth.
+// A face must be some 20 pixels high for the detector: a picture 1024 pixels across finds faces of a
+// fiftieth of its width, a frame 480 across (video subjects are closer) those of a twentieth.
 constexpr int pictureBox = 1024;
 constexpr int frameBox = 480;
 
@@ -103,11 +103,10 @@ Result forPicture(const QString &file, Ratio ratio)
 std::optional<Result> forVideo(const QString &file, Ratio ratio, std::optional<TrimRange> trim,
                                const std::function<bool(double)> &progress)
 {
-    const MediaProcessor::VideoInfo info = MediaProcessor::inspectVideo(file);
     const double from = trim ? trim->start : 0;
-    const double to = trim ? trim->end : info.duration;
-    // About one picture a second, at least a few and not more than the fixed point needs.
-    const int count = std::clamp(int(std::lround(to - from)), 8, 48);
+    const double to = trim ? trim->end : MediaProcessor::videoDuration(file);
+    // A picture every two seconds, at least a few and no more than one fixed point needs.
+    const int count = std::clamp(int(std::lround((to - from) / 2)), 8, 30);
     const SubjectFinder finder;
     QList<Span> across;
     QList<Span> down;

@@ -7,6 +7,7 @@
 
 #include <QFile>
 
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -17,8 +18,9 @@ namespace lumen {
 
 namespace {
 
-// Where Debian's opencv-data puts the face model.
-constexpr const char *faceModelPath = "/usr/share/opencv4/haarcascades/haarcascade_frontalface_default.xml";
+// Where Debian's opencv-data puts the face model. Its LBP model is three times as fast but missed
+// half-turned and partly covered faces the Haar model finds (the test photo among them).
+constexpr std::array faceModelPaths{"/usr/share/opencv4/haarcascades/haarcascade_frontalface_default.xml"};
 
 // Below this spread of brightness (of 255) a picture has nothing that stands out.
 constexpr double flatPicture = 6.0;
@@ -44,8 +46,10 @@ SubjectFinder::SubjectFinder()
     // every finder on that thread starts from a copy (the classifier shares the loaded data).
     thread_local const cv::CascadeClassifier loaded = [] {
         cv::CascadeClassifier model;
-        if (QFile::exists(QString::fromLatin1(faceModelPath)))
-            model.load(faceModelPath);
+        for (const char *path : faceModelPaths) {
+            if (QFile::exists(QString::fromLatin1(path)) && model.load(path))
+                break;
+        }
         return model;
     }();
     m_model->faces = loaded;
@@ -65,11 +69,6 @@ QList<Subject> SubjectFinder::faces(const QImage &picture) const
         return found;
     cv::Mat g = grey(picture);
     cv::equalizeHist(g, g);
-    std::vector<cv::Rect> boxes;
-    // Faces of at least a twentieth of the shorter side: smaller ones are crowd, not subject.
-    const int smallest = std::max(16, std::min(g.cols, g.rows) / 20);
-    m_model->faces.detectMultiScale(g, boxes, 1.1, 5, 0, cv::Size(smallest, smallest));
-    std::sort(boxes.begin(), boxes.end(), [](const cv::Rect &a, const cv::Rect &b) { return a.area() > b.area(); });
     // The detector also answers to texture (rock, foliage, fabric) that happens to look like a face;
     // a face has skin in its middle, whatever its colour: the classic chroma range of skin tones.
     cv::Mat colour;
@@ -86,9 +85,30 @@ QList<Subject> SubjectFinder::faces(const QImage &picture) const
                     cv::Scalar(255, 173, 127), skin);
         return double(cv::countNonZero(skin)) / std::max(1, middle.area());
     };
+    // Faces at a scale of the grey picture (1: as it is), in its pixels, with skin, largest first.
+    const auto detect = [&](int shrink, int smallest) {
+        cv::Mat scaled = g;
+        if (shrink > 1)
+            cv::resize(g, scaled, cv::Size(g.cols / shrink, g.rows / shrink), 0, 0, cv::INTER_AREA);
+        std::vector<cv::Rect> boxes;
+        m_model->faces.detectMultiScale(scaled, boxes, 1.1, 5, 0, cv::Size(smallest, smallest));
+        std::vector<cv::Rect> faces;
+        for (const cv::Rect &b : boxes) {
+            const cv::Rect full(b.x * shrink, b.y * shrink, b.width * shrink, b.height * shrink);
+            if (skinShare(full) >= 0.3)
+                faces.push_back(full);
+        }
+        std::sort(faces.begin(), faces.end(), [](const cv::Rect &a, const cv::Rect &b) { return a.area() > b.area(); });
+        return faces;
+    };
+    // A subject's face is usually large: looked for at half the size first, which costs a quarter;
+    // only when none shows there, at full size, down to a fortieth of the shorter side.
+    std::vector<cv::Rect> boxes;
+    if (std::min(g.cols, g.rows) >= 480)
+        boxes = detect(2, 24);
+    if (boxes.empty())
+        boxes = detect(1, std::max(16, std::min(g.cols, g.rows) / 40));
     for (const cv::Rect &b : boxes) {
-        if (skinShare(b) < 0.3)
-            continue;
         const QRectF box(double(b.x) / g.cols, double(b.y) / g.rows, double(b.width) / g.cols,
                          double(b.height) / g.rows);
         found.append({Subject::Kind::face, box, box.center()});

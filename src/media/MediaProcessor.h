@@ -58,6 +58,8 @@ struct VideoInfo
     double frameRate = 0; // nominal, 0 when the stream states none
 };
 [[nodiscard]] VideoInfo inspectVideo(const QString &file);
+// Only the length, from the container (no frame decoded); 0 when unknown.
+[[nodiscard]] double videoDuration(const QString &file);
 
 // Small upright pictures across the video for a strip, `count` of them, each the keyframe nearest
 // before the middle of its share of the length and at most `box` pixels on its longer side, handed to

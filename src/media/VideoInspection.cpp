@@ -182,6 +182,18 @@ void stripFrames(const QString &file, int count, int box, const std::function<bo
     }
 }
 
+double videoDuration(const QString &file)
+{
+    ff::routeLogs();
+    AVFormatContext *raw = nullptr;
+    if (avformat_open_input(&raw, file.toUtf8().constData(), nullptr, nullptr) < 0)
+        return 0;
+    ff::InputPtr format(raw);
+    if (avformat_find_stream_info(format.get(), nullptr) < 0 || format->duration == AV_NOPTS_VALUE)
+        return 0;
+    return std::max(0.0, double(format->duration) / AV_TIME_BASE);
+}
+
 VideoInfo inspectVideo(const QString &file)
 {
     ff::routeLogs();
