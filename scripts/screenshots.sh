@@ -24,6 +24,16 @@ if [ -n "$video" ]; then
   ffmpeg -v error -y -stream_loop 29 -i "$video" -c copy "$long_video"
   trap 'rm -rf "$sandbox" "$long_video"' EXIT
 fi
+# A real landscape with the real face photo in it, for the subject search.
+face=""
+landscape="$root/../shared/testdata/images/orientation/Landscape_1.jpg"
+portrait="$root/../shared/testdata/images/face_astronaut_nasa_512x512.png"
+if [ -f "$landscape" ] && [ -f "$portrait" ]; then
+  face_dir="$(mktemp -d "${TMPDIR:-/tmp}/lumen-face.XXXXXX")"
+  face="$face_dir/Wasserfall mit Astronautin.jpg"
+  vips insert "$landscape" "$portrait" "$face" 1180 420
+  trap 'rm -rf "$sandbox" "$long_video" "$face_dir"' EXIT
+fi
 for scale in 1 2; do
   rm -rf "$sandbox"/*
   mkdir -p "$sandbox"/{config,data,runtime}
@@ -31,6 +41,6 @@ for scale in 1 2; do
   env -u DBUS_SESSION_BUS_ADDRESS HOME="$sandbox" XDG_CONFIG_HOME="$sandbox/config" \
     XDG_DATA_HOME="$sandbox/data" XDG_RUNTIME_DIR="$sandbox/runtime" \
     QT_QPA_PLATFORM=offscreen QT_SCALE_FACTOR="$scale" LUMEN_REDUCE_MOTION=0 LUMEN_SCREENSHOT_MEDIA="$photo" \
-    LUMEN_SCREENSHOT_VIDEO="$video" LUMEN_SCREENSHOT_LONG_VIDEO="$long_video" \
+    LUMEN_SCREENSHOT_VIDEO="$video" LUMEN_SCREENSHOT_LONG_VIDEO="$long_video" LUMEN_SCREENSHOT_FACE="$face" \
     "$build/tools/lumen-screenshots" "$out" "@${scale}x"
 done

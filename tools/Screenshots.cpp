@@ -262,6 +262,21 @@ int main(int argc, char *argv[])
         store.setFocus({0.3, 0.5});
         ok = save(shot(window), dir, u"medium"_s, suffix) && ok;
     }
+    // The subject found in a landscape photo with a face on its right, for a 9:16 crop.
+    const QString face = qEnvironmentVariable("LUMEN_SCREENSHOT_FACE");
+    if (!face.isEmpty()) {
+        store.setMedia(std::nullopt);
+        store.load(QUrl::fromLocalFile(face));
+        for (int i = 0; i < 100 && !store.media(); ++i)
+            settle();
+        store.setPostType(PostType::reel);
+        store.findSubject();
+        for (int i = 0; i < 200 && !store.status().startsWith(u"Motiv gefunden"_s); ++i)
+            settle();
+        window.mainView()->scrollArea()->verticalScrollBar()->setValue(0);
+        settle();
+        ok = save(shot(window), dir, u"subject"_s, suffix) && ok;
+    }
     // From here on a post that can really be sent: a phone video, channels that are connected and
     // take it, the keys set, and no warning standing — as the window allows a confirmation and a run.
     const QString video = qEnvironmentVariable("LUMEN_SCREENSHOT_VIDEO");

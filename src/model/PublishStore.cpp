@@ -90,6 +90,9 @@ void PublishStore::setScheduleDate(QDateTime v)
 }
 void PublishStore::setMedia(std::optional<MediaItem> v)
 {
+    // A subject search belongs to the medium it started on.
+    if (m_subjectSearch && (!v || !m_media || v->url != m_media->url))
+        m_subjectSearch->store(true);
     assign(m_media, std::move(v), &PublishStore::mediaChanged);
 }
 void PublishStore::setTrim(double start, double end)

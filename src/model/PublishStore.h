@@ -20,6 +20,7 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -113,6 +114,10 @@ public:
     void setTrim(double start, double end);
     // Sets the end so the posted part is `seconds` long from its start: a length note's offer.
     void trimTo(double seconds);
+    // Looks for the subject of the loaded medium, off the main thread, and sets the focus so the
+    // crop window of the format holds it; the status line says what was found. A new medium stops it.
+    QCoro::Task<> findSubject();
+    [[nodiscard]] bool findingSubject() const { return m_subjectSearch != nullptr; }
     void setFocus(QPointF focus);
     void setBusy(bool busy);
     void setStatus(QString status);
@@ -319,6 +324,8 @@ private:
     // The composition the last recorded run sent; it needs no draft.
     QString m_sentComposition;
     mutable std::optional<TextCounts> m_captionCounts; // of m_caption; emptied when it changes
+    // Set while a subject search runs; raising it stops that search.
+    std::shared_ptr<std::atomic_bool> m_subjectSearch;
 };
 
 } // namespace lumen

@@ -7,6 +7,7 @@
 #include "ui/motion/Easing.h"
 #include "ui/motion/ReducedMotion.h"
 #include "ui/theme/LumenStyle.h"
+#include "ui/theme/Symbol.h"
 #include "ui/theme/Theme.h"
 
 #include <QAccessible>
@@ -16,6 +17,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPushButton>
 #include <QVariantAnimation>
 
 #include <algorithm>
@@ -82,8 +84,19 @@ CropStage::CropStage(PublishStore &store, QWidget *parent)
     : QWidget(parent)
     , m_store(store)
     , m_picker(new CropPickerButton(this))
+    , m_subjectButton(new QPushButton(this))
     , m_frameAnimation(new QVariantAnimation(this))
 {
+    // "Motiv finden": a small button in the frame's corner, named for screen readers and on hover.
+    m_subjectButton->setIcon(Theme::symbol(Symbol::viewfinder, T::text));
+    m_subjectButton->setIconSize(QSize(16, 16));
+    m_subjectButton->setToolTip(u"Motiv finden"_s);
+    m_subjectButton->setAccessibleName(u"Motiv finden"_s);
+    m_subjectButton->setFocusPolicy(Qt::StrongFocus);
+    Theme::setButtonLook(m_subjectButton, false);
+    m_subjectButton->setFixedSize(32, 32);
+    m_subjectButton->hide();
+    connect(m_subjectButton, &QPushButton::clicked, this, [this] { m_store.findSubject(); });
     setFixedHeight(stageHeight);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setAcceptDrops(true);
@@ -95,7 +108,7 @@ CropStage::CropStage(PublishStore &store, QWidget *parent)
     m_frameAnimation->setStartValue(0.0);
     m_frameAnimation->setEndValue(1.0);
     connect(m_frameAnimation, &QVariantAnimation::valueChanged, this, [this] {
-        m_picker->setGeometry(frameRect().toAlignedRect());
+        placeControls();
         update();
     });
 
@@ -165,7 +178,7 @@ void CropStage::ratioChanged()
     m_frameAnimation->stop();
     if (isVisible() && !ReducedMotion::enabled())
         m_frameAnimation->start();
-    m_picker->setGeometry(frameRect().toAlignedRect());
+    placeControls();
     update();
 }
 
@@ -174,7 +187,8 @@ void CropStage::syncState()
 {
     const bool picture = hasPicture();
     m_picker->setVisible(!picture);
-    m_picker->setGeometry(frameRect().toAlignedRect());
+    m_subjectButton->setVisible(picture);
+    placeControls();
     setFocusPolicy(picture ? Qt::StrongFocus : Qt::NoFocus);
     const QString name = picture ? accessibleNameFor(m_store.focus()) : QString();
     if (name != accessibleName()) {
@@ -220,10 +234,18 @@ const QPixmap &CropStage::scaledPicture(QSizeF displayed)
     return m_scaled;
 }
 
+void CropStage::placeControls()
+{
+    const QRect frame = frameRect().toAlignedRect();
+    m_picker->setGeometry(frame);
+    m_subjectButton->move(frame.right() - m_subjectButton->width() - 7, frame.top() + 8);
+    m_subjectButton->raise();
+}
+
 void CropStage::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
-    m_picker->setGeometry(frameRect().toAlignedRect());
+    placeControls();
 }
 
 void CropStage::paintEvent(QPaintEvent *)

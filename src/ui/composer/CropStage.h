@@ -12,6 +12,8 @@
 
 class QVariantAnimation;
 
+class QPushButton;
+
 namespace lumen {
 
 class CropPickerButton;
@@ -58,6 +60,7 @@ public:
     [[nodiscard]] bool hasPicture() const;
     // The picker button that fills the frame while there is no picture.
     [[nodiscard]] CropPickerButton *pickerButton() const { return m_picker; }
+    [[nodiscard]] QPushButton *subjectButton() const { return m_subjectButton; }
 
     [[nodiscard]] QSize sizeHint() const override;
     [[nodiscard]] QSize minimumSizeHint() const override;
@@ -78,6 +81,8 @@ protected:
     void dropEvent(QDropEvent *event) override;
 
 private:
+    // The picker over the whole frame, the subject button in its top right corner.
+    void placeControls();
     void mediaChanged();
     void ratioChanged();
     void syncState();
@@ -90,6 +95,7 @@ private:
 
     PublishStore &m_store;
     CropPickerButton *m_picker;
+    QPushButton *m_subjectButton;
     QVariantAnimation *m_frameAnimation;
     qreal m_aspectFrom = 1;
     qreal m_aspectTo = 1;

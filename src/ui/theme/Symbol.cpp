@@ -69,6 +69,16 @@ QPainterPath pathOf(Symbol symbol)
         path.lineTo(13.5, 11.5);
         path.addEllipse(QPointF(10.5, 5.8), 1, 1);
         break;
+    case Symbol::viewfinder:
+        // Four corners of a frame around a point: what the crop keeps in view.
+        for (const auto &[x, y, dx, dy] : {std::tuple{2.5, 2.5, 1, 1}, std::tuple{13.5, 2.5, -1, 1},
+                                           std::tuple{2.5, 13.5, 1, -1}, std::tuple{13.5, 13.5, -1, -1}}) {
+            path.moveTo(x, y + 3.5 * dy);
+            path.lineTo(x, y);
+            path.lineTo(x + 3.5 * dx, y);
+        }
+        path.addEllipse(QPointF(8, 8), 1.8, 1.8);
+        break;
     }
     return path;
 }

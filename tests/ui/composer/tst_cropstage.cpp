@@ -1,5 +1,6 @@
 #include "MemoryCredentialStore.h"
 #include "RecordingDesktop.h"
+#include "Fixtures.h"
 #include "TestEnvironment.h"
 
 #include "model/PublishStore.h"
@@ -11,6 +12,8 @@
 #include <QApplication>
 #include <QImage>
 #include <QMimeData>
+#include <QPainter>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -181,6 +184,38 @@ private Q_SLOTS:
         QVERIFY(picker->isVisible());
         store->setMedia(pictureOf(QSize(300, 200)));
         QVERIFY(!picker->isVisible());
+    }
+
+    // "Motiv finden": a named button in the frame's corner once there is a picture; pressed from the
+    // keyboard it puts the face of a real photo into the 9:16 window and says what it found. Dragging
+    // afterwards works as before.
+    void findingTheSubject()
+    {
+        const QString faceFile = test::realFile(u"images/face_astronaut_nasa_512x512.png"_s);
+        const QString backgroundFile = test::realFile(u"images/orientation/Landscape_1.jpg"_s);
+        if (faceFile.isEmpty() || backgroundFile.isEmpty())
+            QSKIP("the real media files (../shared/testdata) are not on this machine");
+        stage->show();
+        QVERIFY(QTest::qWaitForWindowExposed(stage.get()));
+        QVERIFY(!stage->subjectButton()->isVisible());
+        QImage photo = QImage(backgroundFile).scaled(1920, 1080, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        QPainter(&photo).drawImage(QRect(1480, 360, 380, 380), QImage(faceFile));
+        const QString file = test::imageFixture(u"stage-face-right.png"_s, photo.convertToFormat(QImage::Format_RGB32));
+        MediaItem item = pictureOf(QSize(480, 270));
+        item.url = QUrl::fromLocalFile(file);
+        item.preview = photo.scaled(480, 270);
+        item.size = QSizeF(1920, 1080);
+        store->setMedia(item);
+        store->setRatio(Ratio::portrait);
+        QVERIFY(stage->subjectButton()->isVisible());
+        QCOMPARE(stage->subjectButton()->accessibleName(), u"Motiv finden"_s);
+        QCOMPARE(stage->subjectButton()->toolTip(), u"Motiv finden"_s);
+        QVERIFY(stage->frameRect().contains(QRectF(stage->subjectButton()->geometry())));
+        stage->subjectButton()->setFocus();
+        QTest::keyClick(stage->subjectButton(), Qt::Key_Space);
+        QTRY_COMPARE_WITH_TIMEOUT(store->status(), u"Motiv gefunden: Gesicht."_s, 10000);
+        QVERIFY(store->focus().x() > 0.9);
+        QVERIFY(!store->findingSubject());
     }
 
     void draggingMovesTheFocus()
