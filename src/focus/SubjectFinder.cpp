@@ -68,7 +68,9 @@ QList<Subject> SubjectFinder::faces(const QImage &picture) const
     if (picture.isNull() || !hasFaceModel())
         return found;
     cv::Mat g = grey(picture);
-    cv::equalizeHist(g, g);
+    // Local contrast evened out: a flat background would dominate a whole-picture histogram and squeeze
+    // the face into a few grey levels.
+    cv::createCLAHE(2.0, cv::Size(8, 8))->apply(g, g);
     // The detector also answers to texture (rock, foliage, fabric) that happens to look like a face;
     // a face has skin in its middle, whatever its colour: the classic chroma range of skin tones.
     cv::Mat colour;

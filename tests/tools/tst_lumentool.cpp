@@ -9,6 +9,7 @@
 #include <QGuiApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QPainter>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -66,6 +67,7 @@ private Q_SLOTS:
     void parseTemplate();
     void history();
     void check();
+    void focus();
 };
 
 // The history's entries as JSON lines, newest first, read while the window's store holds the file.
@@ -170,6 +172,32 @@ void TestLumenTool::check()
     out = run({u"check"_s, job(u"check-broken.json"_s, "{\"channels\": 5}")});
     QCOMPARE(out.exitCode, 1);
     QVERIFY(!out.error.isEmpty());
+}
+
+// The focus that keeps the subject in the crop window: the real face photo on the right of a wide
+// flat picture, and a flat picture with nothing in it.
+void TestLumenTool::focus()
+{
+    const QString faceFile = test::realFile(u"images/face_astronaut_nasa_512x512.png"_s);
+    if (faceFile.isEmpty())
+        QSKIP("the real media files (../shared/testdata) are not on this machine");
+    QImage wide(1920, 1080, QImage::Format_RGB32);
+    wide.fill(QColor(70, 90, 110));
+    QPainter(&wide).drawImage(QRect(1450, 300, 420, 420), QImage(faceFile));
+    Outcome out = run({u"focus"_s, test::imageFixture(u"tool-face-right.png"_s, wide), u"--ratio"_s, u"9:16"_s});
+    QCOMPARE(out.exitCode, 0);
+    QCOMPARE(out.json[u"found"_s].toString(), u"face"_s);
+    QVERIFY(out.json[u"focus"_s][u"x"_s].toDouble() > 0.9);
+    QCOMPARE(out.json[u"sentence"_s].toString(), u"Motiv gefunden: Gesicht."_s);
+
+    wide.fill(Qt::white);
+    out = run({u"focus"_s, test::imageFixture(u"tool-white.png"_s, wide), u"--ratio"_s, u"1:1"_s});
+    QCOMPARE(out.exitCode, 0);
+    QCOMPARE(out.json[u"found"_s].toString(), u"nothing"_s);
+    QCOMPARE(out.json[u"focus"_s][u"x"_s].toDouble(), 0.5);
+
+    out = run({u"focus"_s, test::imageFixture(u"tool-white.png"_s, wide)});
+    QCOMPARE(out.exitCode, 1); // no format
 }
 
 void TestLumenTool::accounts()
