@@ -89,14 +89,28 @@ QPointF focusOn(QPointF point, QSizeF picture, double aspect)
 
 Result forPicture(const QString &file, Ratio ratio)
 {
-    const std::optional<QImage> picture = MediaProcessor::previewImage(file, pictureBox);
-    if (!picture || picture->isNull())
-        return {};
     const SubjectFinder finder;
-    const std::optional<Subject> subject = finder.find(*picture);
+    // A subject's face usually shows in a picture half as large, which decodes and is searched in a
+    // fraction of the time; only a picture without one there is decoded and looked at in detail.
+    std::optional<Subject> subject;
+    QSizeF size;
+    if (const std::optional<QImage> glance = MediaProcessor::previewImage(file, pictureBox / 2);
+        glance && !glance->isNull()) {
+        subject = finder.find(*glance, SubjectFinder::Search::fineOnly);
+        if (subject && subject->kind != Subject::Kind::face)
+            subject.reset();
+        size = QSizeF(glance->size());
+    }
+    if (!subject) {
+        const std::optional<QImage> picture = MediaProcessor::previewImage(file, pictureBox);
+        if (!picture || picture->isNull())
+            return {};
+        subject = finder.find(*picture, SubjectFinder::Search::fineOnly);
+        size = QSizeF(picture->size());
+    }
     if (!subject)
         return {};
-    return {focusOn(subject->point, QSizeF(picture->size()), aspect(ratio)),
+    return {focusOn(subject->point, size, aspect(ratio)),
             subject->kind == Subject::Kind::face ? Result::Found::face : Result::Found::salient};
 }
 

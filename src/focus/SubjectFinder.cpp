@@ -62,7 +62,7 @@ bool SubjectFinder::hasFaceModel() const
     return !m_model->faces.empty();
 }
 
-QList<Subject> SubjectFinder::faces(const QImage &picture) const
+QList<Subject> SubjectFinder::faces(const QImage &picture, Search search) const
 {
     QList<Subject> found;
     if (picture.isNull() || !hasFaceModel())
@@ -106,7 +106,7 @@ QList<Subject> SubjectFinder::faces(const QImage &picture) const
     // A subject's face is usually large: looked for at half the size first, which costs a quarter;
     // only when none shows there, at full size, down to a fortieth of the shorter side.
     std::vector<cv::Rect> boxes;
-    if (std::min(g.cols, g.rows) >= 480)
+    if (search == Search::coarseThenFine && std::min(g.cols, g.rows) >= 480)
         boxes = detect(2, 24);
     if (boxes.empty())
         boxes = detect(1, std::max(16, std::min(g.cols, g.rows) / 40));
@@ -118,11 +118,11 @@ QList<Subject> SubjectFinder::faces(const QImage &picture) const
     return found;
 }
 
-std::optional<Subject> SubjectFinder::find(const QImage &picture) const
+std::optional<Subject> SubjectFinder::find(const QImage &picture, Search search) const
 {
     if (picture.isNull())
         return std::nullopt;
-    const QList<Subject> found = faces(picture);
+    const QList<Subject> found = faces(picture, search);
     if (!found.isEmpty()) {
         // The largest face, and with it the faces of about its size close by: a group is kept together.
         Subject group = found.first();

@@ -37,11 +37,15 @@ public:
     // Whether the face model could be loaded; without it only the attention measure is used.
     [[nodiscard]] bool hasFaceModel() const;
 
+    // How faces are looked for: at half the size first and at full size only when none shows there,
+    // or at full size only (when the caller looked at a smaller copy already).
+    enum class Search { coarseThenFine, fineOnly };
+
     // The picture's faces, largest first.
-    [[nodiscard]] QList<Subject> faces(const QImage &picture) const;
+    [[nodiscard]] QList<Subject> faces(const QImage &picture, Search search = Search::coarseThenFine) const;
     // The best subject: the largest face (with the others near it), else the attention peak, else
     // nothing.
-    [[nodiscard]] std::optional<Subject> find(const QImage &picture) const;
+    [[nodiscard]] std::optional<Subject> find(const QImage &picture, Search search = Search::coarseThenFine) const;
 
 private:
     struct Model;
