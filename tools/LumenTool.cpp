@@ -113,9 +113,9 @@ QString argument(const Invocation &call, qsizetype index, const QString &what)
     return call.positional.at(index);
 }
 
-// The pre-flight of a job: each target channel's findings, from the job (and the medium in --file),
-// as the window would show them before the export. Sets `blocked` when any finding blocks.
-QJsonObject check(const Invocation &call, bool &blocked)
+// The job file named first after the command, as the job and as its JSON object (for members the job
+// does not carry).
+std::pair<Ayrshare::Job, QJsonObject> readJob(const Invocation &call)
 {
     QFile file(argument(call, 1, u"die Auftragsdatei"_s));
     if (!file.open(QIODevice::ReadOnly))
@@ -123,23 +123,31 @@ QJsonObject check(const Invocation &call, bool &blocked)
     const QJsonDocument document = QJsonDocument::fromJson(file.readAll());
     const auto job = document.isObject() ? Ayrshare::Job::fromJson(document.object()) : std::nullopt;
     if (!job)
-        throw UsageError(u"Der Auftrag ist kein gültiges JSON-Objekt eines Beitrags."_s);
+        throw UsageError(u"Der Auftrag ist nicht lesbar."_s);
+    return {*job, document.object()};
+}
+
+// The pre-flight of a job: each target channel's findings, from the job (and the medium in --file),
+// as the window would show them before the export. Sets `blocked` when any finding blocks.
+QJsonObject check(const Invocation &call, bool &blocked)
+{
+    const auto [job, document] = readJob(call);
     PostFacts facts;
-    facts.type = job->postType;
-    facts.caption = TextCounts::of(job->caption);
-    facts.youtubeTitle = job->youtubeTitle;
+    facts.type = job.postType;
+    facts.caption = TextCounts::of(job.caption);
+    facts.youtubeTitle = job.youtubeTitle;
     if (!call.file.isEmpty()) {
         const auto kind = MediaTypes::kindOf(call.file);
         if (!kind)
             throw PublishError(u"Dieses Format geht nicht. Bitte ein Video oder Bild nehmen."_s);
         if (!QFileInfo::exists(call.file))
             throw FileError(u"Die Datei gibt es nicht: "_s + call.file);
-        facts.pixels = outputSize(job->ratio);
+        facts.pixels = outputSize(job.ratio);
         if (*kind == MediaItem::Kind::video) {
             const MediaProcessor::VideoInfo info = MediaProcessor::inspectVideo(call.file);
             facts.medium = PostFacts::Medium::video;
             facts.seconds = info.duration;
-            const QJsonObject trim = document.object().value("trim"_L1).toObject();
+            const QJsonObject trim = document.value("trim"_L1).toObject();
             if (!trim.isEmpty()) {
                 if (const auto range = TrimRange::within(trim.value("start"_L1).toDouble(0),
                                                          trim.value("end"_L1).toDouble(info.duration), info.duration))
@@ -152,8 +160,8 @@ QJsonObject check(const Invocation &call, bool &blocked)
         }
     }
     QList<Channel> targets;
-    for (Channel c : job->channels) {
-        if (label(c, job->postType))
+    for (Channel c : job.channels) {
+        if (label(c, job.postType))
             targets.append(c);
     }
     const QList<Finding> findings = preflight(targets, facts);
@@ -181,17 +189,11 @@ QJsonObject check(const Invocation &call, bool &blocked)
 
 QCoro::Task<QJsonObject> post(QNetworkAccessManager &network, Invocation call)
 {
-    QFile file(argument(call, 1, u"die Auftragsdatei"_s));
-    if (!file.open(QIODevice::ReadOnly))
-        throw FileError(file.errorString());
-    const QJsonDocument document = QJsonDocument::fromJson(file.readAll());
-    const auto job = document.isObject() ? Ayrshare::Job::fromJson(document.object()) : std::nullopt;
-    if (!job)
-        throw UsageError(u"Der Auftrag ist nicht lesbar."_s);
+    const Ayrshare::Job job = readJob(call).first;
     // The X app's credentials, like the API key, come only from the environment.
     const Ayrshare::XApp xApp{qEnvironmentVariable("LUMEN_X_API_KEY"),
                               qEnvironmentVariable("LUMEN_X_API_SECRET")};
-    auto posting = Ayrshare::post(connection(network, call), *job, apiKey(), xApp);
+    auto posting = Ayrshare::post(connection(network, call), job, apiKey(), xApp);
     const QList<PostResult> results = co_await std::move(posting);
     QJsonArray lines;
     for (const PostResult &r : results)
