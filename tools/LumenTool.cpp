@@ -3,6 +3,7 @@
 // on stderr and exits 1. The API key comes from LUMEN_API_KEY (the X app's credentials from
 // LUMEN_X_API_KEY and LUMEN_X_API_SECRET), never from the arguments, which other users of the machine
 // can read. `post` sends the job's "idempotencyKey" when it has one, else a fresh one per call.
+#include "focus/CameraPath.h"
 #include "focus/FocusFinder.h"
 #include "history/HistoryStore.h"
 #include "import/ProfileImport.h"
@@ -66,6 +67,7 @@ struct Invocation
     QString customer;
     QString limit;
     QString file;
+    bool follow = false;
 };
 
 Invocation parse(const QStringList &arguments)
@@ -84,6 +86,7 @@ Invocation parse(const QStringList &arguments)
     parser.addOption({u"customer"_s, u"only this customer's entries"_s, u"NAME"_s});
     parser.addOption({u"limit"_s, u"at most this many entries"_s, u"N"_s});
     parser.addOption({u"file"_s, u"the medium to check"_s, u"F"_s});
+    parser.addOption({u"follow"_s, u"the crop follows the video's subject"_s});
     if (!parser.parse(arguments))
         throw UsageError(parser.errorText());
     return {
@@ -91,7 +94,7 @@ Invocation parse(const QStringList &arguments)
         parser.value(u"preview"_s),      parser.value(u"ratio"_s),          parser.value(u"focus"_s),
         parser.value(u"out-dir"_s),      parser.value(u"music"_s),          parser.value(u"music-file"_s),
         parser.value(u"music-volume"_s), parser.value(u"original-volume"_s), parser.value(u"customer"_s),
-        parser.value(u"limit"_s),        parser.value(u"file"_s)};
+        parser.value(u"limit"_s),        parser.value(u"file"_s),           parser.isSet(u"follow"_s)};
 }
 
 QString apiKey()
@@ -253,7 +256,19 @@ Ratio ratioOption(const Invocation &call)
     return *ratio;
 }
 
-// The focus point that keeps the subject of a picture or video in the crop window of a format.
+QPointF focusOption(const Invocation &call);
+
+// The subject of a video, tracked over its whole length; a video that cannot be read is an error.
+SubjectTrack trackOf(const QString &file)
+{
+    std::optional<SubjectTrack> track = SubjectTrack::analyse(file, 0, 0);
+    if (!track)
+        throw PublishError(u"Das Video ließ sich nicht lesen."_s);
+    return *track;
+}
+
+// The focus point that keeps the subject of a picture or video in the crop window of a format; with
+// --follow the path of a video's crop window over its time.
 QJsonObject focus(const Invocation &call)
 {
     const QString file = argument(call, 1, u"die Datei"_s);
@@ -263,8 +278,16 @@ QJsonObject focus(const Invocation &call)
     if (!QFileInfo::exists(file))
         throw FileError(u"Die Datei gibt es nicht: "_s + file);
     const Ratio ratio = ratioOption(call);
+    if (call.follow) {
+        if (*kind != MediaItem::Kind::video)
+            throw UsageError(u"--follow geht nur bei Videos."_s);
+        const SubjectTrack track = trackOf(file);
+        if (!CameraPath::canMove(track.picture, ratio))
+            return {{u"path"_s, QJsonArray()}, {u"sentence"_s, CameraPath::nothingToFollow()}};
+        return {{u"path"_s, CameraPath::follow(track, ratio, focusOption(call)).toJson()}};
+    }
     const FocusFinder::Result found = *kind == MediaItem::Kind::video
-                                          ? FocusFinder::forVideo(file, ratio, std::nullopt).value_or(FocusFinder::Result{})
+                                          ? FocusFinder::forTrack(trackOf(file), ratio)
                                           : FocusFinder::forPicture(file, ratio);
     const QString what = found.found == FocusFinder::Result::Found::face      ? u"face"_s
                          : found.found == FocusFinder::Result::Found::salient ? u"salient"_s
@@ -314,9 +337,11 @@ QJsonObject exportVideo(const Invocation &call)
         throw UsageError(u"Bitte --music mit original, own oder none angeben."_s);
     const std::optional<QString> musicFile =
         call.musicFile.isEmpty() ? std::nullopt : std::optional(call.musicFile);
+    const Ratio ratio = ratioOption(call);
+    const FocusPath followed = call.follow ? CameraPath::follow(trackOf(file), ratio, focusOption(call)) : FocusPath();
     const QString path = MediaProcessor::exportVideo(
-        file, ratioOption(call), focusOption(call), *music, musicFile, percentOption(call.musicVolume, 0.8),
-        percentOption(call.originalVolume, 0.2), {}, call.outDir);
+        file, ratio, focusOption(call), *music, musicFile, percentOption(call.musicVolume, 0.8),
+        percentOption(call.originalVolume, 0.2), {}, call.outDir, std::nullopt, followed);
     return {{u"path"_s, path}};
 }
 

@@ -1,6 +1,7 @@
 #include "FocusFinder.h"
 
 #include "media/CropRule.h"
+#include "SubjectTrack.h"
 #include "media/MediaProcessor.h"
 #include "model/Ratio.h"
 
@@ -16,9 +17,8 @@ namespace lumen::FocusFinder {
 namespace {
 
 // A face must be some 20 pixels high for the detector: a picture 1024 pixels across finds faces of a
-// fiftieth of its width, a frame 480 across (video subjects are closer) those of a twentieth.
+// fiftieth of its width.
 constexpr int pictureBox = 1024;
-constexpr int frameBox = 480;
 
 // The crop window's share of the picture along each side.
 QSizeF windowShare(QSizeF picture, double aspect)
@@ -114,47 +114,36 @@ Result forPicture(const QString &file, Ratio ratio)
             subject->kind == Subject::Kind::face ? Result::Found::face : Result::Found::salient};
 }
 
-std::optional<Result> forVideo(const QString &file, Ratio ratio, std::optional<TrimRange> trim,
-                               const std::function<bool(double)> &progress)
+Result forTrack(const SubjectTrack &track, Ratio ratio)
 {
-    const double from = trim ? trim->start : 0;
-    const double to = trim ? trim->end : MediaProcessor::videoDuration(file);
-    // A picture every two seconds, at least a few and no more than one fixed point needs.
-    const int count = std::clamp(int(std::lround((to - from) / 2)), 8, 30);
-    const SubjectFinder finder;
     QList<Span> across;
     QList<Span> down;
     int faces = 0;
-    QSizeF picture;
-    bool stopped = false;
-    MediaProcessor::stripFrames(
-        file, count, frameBox,
-        [&](int index, QImage frame) {
-            if (!frame.isNull()) {
-                picture = QSizeF(frame.size());
-                if (const std::optional<Subject> subject = finder.find(frame)) {
-                    const bool face = subject->kind == Subject::Kind::face;
-                    // A face is kept whole; of other regions their peak.
-                    const QRectF keep = face ? subject->box : QRectF(subject->point, QSizeF(0, 0));
-                    across.append({keep.left(), keep.right()});
-                    down.append({keep.top(), keep.bottom()});
-                    faces += face ? 1 : 0;
-                }
-            }
-            if (progress && !progress(double(index + 1) / count)) {
-                stopped = true;
-                return false;
-            }
-            return true;
-        },
-        from, to);
-    if (stopped)
+    for (const SubjectTrack::Sample &sample : track.samples) {
+        if (!sample.subject)
+            continue;
+        const bool face = sample.subject->kind == Subject::Kind::face;
+        // A face is kept whole; of other regions their peak.
+        const QRectF keep = face ? sample.subject->box : QRectF(sample.subject->point, QSizeF(0, 0));
+        across.append({keep.left(), keep.right()});
+        down.append({keep.top(), keep.bottom()});
+        faces += face ? 1 : 0;
+    }
+    if (across.isEmpty() || track.picture.isEmpty())
+        return {};
+    const QSizeF share = windowShare(track.picture, aspect(ratio));
+    return {{bestAlong(across, share.width()), bestAlong(down, share.height())},
+            2 * faces >= across.size() ? Result::Found::face : Result::Found::salient};
+}
+
+std::optional<Result> forVideo(const QString &file, Ratio ratio, std::optional<TrimRange> trim,
+                               const std::function<bool(double)> &progress)
+{
+    const std::optional<SubjectTrack> track =
+        SubjectTrack::analyse(file, trim ? trim->start : 0, trim ? trim->end : 0, progress);
+    if (!track)
         return std::nullopt;
-    if (across.isEmpty() || picture.isEmpty())
-        return Result{};
-    const QSizeF share = windowShare(picture, aspect(ratio));
-    return Result{{bestAlong(across, share.width()), bestAlong(down, share.height())},
-                  2 * faces >= across.size() ? Result::Found::face : Result::Found::salient};
+    return forTrack(*track, ratio);
 }
 
 } // namespace lumen::FocusFinder

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "SubjectFinder.h"
+#include "SubjectTrack.h"
 #include "model/Ratio.h"
 #include "model/TrimRange.h"
 
@@ -35,9 +36,12 @@ struct Result
 // For a picture file: from one small decode of it.
 [[nodiscard]] Result forPicture(const QString &file, Ratio ratio);
 
-// For a video: from small frames sampled over its (trimmed) length, the focus that keeps the subject
-// inside the window in the most frames. `progress` hears 0…1 and returns false to stop; a stopped
-// search returns nothing.
+// For a video whose subject was tracked: the focus that keeps the subject inside the window in the
+// most samples.
+[[nodiscard]] Result forTrack(const SubjectTrack &track, Ratio ratio);
+
+// The same for a video file, tracked over its (trimmed) length first. `progress` hears 0…1 and returns
+// false to stop; a stopped search returns nothing.
 [[nodiscard]] std::optional<Result> forVideo(const QString &file, Ratio ratio, std::optional<TrimRange> trim,
                                              const std::function<bool(double)> &progress = {});
 

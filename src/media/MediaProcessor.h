@@ -1,5 +1,6 @@
 #pragma once
 
+#include "model/FocusPath.h"
 #include "model/MusicMode.h"
 #include "model/TrimRange.h"
 #include "model/Ratio.h"
@@ -68,6 +69,15 @@ struct VideoInfo
 void stripFrames(const QString &file, int count, int box, const std::function<bool(int, QImage)> &deliver,
                  double from = 0, double to = -1);
 
+// Small upright pictures about every `step` seconds over [from, to) of the video (seconds from its
+// start; `to` at or before `from`: to the end), at most `box` pixels on their longer side, read in one
+// pass from the start of the range. Where the file has a keyframe at least every two steps only those
+// are decoded; otherwise every reference picture is, and the first at or after each step is taken.
+// `deliver` hears each picture's time and returns false to stop. For analyses that look at a video as
+// a whole; a strip of a few pictures is quicker with stripFrames().
+void sampleFrames(const QString &file, double from, double to, double step, int box,
+                  const std::function<bool(double, QImage)> &deliver);
+
 // Turns the video upright, crops it around the focus to the format, scales it to exactly the format's
 // size at a standard constant frame rate and gives it its sound by the music mode: the original, none,
 // or the music looped under the original at the two gains (0…1), fading out at the end. Writes an MP4
@@ -77,11 +87,13 @@ void stripFrames(const QString &file, int count, int box, const std::function<bo
 // German sentence (also when the source's picture breaks off well before its stated end), or a
 // MediaError with the engine's text when the source cannot be opened. With `trim` only that range of
 // the source is exported, frame-exactly: the first picture is the one on screen at its start, the
-// sound is cut at the same points and the music loops and fades over the range's length.
+// sound is cut at the same points and the music loops and fades over the range's length. With a
+// `path`, the window follows it picture by picture instead of staying at `focus`.
 [[nodiscard]] QString exportVideo(const QString &file, Ratio ratio, QPointF focus, MusicMode music,
                                   const std::optional<QString> &musicFile, double musicVolume,
                                   double originalVolume, const std::function<void(double)> &progress = {},
-                                  const QString &folder = {}, const std::optional<TrimRange> &trim = {});
+                                  const QString &folder = {}, const std::optional<TrimRange> &trim = {},
+                                  const FocusPath &path = {});
 
 // ---- export names
 

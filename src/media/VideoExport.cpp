@@ -102,6 +102,7 @@ public:
         std::function<void(double)> progress;
         QString folder;
         std::optional<TrimRange> trim;
+        FocusPath path;
     };
 
     explicit VideoExporter(Request request)
@@ -190,8 +191,8 @@ private:
         if (sar.num > 0 && sar.den > 0 && sar.num != sar.den)
             width = std::round(width * sar.num / sar.den);
         p.stored = QSizeF(width, par->height);
-        const QSizeF upright = p.turn.swapsSides() ? p.stored.transposed() : p.stored;
-        p.crop = cropRect(upright, aspect(m_request.ratio), m_request.focus);
+        p.crop = cropRect(uprightSize(), aspect(m_request.ratio),
+                          m_request.path.isEmpty() ? m_request.focus : m_request.path.at(m_trimStart));
         p.output = outputSize(m_request.ratio);
         const AVRational nominal =
             stream->avg_frame_rate.num > 0 ? stream->avg_frame_rate : stream->r_frame_rate;
@@ -511,9 +512,41 @@ private:
         if (!m_graph)
             openFilter(frame);
         notePictureEnd(*frame);
-        if (av_buffersrc_add_frame_flags(m_source, frame, AV_BUFFERSRC_FLAG_KEEP_REF) < 0)
+        int flags = AV_BUFFERSRC_FLAG_KEEP_REF;
+        if (!m_request.path.isEmpty()) {
+            moveWindow(*frame);
+            // Through the crop before the next picture moves the window again.
+            flags |= AV_BUFFERSRC_FLAG_PUSH;
+        }
+        if (av_buffersrc_add_frame_flags(m_source, frame, flags) < 0)
             encodingFailed(AVERROR_UNKNOWN);
         pullFiltered();
+    }
+
+    // Places the crop window where the path is at the picture's time, to the same whole chroma samples
+    // as a fixed window; only a change is sent.
+    void moveWindow(const AVFrame &frame)
+    {
+        const double t = frame.pts != AV_NOPTS_VALUE
+                             ? double(frame.pts) * av_q2d(m_input->streams[m_videoIndex]->time_base)
+                             : 0;
+        VideoExportPlan::Picture moved = m_picture;
+        moved.crop = cropRect(uprightSize(), aspect(m_request.ratio), m_request.path.at(m_trimStart + t));
+        const QPoint place = VideoExportPlan::storedWindow(moved).topLeft();
+        if (place == m_windowPlace)
+            return;
+        const QByteArray target = QByteArray("crop@") + VideoExportPlan::cropFilterName;
+        const QByteArray x = QByteArray::number(place.x());
+        const QByteArray y = QByteArray::number(place.y());
+        if (avfilter_graph_send_command(m_graph.get(), target.constData(), "x", x.constData(), nullptr, 0, 0) < 0 ||
+            avfilter_graph_send_command(m_graph.get(), target.constData(), "y", y.constData(), nullptr, 0, 0) < 0)
+            encodingFailed(AVERROR_UNKNOWN);
+        m_windowPlace = place;
+    }
+
+    [[nodiscard]] QSizeF uprightSize() const
+    {
+        return m_picture.turn.swapsSides() ? m_picture.stored.transposed() : m_picture.stored;
     }
 
     // The picture on screen at the range's start, shown from its first instant.
@@ -643,6 +676,7 @@ private:
     double m_duration = 0; // of the export: the range's when trimmed
     double m_timelineStart = 0;
     double m_trimStart = 0; // seconds of the source where the export begins
+    QPoint m_windowPlace{-1, -1}; // where the moving crop window was last sent
     double m_zero = 0;      // that moment in the file's timeline: time zero of the export
     ff::CodecPtr m_decoder;
     VideoExportPlan::Picture m_picture;
@@ -690,10 +724,10 @@ private:
 QString exportVideo(const QString &file, Ratio ratio, QPointF focus, MusicMode music,
                     const std::optional<QString> &musicFile, double musicVolume, double originalVolume,
                     const std::function<void(double)> &progress, const QString &folder,
-                    const std::optional<TrimRange> &trim)
+                    const std::optional<TrimRange> &trim, const FocusPath &path)
 {
     VideoExporter exporter(
-        {file, ratio, focus, music, musicFile, musicVolume, originalVolume, progress, folder, trim});
+        {file, ratio, focus, music, musicFile, musicVolume, originalVolume, progress, folder, trim, path});
     return exporter.run();
 }
 

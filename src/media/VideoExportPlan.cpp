@@ -91,6 +91,21 @@ bool pictureCutShort(double decodedEnd, double statedLength)
     return decodedEnd < statedLength - allowed;
 }
 
+QRect storedWindow(const Picture &p)
+{
+    // Whole chroma samples: the window is rounded to within one sample of the exact crop and kept
+    // inside the frame.
+    const QRectF window = storedRect(p.turn, p.stored, p.crop);
+    const QSize frame = p.stored.toSize();
+    const auto snap = [](double v, int step) { return int(std::round(v / step)) * step; };
+    const int sx = std::max(1, p.chroma.width()), sy = std::max(1, p.chroma.height());
+    const int w = std::clamp(snap(window.width(), sx), 1, std::max(1, frame.width() / sx * sx));
+    const int h = std::clamp(snap(window.height(), sy), 1, std::max(1, frame.height() / sy * sy));
+    const int x = std::clamp(snap(window.x(), sx), 0, std::max(0, (frame.width() - w) / sx * sx));
+    const int y = std::clamp(snap(window.y(), sy), 0, std::max(0, (frame.height() - h) / sy * sy));
+    return {x, y, w, h};
+}
+
 QString pictureFilter(const Picture &p)
 {
     const auto number = [](double v) {
@@ -107,17 +122,15 @@ QString pictureFilter(const Picture &p)
                      .arg(p.stored.toSize().height())
               << u"setsar=1"_s;
     }
-    // Whole chroma samples: the window is rounded to within one sample of the exact crop and kept
-    // inside the frame.
-    const QRectF window = storedRect(p.turn, p.stored, p.crop);
-    const QSize frame = p.stored.toSize();
-    const auto snap = [](double v, int step) { return int(std::round(v / step)) * step; };
+    const QRect window = storedWindow(p);
+    const int w = window.width(), h = window.height();
     const int sx = std::max(1, p.chroma.width()), sy = std::max(1, p.chroma.height());
-    const int w = std::clamp(snap(window.width(), sx), 1, std::max(1, frame.width() / sx * sx));
-    const int h = std::clamp(snap(window.height(), sy), 1, std::max(1, frame.height() / sy * sy));
-    const int x = std::clamp(snap(window.x(), sx), 0, std::max(0, (frame.width() - w) / sx * sx));
-    const int y = std::clamp(snap(window.y(), sy), 0, std::max(0, (frame.height() - h) / sy * sy));
-    chain << u"crop=w=%1:h=%2:x=%3:y=%4:exact=1"_s.arg(w).arg(h).arg(x).arg(y);
+    // Named, so a moving window can be sent its place picture by picture.
+    chain << u"crop@%1=w=%2:h=%3:x=%4:y=%5:exact=1"_s.arg(QLatin1StringView(cropFilterName))
+                 .arg(w)
+                 .arg(h)
+                 .arg(window.x())
+                 .arg(window.y());
     // zimg's Lanczos matches swscale's with every accuracy flag to 55 dB, at less cost than swscale's
     // plain Lanczos (a 4K phone clip scales in two thirds of the time). Chroma is taken as centred,
     // as swscale and the players' scalers take it. zimg needs whole chroma samples; a picture too

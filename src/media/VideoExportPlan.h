@@ -65,6 +65,11 @@ struct Picture
 };
 [[nodiscard]] QString pictureFilter(const Picture &picture);
 
+// The crop of pictureFilter() in the stored frames, in whole pixels.
+[[nodiscard]] QRect storedWindow(const Picture &picture);
+// The crop's instance name in the chain, for moving its window while the export runs.
+inline constexpr char cropFilterName[] = "focus";
+
 // Whether a source whose reading broke off with an error has too little picture to be exported: the
 // picture decoded must reach the stated length but for at most a tenth of it and never more than one
 // second short; a longer still picture at the end would pass for a finished clip. Single damaged

@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 namespace lumen::MediaProcessor {
 
@@ -179,6 +180,115 @@ void stripFrames(const QString &file, int count, int box, const std::function<bo
                   : QImage();
         if (!deliver(i, picture))
             return;
+    }
+}
+
+void sampleFrames(const QString &file, double from, double to, double step, int box,
+                  const std::function<bool(double, QImage)> &deliver)
+{
+    ff::routeLogs();
+    AVFormatContext *raw = nullptr;
+    if (!(step > 0) || avformat_open_input(&raw, file.toUtf8().constData(), nullptr, nullptr) < 0)
+        return;
+    ff::InputPtr format(raw);
+    if (avformat_find_stream_info(format.get(), nullptr) < 0)
+        return;
+    const int index = ff::firstVideoStream(format.get());
+    if (index < 0)
+        return;
+    AVStream *stream = format->streams[index];
+    const AVCodec *codec = avcodec_find_decoder(stream->codecpar->codec_id);
+    if (!codec || stream->codecpar->width <= 0 || stream->codecpar->height <= 0)
+        return;
+    const double length = format->duration != AV_NOPTS_VALUE && format->duration > 0
+                              ? double(format->duration) / AV_TIME_BASE
+                              : 0;
+    const double start = std::max(0.0, from);
+    const double end = to > start ? to : (length > 0 ? length : std::numeric_limits<double>::max());
+    const AVRational base = stream->time_base;
+    const int64_t zero = stream->start_time != AV_NOPTS_VALUE ? stream->start_time : 0;
+    const auto seconds = [&](int64_t stamp) { return double(stamp - zero) * av_q2d(base); };
+
+    // The file's own index says how often a picture can be decoded on its own.
+    int keyframes = 0;
+    for (int i = 0, n = avformat_index_get_entries_count(stream); i < n; ++i) {
+        const AVIndexEntry *entry = avformat_index_get_entry(stream, i);
+        if (entry && (entry->flags & AVINDEX_KEYFRAME)) {
+            const double t = seconds(entry->timestamp);
+            keyframes += t >= start - step && t <= std::min(end, length > 0 ? length : end) ? 1 : 0;
+        }
+    }
+    const double span = std::min(end, length > 0 ? length : end) - start;
+    const bool keyframesOnly = span > 0 && keyframes > 0 && span / keyframes <= 2 * step;
+
+    ff::CodecPtr decoder(avcodec_alloc_context3(codec));
+    if (!decoder || avcodec_parameters_to_context(decoder.get(), stream->codecpar) < 0)
+        return;
+    decoder->pkt_timebase = base;
+    decoder->thread_count = 0;
+    // The pictures are looked at a few hundred pixels wide: the deblocking and exact rounding are not
+    // worth their time.
+    decoder->skip_loop_filter = AVDISCARD_ALL;
+    decoder->flags2 |= AV_CODEC_FLAG2_FAST;
+    decoder->skip_frame = keyframesOnly ? AVDISCARD_NONKEY : AVDISCARD_NONREF;
+    if (avcodec_open2(decoder.get(), codec, nullptr) < 0)
+        return;
+    if (start > 0)
+        av_seek_frame(format.get(), index, zero + av_rescale_q(int64_t(start * AV_TIME_BASE), AV_TIME_BASE_Q, base),
+                      AVSEEK_FLAG_BACKWARD);
+
+    const QSizeF stored = squarePixelSize(stream);
+    const ff::Orientation orientation = ff::orientationOf(stream);
+    ff::PacketPtr packet(av_packet_alloc());
+    ff::FramePtr frame(av_frame_alloc());
+    // Half a frame of slack, so a picture at 0.9999 s serves for 1 s.
+    const double slack = stream->avg_frame_rate.num > 0 ? 0.5 / av_q2d(stream->avg_frame_rate) : 0.001;
+    double next = start;
+    bool draining = false;
+    while (true) {
+        if (!draining) {
+            const int read = av_read_frame(format.get(), packet.get());
+            if (read < 0) {
+                draining = true;
+                avcodec_send_packet(decoder.get(), nullptr);
+            } else {
+                // The decoder would drop the others unread anyway.
+                if (packet->stream_index == index && (!keyframesOnly || (packet->flags & AV_PKT_FLAG_KEY)))
+                    avcodec_send_packet(decoder.get(), packet.get()); // a damaged packet is skipped
+                av_packet_unref(packet.get());
+            }
+        }
+        while (true) {
+            const int received = avcodec_receive_frame(decoder.get(), frame.get());
+            if (received == AVERROR(EAGAIN)) {
+                if (draining)
+                    return;
+                break;
+            }
+            if (received < 0)
+                return;
+            const int64_t stamp =
+                frame->best_effort_timestamp != AV_NOPTS_VALUE ? frame->best_effort_timestamp : frame->pts;
+            if (stamp == AV_NOPTS_VALUE) {
+                av_frame_unref(frame.get());
+                continue;
+            }
+            const double t = seconds(stamp);
+            if (t >= end)
+                return;
+            // The keyframe the reading starts from stands for the range's start when it is near.
+            const bool wanted = t + slack >= next || (keyframesOnly && next == start && t > start - 2 * step);
+            if (wanted) {
+                const QImage picture =
+                    uprightPicture(frame.get(), stored, orientation, box, SWS_AREA);
+                const double at = std::max(t, start);
+                if (!deliver(at, picture))
+                    return;
+                while (next <= at + slack)
+                    next += step;
+            }
+            av_frame_unref(frame.get());
+        }
     }
 }
 

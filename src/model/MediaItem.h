@@ -3,6 +3,7 @@
 #include "TrimRange.h"
 
 #include <QImage>
+#include <QPointF>
 #include <QSizeF>
 #include <QUrl>
 
@@ -22,6 +23,10 @@ struct MediaItem
     // The part of the video that is posted; nothing: all of it. Belongs to this medium, so a new
     // medium starts whole.
     std::optional<TrimRange> trim = std::nullopt;
+    // Whether the crop window follows the video's subject, and how far the user moved its whole path
+    // (in focus units). Belong to this medium like the focus does.
+    bool follow = false;
+    QPointF followOffset{0, 0};
 
     // The length as posted: the trimmed range's, else the whole duration (0 when unknown).
     [[nodiscard]] double postedDuration() const { return trim ? trim->length() : duration; }
@@ -33,7 +38,8 @@ struct MediaItem
     friend bool operator==(const MediaItem &a, const MediaItem &b)
     {
         return a.url == b.url && a.kind == b.kind && a.preview == b.preview && a.size == b.size &&
-               a.duration == b.duration && a.frameRate == b.frameRate && a.trim == b.trim;
+               a.duration == b.duration && a.frameRate == b.frameRate && a.trim == b.trim &&
+               a.follow == b.follow && a.followOffset == b.followOffset;
     }
 };
 

@@ -30,7 +30,12 @@ PublishStore::PublishStore(Services services, QObject *parent)
     apply(Profile(*chosen));
 }
 
-PublishStore::~PublishStore() = default;
+PublishStore::~PublishStore()
+{
+    // A subject search still running would hold the application's end until it finished.
+    if (m_subjectSearch)
+        m_subjectSearch->store(true);
+}
 
 template<typename T> void PublishStore::assign(T &field, T value, void (PublishStore::*signal)())
 {
@@ -91,9 +96,12 @@ void PublishStore::setScheduleDate(QDateTime v)
 void PublishStore::setMedia(std::optional<MediaItem> v)
 {
     // A subject search belongs to the medium it started on.
-    if (m_subjectSearch && (!v || !m_media || v->url != m_media->url))
+    const bool another = !v || !m_media || v->url != m_media->url;
+    if (m_subjectSearch && another)
         m_subjectSearch->store(true);
     assign(m_media, std::move(v), &PublishStore::mediaChanged);
+    if (another)
+        setPlayhead(m_media && m_media->trim ? m_media->trim->start : 0);
 }
 void PublishStore::setTrim(double start, double end)
 {
@@ -113,6 +121,10 @@ void PublishStore::trimTo(double seconds)
 void PublishStore::setFocus(QPointF v)
 {
     assign(m_focus, v, &PublishStore::focusChanged);
+}
+void PublishStore::setPlayhead(double seconds)
+{
+    assign(m_playhead, std::max(0.0, seconds), &PublishStore::playheadChanged);
 }
 void PublishStore::setBusy(bool v)
 {

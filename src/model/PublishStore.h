@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Channel.h"
+#include "FocusPath.h"
 #include "MediaItem.h"
 #include "MusicMode.h"
 #include "PostResult.h"
@@ -12,6 +13,7 @@
 #include "preflight/Preflight.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QObject>
 #include <QPointF>
 #include <QSet>
@@ -32,6 +34,7 @@ namespace lumen {
 class Desktop;
 class HistoryStore;
 struct HistoryEntry;
+struct SubjectTrack;
 
 // The one object that holds the application's state: the customers, the post being composed, the
 // status line, the sheet flags and the last results. It lives on the main thread. Every assignment to
@@ -118,6 +121,25 @@ public:
     // crop window of the format holds it; the status line says what was found. A new medium stops it.
     QCoro::Task<> findSubject();
     [[nodiscard]] bool findingSubject() const { return m_subjectSearch != nullptr; }
+
+    // ---- following the subject of a video
+    // Whether the loaded video's crop window can move in the current format (not when the video
+    // already has the format's shape).
+    [[nodiscard]] bool canFollow() const;
+    [[nodiscard]] bool following() const { return m_media && m_media->follow; }
+    // Switches following on or off for the loaded video. On: its subject is tracked off the main
+    // thread, once per file (progress in the status line), and the path is shown and exported.
+    QCoro::Task<> setFollowing(bool on);
+    // The crop window's path while following, moved by the user's offset; empty when not following,
+    // when the window cannot move, or until the subject has been tracked.
+    [[nodiscard]] const FocusPath &followPath() const;
+    // The focus as the crop stage shows it: the path's at the playhead while following, else the focus.
+    [[nodiscard]] QPointF shownFocus() const;
+    // Moves the whole path so that it passes `focus` at the playhead (a drag while following).
+    void moveFollowPath(QPointF focus);
+    // The moment of the video the crop stage shows, in seconds of the source.
+    [[nodiscard]] double playhead() const { return m_playhead; }
+    void setPlayhead(double seconds);
     void setFocus(QPointF focus);
     void setBusy(bool busy);
     void setStatus(QString status);
@@ -249,6 +271,9 @@ Q_SIGNALS:
     void scheduleDateChanged();
     void mediaChanged();
     void focusChanged();
+    // The path to follow changed: tracked, switched, moved, or another format.
+    void followPathChanged();
+    void playheadChanged();
     void busyChanged();
     void statusChanged();
     void statusKindChanged();
@@ -285,6 +310,11 @@ private:
     // What tells one composition from another for drafts: the text and the medium's file.
     [[nodiscard]] QString compositionFingerprint() const;
     QCoro::Task<> loadImage(QUrl url);
+    // The subject track of the loaded video's whole length: kept from before, or tracked now off the
+    // main thread with progress in the status line. Nothing when stopped, unreadable, or while
+    // another search runs.
+    QCoro::Task<std::shared_ptr<const SubjectTrack>> trackOfMedia();
+    [[nodiscard]] std::shared_ptr<const SubjectTrack> knownTrack() const;
 
     Services m_services;
     ProfileFile m_profileFile;
@@ -326,6 +356,18 @@ private:
     mutable std::optional<TextCounts> m_captionCounts; // of m_caption; emptied when it changes
     // Set while a subject search runs; raising it stops that search.
     std::shared_ptr<std::atomic_bool> m_subjectSearch;
+    // Tracks by file (its path, size and time of change): another format needs no new analysis.
+    QHash<QString, std::shared_ptr<const SubjectTrack>> m_tracks;
+    struct PathCache
+    {
+        const SubjectTrack *track = nullptr;
+        Ratio ratio = Ratio::feed;
+        QPointF focus;
+        QPointF offset;
+        FocusPath path;
+    };
+    mutable PathCache m_pathCache;
+    double m_playhead = 0;
 };
 
 } // namespace lumen

@@ -5,6 +5,8 @@
 #include "HandOff.h"
 #include "ProgressThrottle.h"
 #include "RunHistory.h"
+#include "focus/CameraPath.h"
+#include "focus/SubjectTrack.h"
 #include "history/HistoryStore.h"
 #include "TransportError.h"
 #include "media/MediaError.h"
@@ -181,11 +183,21 @@ QCoro::Task<> PublishStore::publish()
             const double musicVolume = float(m_musicVolume / 100.0);
             const double originalVolume = float(m_originalVolume / 100.0);
             const std::optional<TrimRange> trim = media.trim;
+            // A path not worked out yet (its subject still being tracked) is worked out with the
+            // export: a followed video is never posted with a fixed window.
+            const FocusPath path = followPath();
+            const bool trackFirst = path.isEmpty() && following() && canFollow();
+            const QPointF offset = media.followOffset;
             exporting = QtConcurrent::run([=] {
                 try {
+                    FocusPath followed = path;
+                    if (trackFirst) {
+                        if (const std::optional<SubjectTrack> track = SubjectTrack::analyse(source, 0, 0))
+                            followed = CameraPath::follow(*track, ratio, focus).offsetBy(offset);
+                    }
                     return Exported{MediaProcessor::exportVideo(source, ratio, focus, music, musicFile,
                                                                 musicVolume, originalVolume, reportProgress, {},
-                                                                trim),
+                                                                trim, followed),
                                     nullptr};
                 } catch (...) {
                     return Exported{{}, std::current_exception()};

@@ -119,19 +119,19 @@ private Q_SLOTS:
         QTest::addColumn<QSize>("chroma");
         QTest::addColumn<QString>("expected");
         QTest::newRow("4:2:0 HD as 9:16") << QSize(1080, 720) << QRectF(337.5, 0, 405, 720) << QSize(2, 2)
-                                          << u"crop=w=406:h=720:x=338:y=0:exact=1,zscale="_s;
+                                          << u"crop@focus=w=406:h=720:x=338:y=0:exact=1,zscale="_s;
         QTest::newRow("4:4:4 to the pixel") << QSize(1080, 720) << QRectF(337.5, 0, 405, 720) << QSize(1, 1)
-                                            << u"crop=w=405:h=720:x=338:y=0:exact=1,zscale="_s;
+                                            << u"crop@focus=w=405:h=720:x=338:y=0:exact=1,zscale="_s;
         QTest::newRow("4:1:1") << QSize(720, 480) << QRectF(225, 0, 270, 480) << QSize(4, 1)
-                               << u"crop=w=272:h=480:x=224:y=0:exact=1,zscale="_s;
+                               << u"crop@focus=w=272:h=480:x=224:y=0:exact=1,zscale="_s;
         QTest::newRow("odd frame, window at its edge")
             << QSize(1081, 720) << QRectF(676, 0, 405, 720) << QSize(2, 2)
-            << u"crop=w=406:h=720:x=674:y=0:exact=1,zscale="_s;
+            << u"crop@focus=w=406:h=720:x=674:y=0:exact=1,zscale="_s;
         QTest::newRow("odd height, whole height")
             << QSize(405, 721) << QRectF(0, 0, 405, 721) << QSize(2, 2)
-            << u"crop=w=404:h=720:x=0:y=0:exact=1,zscale="_s;
+            << u"crop@focus=w=404:h=720:x=0:y=0:exact=1,zscale="_s;
         QTest::newRow("too small for a chroma sample")
-            << QSize(1, 1) << QRectF(0, 0, 1, 1) << QSize(2, 2) << u"crop=w=1:h=1:x=0:y=0:exact=1,scale="_s;
+            << QSize(1, 1) << QRectF(0, 0, 1, 1) << QSize(2, 2) << u"crop@focus=w=1:h=1:x=0:y=0:exact=1,scale="_s;
     }
 
     void window()
@@ -163,7 +163,7 @@ private Q_SLOTS:
         p.duration = 2.5;
         const QString chain = VideoExportPlan::pictureFilter(p);
         // Cut and scaled as stored, turned upright at the output's size.
-        QVERIFY2(chain.startsWith(u"crop=w=1920:h=1080:x=0:y=0:exact=1,zscale=w=1920:h=1080:f=lanczos"_s),
+        QVERIFY2(chain.startsWith(u"crop@focus=w=1920:h=1080:x=0:y=0:exact=1,zscale=w=1920:h=1080:f=lanczos"_s),
                  qPrintable(chain));
         QVERIFY(chain.contains(u",transpose=clock,"_s));
         QVERIFY(chain.contains(u":min=709:m=709"_s)); // nothing to convert unless the source says so
@@ -180,7 +180,7 @@ private Q_SLOTS:
         // A 1920 × 1080 picture as 9:16: crop (656.25, 0, 607.5, 1080), to within one pixel.
         p.turn = {};
         p.crop = QRectF(656.25, 0, 607.5, 1080);
-        QVERIFY2(VideoExportPlan::pictureFilter(p).contains(u"crop=w=608:h=1080:x=656:y=0"_s),
+        QVERIFY2(VideoExportPlan::pictureFilter(p).contains(u"crop@focus=w=608:h=1080:x=656:y=0"_s),
                  qPrintable(VideoExportPlan::pictureFilter(p)));
         // Non-square pixels are made square first; HDR is tone-mapped.
         p.coded = QSize(1440, 1080);

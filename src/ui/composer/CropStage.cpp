@@ -2,6 +2,9 @@
 
 #include "CropOverlay.h"
 #include "CropPickerButton.h"
+#include "focus/CameraPath.h"
+#include "media/CropRule.h"
+#include "media/MediaProcessor.h"
 #include "model/PublishStore.h"
 #include "ui/controls/KeyboardFocus.h"
 #include "ui/motion/Easing.h"
@@ -19,6 +22,8 @@
 #include <QPainterPath>
 #include <QPushButton>
 #include <QVariantAnimation>
+#include <QtConcurrent/QtConcurrentRun>
+#include <QFutureWatcher>
 
 #include <algorithm>
 #include <cmath>
@@ -85,6 +90,7 @@ CropStage::CropStage(PublishStore &store, QWidget *parent)
     , m_store(store)
     , m_picker(new CropPickerButton(this))
     , m_subjectButton(new QPushButton(this))
+    , m_followButton(new QPushButton(this))
     , m_frameAnimation(new QVariantAnimation(this))
 {
     // "Motiv finden": a small button in the frame's corner, named for screen readers and on hover.
@@ -97,6 +103,16 @@ CropStage::CropStage(PublishStore &store, QWidget *parent)
     m_subjectButton->setFixedSize(32, 32);
     m_subjectButton->hide();
     connect(m_subjectButton, &QPushButton::clicked, this, [this] { m_store.findSubject(); });
+    // "Motiv folgen": a switch beside it, for videos; it says so when there is nothing to follow.
+    m_followButton->setIcon(Theme::symbol(Symbol::follow, T::text));
+    m_followButton->setIconSize(QSize(16, 16));
+    m_followButton->setCheckable(true);
+    m_followButton->setAccessibleName(u"Motiv folgen"_s);
+    m_followButton->setFocusPolicy(Qt::StrongFocus);
+    Theme::setButtonLook(m_followButton, false);
+    m_followButton->setFixedSize(32, 32);
+    m_followButton->hide();
+    connect(m_followButton, &QPushButton::clicked, this, [this](bool on) { m_store.setFollowing(on); });
     setFixedHeight(stageHeight);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setAcceptDrops(true);
@@ -118,6 +134,20 @@ CropStage::CropStage(PublishStore &store, QWidget *parent)
     connect(&m_store, &PublishStore::mediaChanged, this, &CropStage::mediaChanged);
     connect(&m_store, &PublishStore::focusChanged, this, &CropStage::syncState);
     connect(&m_store, &PublishStore::ratioChanged, this, &CropStage::ratioChanged);
+    connect(&m_store, &PublishStore::followPathChanged, this, [this] {
+        showMoment();
+        syncState();
+    });
+    connect(&m_store, &PublishStore::changed, this, [this] {
+        // The search running or not decides whether the buttons can be pressed.
+        const bool idle = !m_store.findingSubject();
+        if (m_subjectButton->isEnabled() != idle || m_followButton->isEnabled() != (idle && m_store.canFollow()))
+            syncState();
+    });
+    connect(&m_store, &PublishStore::playheadChanged, this, [this] {
+        showMoment();
+        syncState();
+    });
     syncState();
 }
 
@@ -156,12 +186,17 @@ QRectF CropStage::pictureArea() const
     if (!hasPicture())
         return {};
     const QRectF frame = frameRect();
-    return pictureRect(frame.size(), QSizeF(m_store.media()->preview.size()), m_store.focus())
+    return pictureRect(frame.size(), QSizeF(m_store.media()->preview.size()), m_store.shownFocus())
         .translated(frame.topLeft());
 }
 
 void CropStage::mediaChanged()
 {
+    const auto &media = m_store.media();
+    if (!media || media->kind != MediaItem::Kind::video || m_momentFile != media->url) {
+        m_moment = QImage();
+        m_momentTime = -1;
+    }
     m_scaled = QPixmap();
     m_pressPosition.reset();
     m_dragStart.reset();
@@ -188,9 +223,19 @@ void CropStage::syncState()
     const bool picture = hasPicture();
     m_picker->setVisible(!picture);
     m_subjectButton->setVisible(picture);
+    const bool idle = !m_store.findingSubject();
+    m_subjectButton->setEnabled(idle);
+    const bool video = picture && m_store.media()->kind == MediaItem::Kind::video;
+    m_followButton->setVisible(video);
+    m_followButton->setEnabled(idle && m_store.canFollow());
+    m_followButton->setChecked(m_store.following());
+    const QString followTip = !video || m_store.canFollow() ? u"Motiv folgen"_s
+                                                            : u"Motiv folgen – "_s + CameraPath::nothingToFollow();
+    m_followButton->setToolTip(followTip);
+    m_followButton->setAccessibleDescription(m_store.canFollow() ? QString() : CameraPath::nothingToFollow());
     placeControls();
     setFocusPolicy(picture ? Qt::StrongFocus : Qt::NoFocus);
-    const QString name = picture ? accessibleNameFor(m_store.focus()) : QString();
+    const QString name = picture ? accessibleNameFor(m_store.shownFocus()) : QString();
     if (name != accessibleName()) {
         setAccessibleName(name);
         QAccessibleEvent event(this, QAccessible::NameChanged);
@@ -219,9 +264,17 @@ void CropStage::updateCursor(QPointF position)
         unsetCursor();
 }
 
+const QImage &CropStage::shownPicture() const
+{
+    // The picture at the playhead, once there is one, while the window moves through the video.
+    if (m_store.following() && !m_moment.isNull())
+        return m_moment;
+    return m_store.media()->preview;
+}
+
 const QPixmap &CropStage::scaledPicture(QSizeF displayed)
 {
-    const QImage &preview = m_store.media()->preview;
+    const QImage &preview = shownPicture();
     const qreal ratio = devicePixelRatioF();
     const QSize pixels = (displayed * ratio).toSize().expandedTo(QSize(1, 1));
     if (m_scaled.isNull() || m_scaledSource != preview.cacheKey() || m_scaledSize != pixels) {
@@ -240,6 +293,12 @@ void CropStage::placeControls()
     m_picker->setGeometry(frame);
     m_subjectButton->move(frame.right() - m_subjectButton->width() - 7, frame.top() + 8);
     m_subjectButton->raise();
+    // Beside the frame when the frame is too narrow for both in its corner.
+    if (frame.width() >= 2 * m_subjectButton->width() + 24)
+        m_followButton->move(m_subjectButton->x() - m_followButton->width() - 4, frame.top() + 8);
+    else
+        m_followButton->move(frame.right() + 8, frame.top() + 8);
+    m_followButton->raise();
 }
 
 void CropStage::resizeEvent(QResizeEvent *event)
@@ -267,6 +326,8 @@ void CropStage::paintEvent(QPaintEvent *)
     }
 
     const QRectF frame = frameRect();
+    if (hasPicture() && !m_store.followPath().isEmpty())
+        paintPath(painter);
     painter.save();
     QPainterPath clip;
     clip.addRoundedRect(frame, 6, 6);
@@ -300,6 +361,97 @@ void CropStage::paintPicture(QPainter &painter)
     painter.drawPixmap(area.topLeft(), scaledPicture(area.size()));
 }
 
+void CropStage::paintPath(QPainter &painter)
+{
+    const QRectF area = pictureArea();
+    const QRectF stage = QRectF(rect()).adjusted(1, 1, -1, -1);
+    painter.save();
+    QPainterPath inside;
+    inside.addRoundedRect(stage, 11, 11);
+    painter.setClipPath(inside);
+    painter.setOpacity(0.22);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.drawImage(area, shownPicture());
+    painter.setOpacity(1);
+
+    // The window's middle over the posted part, in the picture as it lies now: the frame sits on the
+    // point of the playhead, the rest shows where the window goes before and after.
+    const MediaItem &media = *m_store.media();
+    const double from = media.trim ? media.trim->start : 0;
+    const double to = media.trim ? media.trim->end : media.duration;
+    const FocusPath &path = m_store.followPath();
+    const double picAspect = media.size.height() > 0 ? media.size.width() / media.size.height() : 1;
+    const QSizeF unit(picAspect, 1);
+    const QRectF window = cropRect(unit, aspect(m_store.ratio()), {0, 0});
+    const QSizeF share(window.width() / unit.width(), window.height() / unit.height());
+    const auto middleAt = [&](double t) {
+        const QPointF f = path.at(t);
+        return QPointF(area.left() + area.width() * (share.width() / 2 + f.x() * (1 - share.width())),
+                       area.top() + area.height() * (share.height() / 2 + f.y() * (1 - share.height())));
+    };
+    QPainterPath trail;
+    const int steps = 200;
+    double previous = from;
+    for (int i = 0; i <= steps; ++i) {
+        const double t = from + (to - from) * i / steps;
+        // A cut starts a new stretch of the line rather than drawing the jump.
+        const bool jumps = std::any_of(path.keys.cbegin(), path.keys.cend(),
+                                       [&](const FocusPath::Key &k) { return k.cut && k.time > previous && k.time <= t; });
+        if (i == 0 || jumps)
+            trail.moveTo(middleAt(t));
+        else
+            trail.lineTo(middleAt(t));
+        previous = t;
+    }
+    painter.setPen(QPen(Theme::withOpacity(T::purple2, 0.85), 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawPath(trail);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(T::purple2);
+    painter.drawEllipse(middleAt(m_store.playhead()), 4, 4);
+    painter.restore();
+}
+
+void CropStage::showMoment()
+{
+    const auto &media = m_store.media();
+    if (!media || media->kind != MediaItem::Kind::video || !m_store.following())
+        return;
+    const double at = m_store.playhead();
+    if (m_momentLoading || std::abs(at - m_momentTime) < 1e-3)
+        return;
+    m_momentLoading = true;
+    const QString file = media->url.toLocalFile();
+    const QUrl url = media->url;
+    auto *watcher = new QFutureWatcher<QImage>(this);
+    connect(watcher, &QFutureWatcher<QImage>::finished, this, [this, watcher, at, url] {
+        watcher->deleteLater();
+        m_momentLoading = false;
+        const auto &media = m_store.media();
+        if (!media || media->url != url)
+            return;
+        const QImage picture = watcher->result();
+        if (!picture.isNull()) {
+            m_moment = picture;
+            m_momentTime = at;
+            m_momentFile = url;
+            update();
+        }
+        // The playhead moved on meanwhile: the picture for where it is now.
+        if (std::abs(m_store.playhead() - at) >= 1e-3)
+            showMoment();
+    });
+    // About the stage's size: the picture is shown some 250 pixels high and twice that on a sharp screen.
+    watcher->setFuture(QtConcurrent::run([file, at] {
+        QImage picture;
+        MediaProcessor::stripFrames(file, 1, 720, [&](int, QImage frame) {
+            picture = std::move(frame);
+            return false;
+        }, std::max(0.0, at - 0.01), at + 0.01);
+        return picture;
+    }));
+}
+
 void CropStage::mousePressEvent(QMouseEvent *event)
 {
     if (event->button() == Qt::LeftButton &&
@@ -317,14 +469,14 @@ void CropStage::mouseMoveEvent(QMouseEvent *event)
         if (!m_dragStart && QLineF(QPointF(), translation).length() < dragThreshold)
             return;
         if (!m_dragStart)
-            m_dragStart = m_store.focus();
+            m_dragStart = m_store.shownFocus();
         const QRectF frame = frameRect();
         const QSizeF shown =
             pictureRect(frame.size(), QSizeF(m_store.media()->preview.size()), *m_dragStart).size();
         const QSizeF excess(std::max<qreal>(0, shown.width() - frame.width()),
                             std::max<qreal>(0, shown.height() - frame.height()));
         setCursor(Qt::ClosedHandCursor);
-        m_store.setFocus(dragFocus(*m_dragStart, translation, excess));
+        moveFocus(dragFocus(*m_dragStart, translation, excess));
         return;
     }
     updateCursor(event->position());
@@ -371,8 +523,17 @@ void CropStage::keyPressEvent(QKeyEvent *event)
         QWidget::keyPressEvent(event);
         return;
     }
-    const QPointF moved = m_store.focus() + step;
-    m_store.setFocus(QPointF(std::clamp<qreal>(moved.x(), 0, 1), std::clamp<qreal>(moved.y(), 0, 1)));
+    const QPointF moved = m_store.shownFocus() + step;
+    moveFocus(QPointF(std::clamp<qreal>(moved.x(), 0, 1), std::clamp<qreal>(moved.y(), 0, 1)));
+}
+
+// While the window follows a path, moving it moves the whole path; otherwise the one focus.
+void CropStage::moveFocus(QPointF focus)
+{
+    if (!m_store.followPath().isEmpty())
+        m_store.moveFollowPath(focus);
+    else
+        m_store.setFocus(focus);
 }
 
 void CropStage::focusInEvent(QFocusEvent *event)

@@ -6,6 +6,8 @@
 #include <QPointF>
 #include <QRectF>
 #include <QSizeF>
+#include <QImage>
+#include <QUrl>
 #include <QWidget>
 
 #include <optional>
@@ -61,6 +63,9 @@ public:
     // The picker button that fills the frame while there is no picture.
     [[nodiscard]] CropPickerButton *pickerButton() const { return m_picker; }
     [[nodiscard]] QPushButton *subjectButton() const { return m_subjectButton; }
+    [[nodiscard]] QPushButton *followButton() const { return m_followButton; }
+    // The video's picture at the playhead, once decoded; null before.
+    [[nodiscard]] const QImage &momentPicture() const { return m_moment; }
 
     [[nodiscard]] QSize sizeHint() const override;
     [[nodiscard]] QSize minimumSizeHint() const override;
@@ -90,12 +95,19 @@ private:
     void updateCursor(QPointF position);
     [[nodiscard]] qreal shownAspect() const;
     [[nodiscard]] QRectF pictureArea() const; // the picture in stage coordinates
+    [[nodiscard]] const QImage &shownPicture() const;
     [[nodiscard]] const QPixmap &scaledPicture(QSizeF displayed);
     void paintPicture(QPainter &painter);
+    // While following: the whole picture faint around the frame and the window's way through it.
+    void paintPath(QPainter &painter);
+    // Decodes the video's picture at the playhead off the main thread; one at a time, the latest wins.
+    void showMoment();
+    void moveFocus(QPointF focus);
 
     PublishStore &m_store;
     CropPickerButton *m_picker;
     QPushButton *m_subjectButton;
+    QPushButton *m_followButton;
     QVariantAnimation *m_frameAnimation;
     qreal m_aspectFrom = 1;
     qreal m_aspectTo = 1;
@@ -109,6 +121,11 @@ private:
     QPixmap m_scaled;
     qint64 m_scaledSource = 0;
     QSize m_scaledSize;
+
+    QImage m_moment;
+    QUrl m_momentFile;
+    double m_momentTime = -1;
+    bool m_momentLoading = false;
 };
 
 } // namespace lumen

@@ -4,14 +4,19 @@
 
 #include "media/MediaProcessor.h"
 #include "model/TrimRange.h"
+#include "ui/theme/LumenStyle.h"
 #include "ui/theme/Theme.h"
 
+#include <QKeyEvent>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <cmath>
+
+using namespace Qt::StringLiterals;
 
 namespace lumen {
 
@@ -145,6 +150,45 @@ void FrameStrip::handleMoved(TrimHandle *handle)
     Q_EMIT rangeEdited(start, end);
 }
 
+void FrameStrip::setPlayhead(std::optional<double> seconds)
+{
+    m_playhead = seconds;
+    // Taken by Tab only: a click on the strip moves the playhead without drawing a focus ring.
+    setFocusPolicy(seconds ? Qt::TabFocus : Qt::NoFocus);
+    setAccessibleName(seconds ? u"Wiedergabeposition"_s : QString());
+    setAccessibleDescription(seconds ? QString::number(*seconds, 'f', 1) + u" s"_s : QString());
+    update();
+}
+
+void FrameStrip::mousePressEvent(QMouseEvent *event)
+{
+    if (m_playhead && event->button() == Qt::LeftButton) {
+        Q_EMIT playheadEdited(timeAt(event->position().toPoint().x()));
+        return;
+    }
+    QWidget::mousePressEvent(event);
+}
+
+void FrameStrip::mouseMoveEvent(QMouseEvent *event)
+{
+    if (m_playhead && (event->buttons() & Qt::LeftButton)) {
+        Q_EMIT playheadEdited(timeAt(event->position().toPoint().x()));
+        return;
+    }
+    QWidget::mouseMoveEvent(event);
+}
+
+void FrameStrip::keyPressEvent(QKeyEvent *event)
+{
+    const double by = event->modifiers().testFlag(Qt::ShiftModifier) ? largePlayheadStep : playheadStep;
+    if (m_playhead && (event->key() == Qt::Key_Left || event->key() == Qt::Key_Right)) {
+        const double moved = *m_playhead + (event->key() == Qt::Key_Left ? -by : by);
+        Q_EMIT playheadEdited(std::clamp(moved, 0.0, m_duration));
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
 void FrameStrip::placeHandles()
 {
     for (auto [handle, value] : {std::pair{m_start, m_from}, std::pair{m_end, m_to}})
@@ -189,6 +233,13 @@ void FrameStrip::paintEvent(QPaintEvent *)
     painter.setPen(QPen(T::lavender, 2));
     painter.setBrush(Qt::NoBrush);
     painter.drawRect(QRectF(left, t.top() + 1, right - left, t.height() - 2));
+    if (m_playhead) {
+        const double x = xOf(*m_playhead);
+        painter.setPen(QPen(T::text, 2, Qt::SolidLine, Qt::RoundCap));
+        painter.drawLine(QPointF(x, t.top() + 3), QPointF(x, t.bottom() - 3));
+        if (hasFocus())
+            LumenStyle::drawFocusRing(painter, QRectF(t).adjusted(-2, -2, 2, 2), 8);
+    }
 }
 
 } // namespace lumen

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <optional>
+
 #include <QFuture>
 #include <QImage>
 #include <QList>
@@ -29,6 +31,12 @@ public:
     // A new video: its pictures are read afresh; the range starts whole.
     void setVideo(const QString &file, double duration);
     void setRange(double start, double end);
+    // The moment shown on the crop stage, as a line across the strip; clicking or dragging on the
+    // strip and the arrow keys move it while it shows.
+    void setPlayhead(std::optional<double> seconds);
+    [[nodiscard]] std::optional<double> playhead() const { return m_playhead; }
+    static constexpr double playheadStep = 0.5;      // seconds per arrow key
+    static constexpr double largePlayheadStep = 5.0; // with Shift
 
     [[nodiscard]] TrimHandle *startHandle() const { return m_start; }
     [[nodiscard]] TrimHandle *endHandle() const { return m_end; }
@@ -46,10 +54,15 @@ Q_SIGNALS:
     void rangeEdited(double start, double end);
     // A picture of the strip arrived.
     void pictureArrived(int index);
+    // The user moved the playhead.
+    void playheadEdited(double seconds);
 
 protected:
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     void placeHandles();
@@ -61,6 +74,7 @@ private:
     double m_duration = 0;
     double m_from = 0;
     double m_to = 0;
+    std::optional<double> m_playhead;
     QList<QImage> m_pictures;
     int m_generation = 0;
     std::shared_ptr<std::atomic_bool> m_cancel;

@@ -6,6 +6,7 @@
 #include "model/PublishStore.h"
 #include "ui/controls/SectionLabel.h"
 #include "ui/controls/WheelGuard.h"
+#include "ui/theme/Symbol.h"
 #include "ui/theme/Theme.h"
 
 #include <QDoubleSpinBox>
@@ -14,6 +15,7 @@
 #include <QLocale>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <QVariantAnimation>
 
 #include <cmath>
 
@@ -57,7 +59,18 @@ TrimSection::TrimSection(PublishStore &store, QWidget *parent)
     , m_startField(timeField(u"Anfang"_s))
     , m_endField(timeField(u"Ende"_s))
     , m_whole(Theme::makeButton(u"Ganzes Video"_s, false))
+    , m_play(new QPushButton)
+    , m_playing(new QVariantAnimation(this))
 {
+    m_play->setIcon(Theme::symbol(Symbol::play, T::text));
+    m_play->setIconSize(QSize(14, 14));
+    m_play->setCheckable(true);
+    m_play->setToolTip(u"Vorschau abspielen"_s);
+    m_play->setAccessibleName(u"Vorschau abspielen"_s);
+    m_play->setFocusPolicy(Qt::StrongFocus);
+    Theme::setButtonLook(m_play, false);
+    m_play->setFixedSize(30, 26);
+    m_playing->setEasingCurve(QEasingCurve::Linear);
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(8);
@@ -73,6 +86,7 @@ TrimSection::TrimSection(PublishStore &store, QWidget *parent)
     }
     fields->addStretch();
     fields->addWidget(m_whole);
+    fields->addWidget(m_play);
     column->addLayout(fields);
 
     connect(m_strip, &FrameStrip::rangeEdited, this, [this](double start, double end) {
@@ -92,7 +106,43 @@ TrimSection::TrimSection(PublishStore &store, QWidget *parent)
         if (const std::optional<MediaItem> &media = m_store.media())
             m_store.setTrim(0, media->duration);
     });
+    connect(m_strip, &FrameStrip::playheadEdited, this, [this](double seconds) {
+        m_playing->stop();
+        m_store.setPlayhead(seconds);
+    });
+    // Played in real time from the playhead (from the start once it reached the end) to the end.
+    connect(m_play, &QPushButton::toggled, this, [this](bool on) {
+        const std::optional<MediaItem> &media = m_store.media();
+        if (!on || !media) {
+            m_playing->stop();
+            return;
+        }
+        const double start = media->trim ? media->trim->start : 0;
+        const double end = media->trim ? media->trim->end : media->duration;
+        double from = m_store.playhead();
+        if (from < start || from >= end - 0.05)
+            from = start;
+        m_playing->setStartValue(from);
+        m_playing->setEndValue(end);
+        m_playing->setDuration(std::max(1, int(std::lround((end - from) * 1000))));
+        m_playing->start();
+    });
+    connect(m_playing, &QVariantAnimation::valueChanged, this,
+            [this](const QVariant &value) { m_store.setPlayhead(value.toDouble()); });
+    connect(m_playing, &QVariantAnimation::stateChanged, this, [this](QAbstractAnimation::State state) {
+        const QSignalBlocker quiet(m_play);
+        m_play->setChecked(state == QAbstractAnimation::Running);
+        m_play->setIcon(Theme::symbol(state == QAbstractAnimation::Running ? Symbol::pause : Symbol::play, T::text));
+        m_play->setAccessibleName(state == QAbstractAnimation::Running ? u"Vorschau anhalten"_s
+                                                                        : u"Vorschau abspielen"_s);
+        m_play->setToolTip(m_play->accessibleName());
+    });
     connect(&m_store, &PublishStore::mediaChanged, this, &TrimSection::redraw);
+    connect(&m_store, &PublishStore::followPathChanged, this, &TrimSection::redraw);
+    connect(&m_store, &PublishStore::playheadChanged, this, [this] {
+        if (m_play->isVisible())
+            m_strip->setPlayhead(m_store.playhead());
+    });
     redraw();
 }
 
@@ -125,6 +175,12 @@ void TrimSection::redraw()
     m_heading->setTrailing(media->trim ? timeText(end - start) + u" von "_s + timeText(media->duration)
                                        : timeText(media->duration));
     m_whole->setVisible(media->trim.has_value());
+    // The playhead and playing belong to a window that follows the subject: there the moment matters.
+    const bool moving = !m_store.followPath().isEmpty();
+    m_play->setVisible(moving);
+    if (!moving)
+        m_playing->stop();
+    m_strip->setPlayhead(moving ? std::optional(m_store.playhead()) : std::nullopt);
 }
 
 } // namespace lumen

@@ -5,6 +5,7 @@
 
 class QDoubleSpinBox;
 class QPushButton;
+class QVariantAnimation;
 
 namespace lumen {
 
@@ -26,6 +27,8 @@ public:
     [[nodiscard]] QDoubleSpinBox *startField() const { return m_startField; }
     [[nodiscard]] QDoubleSpinBox *endField() const { return m_endField; }
     [[nodiscard]] QPushButton *wholeButton() const { return m_whole; }
+    // Plays the posted part through on the crop stage while the window follows the subject.
+    [[nodiscard]] QPushButton *playButton() const { return m_play; }
 
     // "1:05,3" for 65.3 s; "0:09,0" for 9 s.
     [[nodiscard]] static QString timeText(double seconds);
@@ -39,6 +42,8 @@ private:
     QDoubleSpinBox *m_startField;
     QDoubleSpinBox *m_endField;
     QPushButton *m_whole;
+    QPushButton *m_play;
+    QVariantAnimation *m_playing;
     QUrl m_video; // the video the strip shows
 };
 

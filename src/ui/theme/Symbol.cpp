@@ -79,6 +79,28 @@ QPainterPath pathOf(Symbol symbol)
         }
         path.addEllipse(QPointF(8, 8), 1.8, 1.8);
         break;
+    case Symbol::follow:
+        // A frame that moves along with the point it holds.
+        path.addRoundedRect(QRectF(2.5, 4, 7, 8), 1.2, 1.2);
+        path.addEllipse(QPointF(6, 8), 1.3, 1.3);
+        path.moveTo(11, 8);
+        path.lineTo(14, 8);
+        path.moveTo(12.4, 6.2);
+        path.lineTo(14.2, 8);
+        path.lineTo(12.4, 9.8);
+        break;
+    case Symbol::play:
+        path.moveTo(5, 3.5);
+        path.lineTo(12.5, 8);
+        path.lineTo(5, 12.5);
+        path.closeSubpath();
+        break;
+    case Symbol::pause:
+        path.moveTo(5.5, 3.5);
+        path.lineTo(5.5, 12.5);
+        path.moveTo(10.5, 3.5);
+        path.lineTo(10.5, 12.5);
+        break;
     }
     return path;
 }
