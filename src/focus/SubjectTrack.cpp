@@ -7,46 +7,57 @@
 #include <array>
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 
 namespace lumen {
 
 namespace {
 
-// A picture's look at a glance: its brightness as 16 × 9 cells and as a histogram of 16 bins.
-struct Glance
-{
-    std::array<int, 16 * 9> cells{};
-    std::array<double, 16> histogram{};
-};
+// A picture's look at a glance: its brightness as 16 × 9 cells, less their mean, so a change of
+// exposure alone does not count.
+constexpr int across = 16;
+constexpr int down = 9;
+using Glance = std::array<double, across * down>;
 
 Glance glanceAt(const QImage &picture)
 {
-    Glance g;
+    Glance g{};
     const QImage small = picture.convertToFormat(QImage::Format_Grayscale8)
-                             .scaled(16, 9, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    for (int y = 0; y < 9; ++y) {
+                             .scaled(across, down, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    double mean = 0;
+    for (int y = 0; y < down; ++y) {
         const uchar *row = small.constScanLine(y);
-        for (int x = 0; x < 16; ++x) {
-            g.cells[size_t(y * 16 + x)] = row[x];
-            g.histogram[size_t(row[x] / 16)] += 1.0 / (16 * 9);
+        for (int x = 0; x < across; ++x) {
+            g[size_t(y * across + x)] = row[x];
+            mean += row[x];
         }
     }
+    mean /= double(g.size());
+    for (double &cell : g)
+        cell -= mean;
     return g;
 }
 
-// A new scene changes both where things are and what tones the picture has; a pan or a walk changes
-// the first, a light switched on mostly the second.
+// A new scene differs however the two glances are laid over each other; a pan or a walk differs
+// little once they are shifted by the way the camera went. A tenth of the range apart in the best
+// alignment tells them apart with a wide margin (a walk or a pan some 5, a cut some 45).
 bool isCut(const Glance &before, const Glance &after)
 {
-    double cells = 0;
-    for (size_t i = 0; i < before.cells.size(); ++i)
-        cells += std::abs(before.cells[i] - after.cells[i]);
-    cells /= double(before.cells.size());
-    double tones = 0;
-    for (size_t i = 0; i < before.histogram.size(); ++i)
-        tones += std::abs(before.histogram[i] - after.histogram[i]);
-    tones /= 2;
-    return cells > 30 && tones > 0.3;
+    double best = std::numeric_limits<double>::max();
+    for (int dy = -1; dy <= 1; ++dy) {
+        for (int dx = -3; dx <= 3; ++dx) {
+            double sum = 0;
+            int cells = 0;
+            for (int y = std::max(0, -dy); y < std::min(down, down - dy); ++y) {
+                for (int x = std::max(0, -dx); x < std::min(across, across - dx); ++x) {
+                    sum += std::abs(before[size_t(y * across + x)] - after[size_t((y + dy) * across + x + dx)]);
+                    ++cells;
+                }
+            }
+            best = std::min(best, sum / cells);
+        }
+    }
+    return best > 25;
 }
 
 } // namespace
