@@ -80,32 +80,37 @@ QCoro::Task<std::shared_ptr<const SubjectTrack>> PublishStore::trackOfMedia()
     co_return kept;
 }
 
+// Every local lives in the function's outermost scope and nothing temporary is awaited: GCC 12 destroys
+// an inner block's locals and an awaited expression's temporaries twice.
 QCoro::Task<> PublishStore::findSubject()
 {
     if (!m_media || m_subjectSearch)
         co_return;
     const MediaItem media = *m_media;
+    const QString file = media.url.toLocalFile();
+    const Ratio ratio = m_ratio;
     QPointer<PublishStore> self(this);
     std::optional<FocusFinder::Result> found;
+    std::shared_ptr<const SubjectTrack> track;
+    auto stop = std::make_shared<std::atomic_bool>(false);
+    QFuture<FocusFinder::Result> searching;
     if (media.kind == MediaItem::Kind::video) {
-        const std::shared_ptr<const SubjectTrack> track = co_await trackOfMedia();
+        track = co_await trackOfMedia();
         if (!self || !track)
             co_return;
         found = FocusFinder::forTrack(media.trim ? track->part(media.trim->start, media.trim->end) : *track, m_ratio);
     } else {
-        auto stop = std::make_shared<std::atomic_bool>(false);
         m_subjectSearch = stop;
         report(u"Motiv wird gesucht …"_s, StatusKind::info);
         Q_EMIT changed();
-        const QString file = media.url.toLocalFile();
-        const Ratio ratio = m_ratio;
-        found = co_await QtConcurrent::run([=] { return FocusFinder::forPicture(file, ratio); });
+        searching = QtConcurrent::run([file, ratio] { return FocusFinder::forPicture(file, ratio); });
+        found = co_await searching;
         if (!self)
             co_return;
         if (m_subjectSearch == stop)
             m_subjectSearch.reset();
         Q_EMIT changed();
-        // Stopped, or the medium or the format changed meanwhile: what was found is for another crop.
+        // Stopped, or the format changed meanwhile: what was found is for another crop.
         if (stop->load() || m_ratio != ratio)
             co_return;
     }

@@ -198,6 +198,32 @@ void TestLumenTool::focus()
 
     out = run({u"focus"_s, test::imageFixture(u"tool-white.png"_s, wide)});
     QCOMPARE(out.exitCode, 1); // no format
+
+    // --follow: the path of a video whose face jumps from the left to the right half way, as a list of
+    // times and points that ends on the right; a portrait video in 9:16 has none, and says why.
+    const QString background = test::realFile(u"images/orientation/Landscape_1.jpg"_s);
+    const QString video = test::ffmpegFixture(
+        u"tool-face-crosses.mp4"_s,
+        {u"-loop"_s, u"1"_s, u"-i"_s, background, u"-loop"_s, u"1"_s, u"-i"_s, faceFile, u"-filter_complex"_s,
+         u"[0]scale=640:360,setsar=1[bg];[1]scale=120:120[f];[bg][f]overlay=x='if(lt(t,2),20,500)':y=100,format=yuv420p"_s,
+         u"-t"_s, u"6"_s, u"-r"_s, u"25"_s, u"-g"_s, u"12"_s, u"-c:v"_s, u"libx264"_s, u"-preset"_s, u"ultrafast"_s});
+    out = run({u"focus"_s, video, u"--ratio"_s, u"9:16"_s, u"--follow"_s});
+    QCOMPARE(out.exitCode, 0);
+    const QJsonArray path = out.json[u"path"_s].toArray();
+    QVERIFY(path.size() >= 2);
+    QCOMPARE(path.first()[u"t"_s].toDouble(), 0.0);
+    QVERIFY(path.first()[u"x"_s].toDouble() < 0.1);
+    QVERIFY(path.last()[u"x"_s].toDouble() > 0.9);
+    QCOMPARE(path.last()[u"y"_s].toDouble(), 0.5);
+    const QString portrait = test::ffmpegFixture(
+        u"tool-portrait.mp4"_s, {u"-f"_s, u"lavfi"_s, u"-i"_s, u"testsrc2=size=360x640:rate=25:duration=2"_s,
+                                 u"-c:v"_s, u"libx264"_s, u"-preset"_s, u"ultrafast"_s});
+    out = run({u"focus"_s, portrait, u"--ratio"_s, u"9:16"_s, u"--follow"_s});
+    QCOMPARE(out.exitCode, 0);
+    QVERIFY(out.json[u"path"_s].toArray().isEmpty());
+    QCOMPARE(out.json[u"sentence"_s].toString(), u"Nichts zu folgen: Das Video hat schon dieses Format."_s);
+    out = run({u"focus"_s, test::imageFixture(u"tool-white.png"_s, wide), u"--ratio"_s, u"9:16"_s, u"--follow"_s});
+    QCOMPARE(out.exitCode, 1); // a picture has no path
 }
 
 void TestLumenTool::accounts()
@@ -356,6 +382,11 @@ void TestLumenTool::exportVideo()
     const QJsonArray streams = test::ffprobe(written)[u"streams"_s].toArray();
     QCOMPARE(streams.size(), 1); // no sound in mode none
     QCOMPARE(streams.first()[u"width"_s].toInt(), 1080);
+    // Following the subject (the export's window checked picture by picture elsewhere).
+    out = run({u"export-video"_s, source, u"--ratio"_s, u"1:1"_s, u"--follow"_s, u"--music"_s, u"none"_s,
+               u"--out-dir"_s, outDir});
+    QCOMPARE(out.exitCode, 0);
+    QCOMPARE(test::ffprobe(out.json[u"path"_s].toString())[u"streams"_s][0][u"height"_s].toInt(), 1080);
 
     out = run({u"export-video"_s, source, u"--ratio"_s, u"1:1"_s, u"--music"_s, u"loud"_s});
     QCOMPARE(out.exitCode, 1);

@@ -17,6 +17,8 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QElapsedTimer>
+#include <QThreadPool>
 
 #include <memory>
 
@@ -216,6 +218,124 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(store->status(), u"Motiv gefunden: Gesicht."_s, 10000);
         QVERIFY(store->focus().x() > 0.9);
         QVERIFY(!store->findingSubject());
+    }
+
+    // "Motiv folgen" on a video whose face crosses from left to right: the switch tracks it off the
+    // main thread, the stage's frame follows the playhead along the path, a drag moves the whole path,
+    // another format needs no new analysis, and switching off brings the one focus back.
+    void followingTheSubject()
+    {
+        const QString face = test::realFile(u"images/face_astronaut_nasa_512x512.png"_s);
+        const QString background = test::realFile(u"images/orientation/Landscape_1.jpg"_s);
+        if (face.isEmpty() || background.isEmpty())
+            QSKIP("the real media files (../shared/testdata) are not on this machine");
+        const QString file = test::ffmpegFixture(
+            u"stage-face-crosses.mp4"_s,
+            {u"-loop"_s, u"1"_s, u"-i"_s, background, u"-loop"_s, u"1"_s, u"-i"_s, face, u"-filter_complex"_s,
+             u"[0]scale=640:360,setsar=1[bg];[1]scale=130:130[f];"
+             u"[bg][f]overlay=x='20+min(max(t-1,0),3)*160':y=100,format=yuv420p"_s,
+             u"-t"_s, u"6"_s, u"-r"_s, u"25"_s, u"-g"_s, u"12"_s, u"-c:v"_s, u"libx264"_s, u"-preset"_s,
+             u"ultrafast"_s});
+        QVERIFY(!file.isEmpty());
+        MediaItem video = pictureOf(QSize(640, 360));
+        video.url = QUrl::fromLocalFile(file);
+        video.kind = MediaItem::Kind::video;
+        video.duration = 6;
+        store->setRatio(Ratio::portrait);
+        store->setMedia(video);
+        stage->show();
+        QVERIFY(QTest::qWaitForWindowExposed(stage.get()));
+        QPushButton *follow = stage->followButton();
+        QVERIFY(follow->isVisible() && follow->isEnabled() && !follow->isChecked());
+        QCOMPARE(follow->accessibleName(), u"Motiv folgen"_s);
+        QCOMPARE(follow->toolTip(), u"Motiv folgen"_s);
+
+        follow->setFocus();
+        QTest::keyClick(follow, Qt::Key_Space);
+        QVERIFY(store->following());
+        QVERIFY(store->findingSubject());
+        QVERIFY(!follow->isEnabled() && !stage->subjectButton()->isEnabled()); // one search at a time
+        QTRY_COMPARE_WITH_TIMEOUT(store->status(), u"Der Ausschnitt folgt dem Motiv."_s, 20000);
+        QVERIFY(follow->isChecked() && follow->isEnabled());
+        const FocusPath path = store->followPath();
+        QVERIFY(!path.isEmpty());
+        QVERIFY(path.at(0).x() < 0.2);
+        QVERIFY(path.at(6).x() > 0.8);
+
+        // The frame shows the path's window at the playhead, and the picture of that moment.
+        store->setPlayhead(5.5);
+        QCOMPARE(store->shownFocus(), path.at(5.5));
+        QCOMPARE(stage->accessibleName(), CropStage::accessibleNameFor(path.at(5.5)));
+        QTRY_VERIFY_WITH_TIMEOUT(!stage->momentPicture().isNull(), 10000);
+        QCOMPARE(stage->momentPicture().width() * 9, stage->momentPicture().height() * 16);
+
+        // A drag moves the whole path by what it moved the window at the playhead.
+        store->setPlayhead(0);
+        const QPointF before = store->shownFocus();
+        const QPoint from(300, 125);
+        QTest::mousePress(stage.get(), Qt::LeftButton, {}, from);
+        QTest::mouseMove(stage.get(), from - QPoint(20, 0));
+        QTest::mouseMove(stage.get(), from - QPoint(60, 0));
+        QTest::mouseRelease(stage.get(), Qt::LeftButton, {}, from - QPoint(60, 0));
+        const double moved = store->shownFocus().x() - before.x();
+        QVERIFY(moved > 0.05);
+        QCOMPARE(store->focus(), QPointF(0.5, 0.5)); // the fixed focus stays as it was
+        QVERIFY(std::abs(store->followPath().at(3).x() - std::min(1.0, path.at(3).x() + moved)) < 1e-9);
+
+        // Another format: a new path from the same analysis, at once.
+        store->setRatio(Ratio::square);
+        QVERIFY(!store->findingSubject());
+        QVERIFY(!store->followPath().isEmpty());
+        QVERIFY(store->followPath() != path);
+
+        // Off: the one focus again, and nothing moves.
+        QTest::keyClick(follow, Qt::Key_Space);
+        QVERIFY(!store->following());
+        QVERIFY(store->followPath().isEmpty());
+        QCOMPARE(store->shownFocus(), store->focus());
+
+        // A portrait video in 9:16 has nothing to follow, and the switch says so.
+        store->setRatio(Ratio::portrait);
+        MediaItem upright = video;
+        upright.url = QUrl::fromLocalFile(u"/tmp/upright.mp4"_s);
+        upright.size = QSizeF(360, 640);
+        store->setMedia(upright);
+        QVERIFY(follow->isVisible());
+        QVERIFY(!follow->isEnabled());
+        QCOMPARE(follow->accessibleDescription(), u"Nichts zu folgen: Das Video hat schon dieses Format."_s);
+        QVERIFY(follow->toolTip().endsWith(u"Nichts zu folgen: Das Video hat schon dieses Format."_s));
+    }
+
+    // Loading another file stops the analysis; what it had found is not kept for the old file.
+    void anotherFileStopsTheAnalysis()
+    {
+        const QString file = test::ffmpegFixture(
+            u"stage-long.mp4"_s, {u"-f"_s, u"lavfi"_s, u"-i"_s, u"testsrc2=size=640x360:rate=25:duration=60"_s,
+                                  u"-g"_s, u"12"_s, u"-c:v"_s, u"libx264"_s, u"-preset"_s, u"ultrafast"_s});
+        QVERIFY(!file.isEmpty());
+        MediaItem video = pictureOf(QSize(640, 360));
+        video.url = QUrl::fromLocalFile(file);
+        video.kind = MediaItem::Kind::video;
+        video.duration = 60;
+        store->setRatio(Ratio::portrait);
+        store->setMedia(video);
+        store->setFollowing(true);
+        QVERIFY(store->findingSubject());
+        QTRY_VERIFY_WITH_TIMEOUT(store->status().startsWith(u"Motiv wird verfolgt"_s), 5000);
+        store->setMedia(pictureOf(QSize(400, 300)));
+        QTRY_VERIFY_WITH_TIMEOUT(!store->findingSubject(), 5000);
+        store->setMedia(video);
+        QVERIFY(!store->following()); // the switch belongs to the medium
+        QVERIFY(store->followPath().isEmpty());
+        store->setFollowing(true);
+        QVERIFY(store->findingSubject()); // analysed afresh
+        // The window closing (the store going) stops it too, without waiting for the end.
+        QElapsedTimer clock;
+        clock.start();
+        stage.reset();
+        store.reset();
+        QThreadPool::globalInstance()->waitForDone();
+        QVERIFY2(clock.elapsed() < 3000, qPrintable(QString::number(clock.elapsed())));
     }
 
     void draggingMovesTheFocus()
