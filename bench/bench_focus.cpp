@@ -1,13 +1,18 @@
-// Finding the subject: a 12-megapixel photo (target under 150 ms), and the fixed focus of a 1080p
-// H.264 and a 4K HEVC video (target under 10 % of the video's length on this machine). The first
-// search of a thread reads the face model; it is counted separately.
+// Finding the subject: a 12-megapixel photo (target under 150 ms); the subject tracked through a 1080p
+// H.264 and a 4K HEVC video as phones film them, with a keyframe every second (target under 10 % of the
+// video's length on this machine), and through a 1080p video with a keyframe only every ten seconds,
+// where the pictures between are decoded too; the path worked out from a track; and the export of a
+// 1080p clip to 9:16 with the followed path against the same export with a fixed focus (target: no
+// more than 3 % slower). The first search of a thread reads the face model; it is counted separately.
 //
-//   bench_focus [SECONDS]      (length of the generated videos, default 60)
+//   bench_focus [SECONDS] [EXPORT_SECONDS]   (lengths of the generated videos, default 60 and 20)
+#include "focus/CameraPath.h"
 #include "focus/FocusFinder.h"
 #include "focus/SubjectFinder.h"
 #include "media/MediaProcessor.h"
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
@@ -49,6 +54,7 @@ int main(int argc, char *argv[])
 {
     QGuiApplication app(argc, argv);
     const double seconds = argc > 1 ? QString::fromLocal8Bit(argv[1]).toDouble() : 60;
+    const double exportSeconds = argc > 2 ? QString::fromLocal8Bit(argv[2]).toDouble() : 20;
     const QString testdata = QStringLiteral(LUMEN_TESTDATA_DIR);
     const QString face = testdata + u"/images/face_astronaut_nasa_512x512.png"_s;
     const QString background = testdata + u"/images/orientation/Landscape_1.jpg"_s;
@@ -87,22 +93,62 @@ int main(int argc, char *argv[])
     };
     const QList<Source> sources{
         {u"1080p H.264"_s, u"1920:1080"_s, u"400:400"_s,
-         {u"-c:v"_s, u"libx264"_s, u"-preset"_s, u"veryfast"_s, u"-g"_s, u"60"_s}},
+         {u"-c:v"_s, u"libx264"_s, u"-preset"_s, u"veryfast"_s, u"-g"_s, u"30"_s}},
         {u"4K HEVC"_s, u"3840:2160"_s, u"800:800"_s,
-         {u"-c:v"_s, u"libx265"_s, u"-preset"_s, u"ultrafast"_s, u"-x265-params"_s, u"keyint=60:log-level=error"_s}},
+         {u"-c:v"_s, u"libx265"_s, u"-preset"_s, u"ultrafast"_s, u"-x265-params"_s, u"keyint=30:log-level=error"_s}},
+        {u"1080p H.264, keyframe every 10 s"_s, u"1920:1080"_s, u"400:400"_s,
+         {u"-c:v"_s, u"libx264"_s, u"-preset"_s, u"veryfast"_s, u"-g"_s, u"300"_s}},
     };
     for (const Source &s : sources) {
-        const QString file = dir.filePath(s.name.simplified().replace(u' ', u'-') + u".mp4"_s);
+        const QString file = dir.filePath(QString(s.name).remove(u',').replace(u' ', u'-') + u".mp4"_s);
         std::printf("generating %.0f s of %s …\n", seconds, qPrintable(s.name));
         if (!generate(QStringList{u"-loop"_s, u"1"_s, u"-i"_s, background, u"-loop"_s, u"1"_s, u"-i"_s, face,
                                   u"-filter_complex"_s, filter.arg(s.size, s.faceSize), u"-t"_s,
                                   QString::number(seconds), u"-r"_s, u"30"_s} +
                       s.codec + QStringList{file}))
             return 1;
-        std::optional<FocusFinder::Result> found;
-        const double ms = medianMs(3, [&] { found = FocusFinder::forVideo(file, Ratio::portrait, std::nullopt); });
-        std::printf("  %s, %.0f s: focus found in %.0f ms = %.1f %% of its length (target < 10 %%); %s\n",
-                    qPrintable(s.name), seconds, ms, ms / (seconds * 10), found ? qPrintable(found->sentence()) : "");
+        std::optional<SubjectTrack> track;
+        const double ms = medianMs(3, [&] { track = SubjectTrack::analyse(file, 0, 0); });
+        if (!track)
+            return 1;
+        const FocusFinder::Result found = FocusFinder::forTrack(*track, Ratio::portrait);
+        FocusPath path;
+        const double pathMs = medianMs(9, [&] { path = CameraPath::follow(*track, Ratio::portrait, {0.5, 0.5}); });
+        std::printf("  %s, %.0f s: subject tracked in %.0f ms = %.1f %% of its length (target < 10 %%), %lld samples; "
+                    "%s\n  fixed focus from it and the followed path (%lld keys) in %.2f ms\n",
+                    qPrintable(s.name), seconds, ms, ms / (seconds * 10), qlonglong(track->samples.size()),
+                    qPrintable(found.sentence()), qlonglong(path.keys.size()), pathMs);
     }
+
+    // The export with the path against the export with a fixed focus, alternately, on the same clip.
+    const QString clip = dir.filePath(u"export-1080p.mp4"_s);
+    std::printf("generating %.0f s of 1080p H.264 for the export …\n", exportSeconds);
+    if (!generate(QStringList{u"-loop"_s, u"1"_s, u"-i"_s, background, u"-loop"_s, u"1"_s, u"-i"_s, face,
+                              u"-filter_complex"_s, filter.arg(u"1920:1080"_s, u"400:400"_s), u"-t"_s,
+                              QString::number(exportSeconds), u"-r"_s, u"30"_s, u"-c:v"_s, u"libx264"_s,
+                              u"-preset"_s, u"veryfast"_s, u"-g"_s, u"30"_s, clip}))
+        return 1;
+    const std::optional<SubjectTrack> clipTrack = SubjectTrack::analyse(clip, 0, 0);
+    if (!clipTrack)
+        return 1;
+    const FocusPath clipPath = CameraPath::follow(*clipTrack, Ratio::portrait, {0.5, 0.5});
+    QList<double> fixedMs, followedMs;
+    for (int run = 0; run < 3; ++run) {
+        for (const bool follow : {false, true}) {
+            QElapsedTimer t;
+            t.start();
+            const QString out = MediaProcessor::exportVideo(clip, Ratio::portrait, {0.5, 0.5}, MusicMode::none,
+                                                            std::nullopt, 0, 0, {}, dir.path(), std::nullopt,
+                                                            follow ? clipPath : FocusPath());
+            (follow ? followedMs : fixedMs).append(double(t.nsecsElapsed()) / 1e6);
+            QFile::remove(out);
+        }
+    }
+    std::sort(fixedMs.begin(), fixedMs.end());
+    std::sort(followedMs.begin(), followedMs.end());
+    const double fixed = fixedMs.at(1), followed = followedMs.at(1);
+    std::printf("export of %.0f s 1080p to 9:16 (%lld path keys): fixed focus %.0f ms, followed path %.0f ms "
+                "(%+.1f %%, target ≤ +3 %%)\n",
+                exportSeconds, qlonglong(clipPath.keys.size()), fixed, followed, (followed / fixed - 1) * 100);
     return 0;
 }
