@@ -1,5 +1,5 @@
-// Finding the subject: a 12-megapixel photo (target under 150 ms); the subject tracked through a 1080p
-// H.264 and a 4K HEVC video as phones film them, with a keyframe every second (target under 10 % of the
+// Finding the subject: a 12-megapixel photo (target under 150 ms); the subject (a face a twelfth of
+// the width) tracked through a 1080p H.264 and a 4K HEVC video as phones film them, with a keyframe every second (target under 10 % of the
 // video's length on this machine), and through a 1080p video with a keyframe only every ten seconds,
 // where the pictures between are decoded too; the path worked out from a track; and the export of a
 // 1080p clip to 9:16 with the followed path against the same export with a fixed focus (target: no
@@ -92,11 +92,11 @@ int main(int argc, char *argv[])
         QStringList codec;
     };
     const QList<Source> sources{
-        {u"1080p H.264"_s, u"1920:1080"_s, u"400:400"_s,
+        {u"1080p H.264"_s, u"1920:1080"_s, u"640:640"_s,
          {u"-c:v"_s, u"libx264"_s, u"-preset"_s, u"veryfast"_s, u"-g"_s, u"30"_s}},
-        {u"4K HEVC"_s, u"3840:2160"_s, u"800:800"_s,
+        {u"4K HEVC"_s, u"3840:2160"_s, u"1280:1280"_s,
          {u"-c:v"_s, u"libx265"_s, u"-preset"_s, u"ultrafast"_s, u"-x265-params"_s, u"keyint=30:log-level=error"_s}},
-        {u"1080p H.264, keyframe every 10 s"_s, u"1920:1080"_s, u"400:400"_s,
+        {u"1080p H.264, keyframe every 10 s"_s, u"1920:1080"_s, u"640:640"_s,
          {u"-c:v"_s, u"libx264"_s, u"-preset"_s, u"veryfast"_s, u"-g"_s, u"300"_s}},
     };
     for (const Source &s : sources) {
@@ -121,10 +121,13 @@ int main(int argc, char *argv[])
     }
 
     // The export with the path against the export with a fixed focus, alternately, on the same clip.
+    // The clip has a phone sensor's grain: on a noiseless still background the encoder would find a
+    // fixed window almost free and a moving one not, which measures the picture, not the path.
     const QString clip = dir.filePath(u"export-1080p.mp4"_s);
-    std::printf("generating %.0f s of 1080p H.264 for the export …\n", exportSeconds);
+    std::printf("generating %.0f s of 1080p H.264 with sensor grain for the export …\n", exportSeconds);
+    const QString grainy = QString(filter).replace(u",format=yuv420p"_s, u",noise=alls=6:allf=t,format=yuv420p"_s);
     if (!generate(QStringList{u"-loop"_s, u"1"_s, u"-i"_s, background, u"-loop"_s, u"1"_s, u"-i"_s, face,
-                              u"-filter_complex"_s, filter.arg(u"1920:1080"_s, u"400:400"_s), u"-t"_s,
+                              u"-filter_complex"_s, grainy.arg(u"1920:1080"_s, u"640:640"_s), u"-t"_s,
                               QString::number(exportSeconds), u"-r"_s, u"30"_s, u"-c:v"_s, u"libx264"_s,
                               u"-preset"_s, u"veryfast"_s, u"-g"_s, u"30"_s, clip}))
         return 1;

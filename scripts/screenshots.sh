@@ -33,6 +33,11 @@ if [ -f "$landscape" ] && [ -f "$portrait" ]; then
   face="$face_dir/Wasserfall mit Astronautin.jpg"
   vips insert "$landscape" "$portrait" "$face" 1180 420
   trap 'rm -rf "$sandbox" "$long_video" "$face_dir"' EXIT
+  # The same face walking through the landscape, for the crop window that follows it.
+  walk="$face_dir/Astronautin geht.mp4"
+  ffmpeg -v error -y -loop 1 -i "$landscape" -loop 1 -i "$portrait" -filter_complex \
+    "[0]scale=1280:720,setsar=1[bg];[1]scale=220:220[f];[bg][f]overlay=x='40+min(max(t-1,0),5)*200':y=200,format=yuv420p" \
+    -t 8 -r 30 -g 30 -c:v libx264 -preset veryfast "$walk"
 fi
 for scale in 1 2; do
   rm -rf "$sandbox"/*
@@ -42,5 +47,6 @@ for scale in 1 2; do
     XDG_DATA_HOME="$sandbox/data" XDG_RUNTIME_DIR="$sandbox/runtime" \
     QT_QPA_PLATFORM=offscreen QT_SCALE_FACTOR="$scale" LUMEN_REDUCE_MOTION=0 LUMEN_SCREENSHOT_MEDIA="$photo" \
     LUMEN_SCREENSHOT_VIDEO="$video" LUMEN_SCREENSHOT_LONG_VIDEO="$long_video" LUMEN_SCREENSHOT_FACE="$face" \
+    LUMEN_SCREENSHOT_WALK="${walk:-}" \
     "$build/tools/lumen-screenshots" "$out" "@${scale}x"
 done

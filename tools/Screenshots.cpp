@@ -277,6 +277,26 @@ int main(int argc, char *argv[])
         settle();
         ok = save(shot(window), dir, u"subject"_s, suffix) && ok;
     }
+    // The crop window following the face as it walks: the path through the picture, the moment at
+    // the playhead, and the playhead on the strip.
+    const QString walk = qEnvironmentVariable("LUMEN_SCREENSHOT_WALK");
+    if (!walk.isEmpty()) {
+        store.setMedia(std::nullopt);
+        store.load(QUrl::fromLocalFile(walk));
+        for (int i = 0; i < 200 && !store.media(); ++i)
+            settle();
+        store.setPostType(PostType::reel);
+        store.setFollowing(true);
+        for (int i = 0; i < 400 && store.status() != u"Der Ausschnitt folgt dem Motiv."_s; ++i)
+            settle();
+        store.setPlayhead(4.0);
+        for (int i = 0; i < 40; ++i)
+            settle();
+        window.mainView()->scrollArea()->verticalScrollBar()->setValue(0);
+        settle();
+        ok = save(shot(window), dir, u"follow"_s, suffix) && ok;
+        store.setFollowing(false);
+    }
     // From here on a post that can really be sent: a phone video, channels that are connected and
     // take it, the keys set, and no warning standing — as the window allows a confirmation and a run.
     const QString video = qEnvironmentVariable("LUMEN_SCREENSHOT_VIDEO");

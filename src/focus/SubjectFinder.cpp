@@ -39,8 +39,9 @@ struct SubjectFinder::Model
     cv::CascadeClassifier faces;
 };
 
-SubjectFinder::SubjectFinder()
+SubjectFinder::SubjectFinder(double sizeStep)
     : m_model(std::make_unique<Model>())
+    , m_sizeStep(sizeStep)
 {
     // Reading the model costs more than looking at a picture with it: each thread reads it once and
     // every finder on that thread starts from a copy (the classifier shares the loaded data).
@@ -93,7 +94,7 @@ QList<Subject> SubjectFinder::faces(const QImage &picture, Search search) const
         if (shrink > 1)
             cv::resize(g, scaled, cv::Size(g.cols / shrink, g.rows / shrink), 0, 0, cv::INTER_AREA);
         std::vector<cv::Rect> boxes;
-        m_model->faces.detectMultiScale(scaled, boxes, 1.1, 5, 0, cv::Size(smallest, smallest));
+        m_model->faces.detectMultiScale(scaled, boxes, m_sizeStep, 5, 0, cv::Size(smallest, smallest));
         std::vector<cv::Rect> faces;
         for (const cv::Rect &b : boxes) {
             const cv::Rect full(b.x * shrink, b.y * shrink, b.width * shrink, b.height * shrink);

@@ -29,7 +29,10 @@ struct Subject
 class SubjectFinder
 {
 public:
-    SubjectFinder();
+    // How much larger each size of face looked for is than the one before: 1.1 misses almost nothing;
+    // 1.2 looks at half as many sizes, for the many pictures of a video, where a face missed in one
+    // picture is found in the next.
+    explicit SubjectFinder(double sizeStep = 1.1);
     ~SubjectFinder();
     SubjectFinder(const SubjectFinder &) = delete;
     SubjectFinder &operator=(const SubjectFinder &) = delete;
@@ -50,6 +53,7 @@ public:
 private:
     struct Model;
     std::unique_ptr<Model> m_model;
+    double m_sizeStep;
 };
 
 } // namespace lumen

@@ -3,10 +3,14 @@
 #include "media/MediaProcessor.h"
 
 #include <QImage>
+#include <QThread>
+#include <QThreadPool>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <array>
 #include <cmath>
 #include <cstdlib>
+#include <deque>
 #include <limits>
 
 namespace lumen {
@@ -81,25 +85,50 @@ std::optional<SubjectTrack> SubjectTrack::analyse(const QString &file, double fr
     SubjectTrack track;
     track.from = from;
     track.to = from + std::max(0.0, length);
-    const SubjectFinder finder;
+    // Looking at a picture costs several times its decoding: the pictures are looked at on every core
+    // while the next ones are decoded, a few ahead at most.
+    struct Look
+    {
+        std::optional<Subject> subject;
+        Glance glance{};
+    };
+    QThreadPool lookers;
+    lookers.setMaxThreadCount(std::max(1, QThread::idealThreadCount()));
+    const int ahead = 2 * lookers.maxThreadCount();
+    std::deque<std::pair<double, QFuture<std::optional<Look>>>> pending;
     std::optional<Glance> last;
     bool stopped = false;
-    MediaProcessor::sampleFrames(file, from, track.to, step, box, [&](double time, QImage picture) {
+    const auto takeOldest = [&] {
+        const auto [time, looking] = pending.front();
+        const std::optional<Look> look = looking.result();
+        pending.pop_front();
         Sample sample{time, std::nullopt, false};
-        if (!picture.isNull()) {
-            track.picture = QSizeF(picture.size());
-            sample.subject = finder.find(picture);
-            Glance glance = glanceAt(picture);
-            sample.cut = last && isCut(*last, glance);
-            last = glance;
+        if (look) {
+            sample.subject = look->subject;
+            sample.cut = last && isCut(*last, look->glance);
+            last = look->glance;
         }
         track.samples.append(sample);
+    };
+    MediaProcessor::sampleFrames(file, from, track.to, step, box, [&](double time, QImage picture) {
+        if (!picture.isNull())
+            track.picture = QSizeF(picture.size());
+        pending.emplace_back(time, QtConcurrent::run(&lookers, [picture = std::move(picture)]() -> std::optional<Look> {
+            if (picture.isNull())
+                return std::nullopt;
+            thread_local const SubjectFinder finder;
+            return Look{finder.find(picture), glanceAt(picture)};
+        }));
+        while (int(pending.size()) > ahead)
+            takeOldest();
         if (progress && !progress(length > 0 ? std::clamp((time - from) / length, 0.0, 1.0) : 0)) {
             stopped = true;
             return false;
         }
         return true;
     });
+    while (!pending.empty())
+        takeOldest();
     if (stopped || track.samples.isEmpty() || track.picture.isEmpty())
         return std::nullopt;
     return track;

@@ -280,7 +280,7 @@ void sampleFrames(const QString &file, double from, double to, double step, int 
             const bool wanted = t + slack >= next || (keyframesOnly && next == start && t > start - 2 * step);
             if (wanted) {
                 const QImage picture =
-                    uprightPicture(frame.get(), stored, orientation, box, SWS_AREA);
+                    uprightPicture(frame.get(), stored, orientation, box, SWS_FAST_BILINEAR);
                 const double at = std::max(t, start);
                 if (!deliver(at, picture))
                     return;
