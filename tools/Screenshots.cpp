@@ -292,7 +292,8 @@ int main(int argc, char *argv[])
         store.setPlayhead(4.0);
         for (int i = 0; i < 40; ++i)
             settle();
-        window.mainView()->scrollArea()->verticalScrollBar()->setValue(0);
+        // The stage and, below it, the strip with the playhead.
+        window.mainView()->scrollArea()->verticalScrollBar()->setValue(260);
         settle();
         ok = save(shot(window), dir, u"follow"_s, suffix) && ok;
         store.setFollowing(false);

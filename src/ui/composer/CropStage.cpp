@@ -229,6 +229,9 @@ void CropStage::syncState()
     m_followButton->setVisible(video);
     m_followButton->setEnabled(idle && m_store.canFollow());
     m_followButton->setChecked(m_store.following());
+    // On, it wears the accent: the window moves by itself until it is switched off.
+    if (m_followButton->property(LumenStyle::primaryProperty).toBool() != m_store.following())
+        Theme::setButtonLook(m_followButton, m_store.following());
     const QString followTip = !video || m_store.canFollow() ? u"Motiv folgen"_s
                                                             : u"Motiv folgen – "_s + CameraPath::nothingToFollow();
     m_followButton->setToolTip(followTip);
