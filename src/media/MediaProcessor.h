@@ -78,6 +78,11 @@ void stripFrames(const QString &file, int count, int box, const std::function<bo
 void sampleFrames(const QString &file, double from, double to, double step, int box,
                   const std::function<bool(double, QImage)> &deliver);
 
+// Thrown by an export's progress callback to stop it: the export returns at once by this exception and
+// leaves no file behind.
+struct ExportCancelled
+{};
+
 // Turns the video upright, crops it around the focus to the format, scales it to exactly the format's
 // size at a standard constant frame rate and gives it its sound by the music mode: the original, none,
 // or the music looped under the original at the two gains (0…1), fading out at the end. Writes an MP4

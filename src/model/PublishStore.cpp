@@ -1,5 +1,8 @@
 #include "PublishStore.h"
 
+#include "media/ExportInputs.h"
+#include "publishing/AheadExport.h"
+
 #include "UserDefaults.h"
 
 using namespace Qt::StringLiterals;
@@ -13,6 +16,16 @@ PublishStore::PublishStore(Services services, QObject *parent)
     m_channels = ChannelSet(EnumCases<Channel>::values.begin(), EnumCases<Channel>::values.end());
     m_scheduleDate = m_services.clock().addSecs(3600);
     m_status = u"Einmal einfügen, überall posten."_s;
+
+    // Everything the exported file depends on, and only that: the caption does not start an export.
+    // Nothing is prepared while a run exports and uploads by itself.
+    m_ahead = new AheadExport([this] { return m_busy ? std::nullopt : exportInputs(); }, this);
+    m_ahead->setEnabled(UserDefaults::value(u"prepareAhead"_s, true).toBool());
+    for (auto signal : {&PublishStore::mediaChanged, &PublishStore::ratioChanged, &PublishStore::focusChanged,
+                        &PublishStore::followPathChanged, &PublishStore::musicChanged, &PublishStore::musicURLChanged,
+                        &PublishStore::musicVolumeChanged, &PublishStore::originalVolumeChanged,
+                        &PublishStore::busyChanged})
+        connect(this, signal, m_ahead, &AheadExport::inputsChanged);
 
     if (auto stored = m_profileFile.read())
         m_profiles = std::move(*stored);
@@ -32,6 +45,9 @@ PublishStore::PublishStore(Services services, QObject *parent)
 
 PublishStore::~PublishStore()
 {
+    // The background export stops before the fields it reads go.
+    delete m_ahead;
+    m_ahead = nullptr;
     // A subject search still running would hold the application's end until it finished.
     if (m_subjectSearch)
         m_subjectSearch->store(true);

@@ -32,7 +32,9 @@ class QNetworkAccessManager;
 namespace lumen {
 
 class Desktop;
+class AheadExport;
 class HistoryStore;
+struct ExportInputs;
 struct HistoryEntry;
 struct SubjectTrack;
 
@@ -121,6 +123,12 @@ public:
     // crop window of the format holds it; the status line says what was found. A new medium stops it.
     QCoro::Task<> findSubject();
     [[nodiscard]] bool findingSubject() const { return m_subjectSearch != nullptr; }
+
+    // ---- the export made ahead of "Posten"
+    // What the export of the composed medium depends on, as it stands now; nothing without a medium.
+    [[nodiscard]] std::optional<ExportInputs> exportInputs() const;
+    // The background export of the composed medium; it follows the composer by itself.
+    [[nodiscard]] AheadExport &aheadExport() const { return *m_ahead; }
 
     // ---- following the subject of a video
     // Whether the loaded video's crop window can move in the current format (not when the video
@@ -368,6 +376,7 @@ private:
     };
     mutable PathCache m_pathCache;
     double m_playhead = 0;
+    AheadExport *m_ahead = nullptr; // a child
 };
 
 } // namespace lumen

@@ -4,9 +4,11 @@
 #include "Ayrshare.h"
 #include "HandOff.h"
 #include "ProgressThrottle.h"
+#include "AheadExport.h"
 #include "RunHistory.h"
 #include "focus/CameraPath.h"
 #include "focus/SubjectTrack.h"
+#include "media/ExportInputs.h"
 #include "history/HistoryStore.h"
 #include "TransportError.h"
 #include "media/MediaError.h"
@@ -164,7 +166,30 @@ QCoro::Task<> PublishStore::publish()
                         m_originalVolume, file, m_services.clock());
     };
 
-    if (m_media) {
+    // The export made ahead of "Posten" for exactly these inputs serves as it is, and one still running
+    // for them is waited for with the usual progress; any other is stopped and the medium exported now.
+    const std::optional<ExportInputs> aheadInputs = exportInputs();
+    const QByteArray aheadDigest = aheadInputs ? aheadInputs->digest() : QByteArray();
+    std::optional<QString> prepared = aheadInputs ? m_ahead->take(aheadDigest) : std::nullopt;
+    const bool aheadRunning = !prepared && aheadInputs && m_ahead->preparing(aheadDigest);
+    if (aheadRunning) {
+        report(m_media->kind == MediaItem::Kind::video ? u"Video wird zugeschnitten …"_s : u"Bild wird zugeschnitten …"_s,
+               StatusKind::info);
+        setPublishProgress(0.0);
+    }
+    // Built before the co_await: g++ 12 may destroy temporaries of a co_await expression twice.
+    QCoro::Task<std::optional<QString>> aheadWait =
+        m_ahead->finish(aheadRunning ? aheadDigest : QByteArray(), [this](double done) { setPublishProgress(done); });
+    if (aheadRunning)
+        prepared = co_await std::move(aheadWait);
+    if (!self)
+        co_return;
+    if (prepared)
+        file = prepared;
+    else
+        m_ahead->exportedByRun(aheadDigest);
+
+    if (m_media && !prepared) {
         const MediaItem media = *m_media;
         const QString source = media.url.toLocalFile();
         const Ratio ratio = m_ratio;

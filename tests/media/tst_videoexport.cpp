@@ -225,6 +225,7 @@ private Q_SLOTS:
     void trimmedRangeIsFrameExact_data();
     void trimmedRangeIsFrameExact();
     void trimmedRealFile();
+    void stoppedOnTheWay();
 };
 
 void TestVideoExport::formatSizesAndEncoding_data()
@@ -874,6 +875,29 @@ void TestVideoExport::trimmedRealFile()
     QCOMPARE(video[u"nb_frames"_s].toString().toInt(), 60);
     const double soundLength = streamOf(probe, u"audio"_s)[u"duration"_s].toString().toDouble();
     QVERIFY2(std::abs(soundLength - 2.0) < 0.03, qPrintable(QString::number(soundLength)));
+}
+
+// A progress callback that throws stops the export at once, and the half-written file goes with it.
+void TestVideoExport::stoppedOnTheWay()
+{
+    const QString source = test::ffmpegFixture(
+        u"stop-source.mp4"_s, {u"-f"_s, u"lavfi"_s, u"-i"_s, u"testsrc2=size=1280x720:rate=30:duration=10"_s,
+                               u"-c:v"_s, u"libx264"_s, u"-preset"_s, u"ultrafast"_s});
+    QVERIFY(!source.isEmpty());
+    const QString folder = nextFolder();
+    bool stopped = false;
+    try {
+        (void)MediaProcessor::exportVideo(source, Ratio::square, {0.5, 0.5}, MusicMode::none, {}, 0.8, 0.2,
+                                          [&](double done) {
+                                              if (done > 0.1)
+                                                  throw MediaProcessor::ExportCancelled();
+                                          },
+                                          folder);
+    } catch (const MediaProcessor::ExportCancelled &) {
+        stopped = true;
+    }
+    QVERIFY(stopped);
+    QVERIFY(QDir(folder).entryList(QDir::Files | QDir::Hidden).isEmpty());
 }
 
 LUMEN_TEST_MAIN(TestVideoExport)

@@ -1,6 +1,8 @@
 #include "MediaCard.h"
 
+#include "media/ExportInputs.h"
 #include "model/PublishStore.h"
+#include "publishing/AheadExport.h"
 #include "ui/controls/ElidedLabel.h"
 #include "ui/controls/LumenCard.h"
 #include "ui/controls/SymbolView.h"
@@ -22,6 +24,7 @@ MediaCard::MediaCard(PublishStore &store, QWidget *parent)
     , m_icon(new SymbolView(QSize(18, 18)))
     , m_name(new ElidedLabel(Qt::ElideMiddle))
     , m_size(Theme::makeLabel(QString(), Theme::noteFont(), T::grey))
+    , m_prepared(Theme::makeLabel(QString(), Theme::noteFont(), T::grey))
     , m_change(Theme::makeButton(u"Ändern"_s, false))
     , m_remove(Theme::makeButton(QString(), false))
 {
@@ -40,6 +43,8 @@ MediaCard::MediaCard(PublishStore &store, QWidget *parent)
     m_name->setFont(Theme::font(12, QFont::Medium));
     texts->addWidget(m_name);
     texts->addWidget(m_size);
+    texts->addWidget(m_prepared);
+    m_prepared->hide();
     row->addLayout(texts, 1);
     row->addStretch();
 
@@ -57,6 +62,7 @@ MediaCard::MediaCard(PublishStore &store, QWidget *parent)
         m_store.setFocus(QPointF(0.5, 0.5));
     });
     connect(&m_store, &PublishStore::mediaChanged, this, &MediaCard::redraw);
+    connect(&m_store.aheadExport(), &AheadExport::changed, this, &MediaCard::showPrepared);
     redraw();
 }
 
@@ -70,6 +76,29 @@ void MediaCard::redraw()
     m_icon->setAccessibleName(video ? u"Video"_s : u"Bild"_s);
     m_name->setText(media->url.fileName());
     m_size->setText(media->sizeText());
+    showPrepared();
+}
+
+// Quiet and still: one line of text, changed only as the background export moves on.
+void MediaCard::showPrepared()
+{
+    const std::optional<MediaItem> &media = m_store.media();
+    const std::optional<ExportInputs> inputs = media ? m_store.exportInputs() : std::nullopt;
+    const AheadExport &ahead = m_store.aheadExport();
+    QString text;
+    if (inputs) {
+        const QByteArray digest = inputs->digest();
+        const QString what = media->kind == MediaItem::Kind::video ? u"Video"_s : u"Bild"_s;
+        if (ahead.readyFor(digest))
+            text = what + u" fertig vorbereitet ✓"_s;
+        else if (ahead.preparing(digest))
+            text = what + u" wird vorbereitet … %1 %"_s.arg(int(ahead.progress() * 100));
+    }
+    if (text != m_prepared->text()) {
+        m_prepared->setText(text);
+        m_prepared->setAccessibleName(text);
+    }
+    m_prepared->setVisible(!text.isEmpty());
 }
 
 } // namespace lumen

@@ -23,17 +23,21 @@ public:
 
     [[nodiscard]] ElidedLabel *nameLabel() const { return m_name; }
     [[nodiscard]] QLabel *sizeLabel() const { return m_size; }
+    // "Video fertig vorbereitet ✓" or the background export's progress; hidden otherwise.
+    [[nodiscard]] QLabel *preparedLabel() const { return m_prepared; }
     [[nodiscard]] SymbolView *kindIcon() const { return m_icon; }
     [[nodiscard]] QPushButton *changeButton() const { return m_change; }
     [[nodiscard]] QPushButton *removeButton() const { return m_remove; }
 
 private:
     void redraw();
+    void showPrepared();
 
     PublishStore &m_store;
     SymbolView *m_icon;
     ElidedLabel *m_name;
     QLabel *m_size;
+    QLabel *m_prepared;
     QPushButton *m_change;
     QPushButton *m_remove;
 };

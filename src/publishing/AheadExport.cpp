@@ -1,0 +1,234 @@
+#include "AheadExport.h"
+
+#include "media/MediaProcessor.h"
+#include "model/Paths.h"
+#include "model/PublishStore.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QFutureWatcher>
+#include <QPointer>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <qcoro/qcorosignal.h>
+
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <cmath>
+
+using namespace Qt::StringLiterals;
+
+namespace lumen {
+
+namespace {
+
+// The background export yields to everything else: its thread, and the encoder threads it starts
+// (they inherit it), run at a nice value of 10.
+void yieldToOthers()
+{
+    setpriority(PRIO_PROCESS, id_t(syscall(SYS_gettid)), 10);
+}
+
+} // namespace
+
+AheadExport::AheadExport(std::function<std::optional<ExportInputs>()> inputs, QObject *parent)
+    : QObject(parent)
+    , m_inputs(std::move(inputs))
+{
+    m_settle.setSingleShot(true);
+    m_settle.setInterval(settleMs);
+    connect(&m_settle, &QTimer::timeout, this, &AheadExport::start);
+    // One at a time: a stopped export still finishing its picture holds back the next one.
+    m_pool.setMaxThreadCount(1);
+    m_pool.setThreadPriority(QThread::LowPriority);
+}
+
+AheadExport::~AheadExport()
+{
+    stopRunning();
+    m_pool.waitForDone();
+}
+
+QString AheadExport::folder()
+{
+    return Paths::exports() + u"/.vorbereitet"_s;
+}
+
+void AheadExport::setEnabled(bool enabled)
+{
+    m_enabled = enabled;
+    if (!enabled) {
+        m_settle.stop();
+        stopRunning();
+    } else {
+        m_settle.start();
+    }
+    Q_EMIT changed();
+}
+
+void AheadExport::setState(State state)
+{
+    m_state = state;
+    Q_EMIT changed();
+}
+
+void AheadExport::inputsChanged()
+{
+    if (m_running) {
+        const std::optional<ExportInputs> now = m_inputs();
+        if (!now || now->digest() != m_running->digest)
+            stopRunning();
+    }
+    if (m_enabled)
+        m_settle.start();
+}
+
+void AheadExport::stopRunning()
+{
+    if (!m_running)
+        return;
+    m_running->stop->store(true);
+    m_running.reset();
+    setState(m_readyFile.isEmpty() ? State::idle : State::ready);
+}
+
+void AheadExport::start()
+{
+    if (!m_enabled)
+        return;
+    const std::optional<ExportInputs> inputs = m_inputs();
+    if (!inputs || inputs->source.size < 0)
+        return;
+    const QByteArray digest = inputs->digest();
+    // Prepared already, being prepared, or just taken by a run: the same file once more would be waste.
+    if (readyFor(digest) || preparing(digest) || digest == m_takenDigest)
+        return;
+    stopRunning();
+    const QString into = folder();
+    if (!QDir().mkpath(into))
+        return; // an unwritable exports folder: the run will say so when it exports itself
+
+    auto stop = std::make_shared<std::atomic_bool>(false);
+    QPointer<AheadExport> self(this);
+    auto shown = std::make_shared<std::atomic_int>(-1);
+    const auto progress = [stop, self, shown](double done) {
+        if (stop->load())
+            throw MediaProcessor::ExportCancelled();
+        // Whole percents, each once.
+        const int percent = int(std::floor(done * 100));
+        if (percent > shown->exchange(percent)) {
+            QMetaObject::invokeMethod(self.data(), [self, stop, done] {
+                if (self && self->m_running && self->m_running->stop == stop) {
+                    self->m_progress = done;
+                    Q_EMIT self->changed();
+                }
+            }, Qt::QueuedConnection);
+        }
+    };
+    const ExportInputs in = *inputs;
+    QFuture<QString> future = QtConcurrent::run(&m_pool, [in, progress, into] {
+        yieldToOthers();
+        return exportMedium(in, progress, into);
+    });
+    auto *watcher = new QFutureWatcher<QString>(this);
+    connect(watcher, &QFutureWatcher<QString>::finished, this, [this, watcher, digest, stop] {
+        watcher->deleteLater();
+        if (m_running && m_running->stop == stop)
+            m_running.reset();
+        QString file;
+        try {
+            file = watcher->result();
+        } catch (...) {
+            // Stopped, or it failed: the run exports by itself and reports what goes wrong.
+        }
+        if (stop->load() || file.isEmpty()) {
+            if (!stop->load())
+                setState(m_readyFile.isEmpty() ? State::idle : State::ready);
+            return;
+        }
+        // Only the newest finished export is kept.
+        if (!m_readyFile.isEmpty() && m_readyFile != file)
+            QFile::remove(m_readyFile);
+        m_readyFile = file;
+        m_readyDigest = digest;
+        setState(State::ready);
+    });
+    watcher->setFuture(future);
+    m_running = Running{digest, stop, future};
+    m_progress = 0;
+    setState(State::preparing);
+}
+
+std::optional<QString> AheadExport::take(const QByteArray &digest)
+{
+    if (m_readyFile.isEmpty() || m_readyDigest != digest || !QFile::exists(m_readyFile))
+        return std::nullopt;
+    const QString target = MediaProcessor::outputURL(QFileInfo(m_readyFile).suffix());
+    if (!QFile::rename(m_readyFile, target))
+        return std::nullopt;
+    m_readyFile.clear();
+    m_readyDigest.clear();
+    m_takenDigest = digest;
+    setState(m_running ? State::preparing : State::idle);
+    return target;
+}
+
+bool AheadExport::readyFor(const QByteArray &digest) const
+{
+    return !m_readyFile.isEmpty() && m_readyDigest == digest && QFile::exists(m_readyFile);
+}
+
+bool AheadExport::preparing(const QByteArray &digest) const
+{
+    return m_running && m_running->digest == digest;
+}
+
+QCoro::Task<std::optional<QString>> AheadExport::finish(QByteArray digest, std::function<void(double)> progress)
+{
+    if (!preparing(digest))
+        co_return std::nullopt;
+    QPointer<AheadExport> self(this);
+    const QMetaObject::Connection forwarding = connect(this, &AheadExport::changed, this, [this, progress] {
+        if (m_state == State::preparing && progress)
+            progress(m_progress);
+    });
+    // Built before the co_await: g++ 12 may destroy temporaries of a co_await expression twice.
+    auto settled = qCoro(this, &AheadExport::changed);
+    while (self && preparing(digest))
+        co_await settled;
+    if (!self)
+        co_return std::nullopt;
+    disconnect(forwarding);
+    co_return take(digest);
+}
+
+std::optional<ExportInputs> PublishStore::exportInputs() const
+{
+    if (!m_media)
+        return std::nullopt;
+    // A followed video whose subject is still being tracked has not settled yet.
+    const FocusPath &path = followPath();
+    if (following() && canFollow() && path.isEmpty())
+        return std::nullopt;
+    ExportInputs in;
+    in.kind = m_media->kind;
+    in.source = ExportInputs::look(m_media->url.toLocalFile());
+    in.ratio = m_ratio;
+    in.focus = m_focus;
+    if (in.kind == MediaItem::Kind::video) {
+        in.path = path;
+        in.trim = m_media->trim;
+        in.music = m_music;
+        if (m_musicURL)
+            in.musicFile = ExportInputs::look(m_musicURL->toLocalFile());
+        // As the run has always handed them over: percent as a single-precision fraction.
+        in.musicVolume = float(m_musicVolume / 100.0);
+        in.originalVolume = float(m_originalVolume / 100.0);
+    }
+    return in;
+}
+
+} // namespace lumen

@@ -1,0 +1,100 @@
+#pragma once
+
+#include "media/ExportInputs.h"
+
+#include <QByteArray>
+#include <QFuture>
+#include <QObject>
+#include <QString>
+#include <QThreadPool>
+#include <QTimer>
+
+#include <qcoro/qcorotask.h>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace lumen {
+
+// The export of the composed medium, made in the background once its inputs have settled, so that
+// publishing only needs the upload. At most one runs, at low priority, into a folder of its own inside
+// the exports folder; only the newest finished one is kept there. A change of the inputs stops a
+// running export at its next picture and, once settled again, starts a new one. The run takes the
+// finished file when its inputs' digest equals the post's, or waits for the running one.
+class AheadExport final : public QObject
+{
+    Q_OBJECT
+
+public:
+    enum class State { idle, preparing, ready };
+    Q_ENUM(State)
+
+    static constexpr int settleMs = 1500;
+
+    // `inputs` tells what the composer would export now; nothing when there is nothing to export.
+    explicit AheadExport(std::function<std::optional<ExportInputs>()> inputs, QObject *parent = nullptr);
+    ~AheadExport() override; // stops a running export and waits for it to go
+
+    [[nodiscard]] State state() const { return m_state; }
+    // Of the running export, 0…1.
+    [[nodiscard]] double progress() const { return m_progress; }
+    [[nodiscard]] bool enabled() const { return m_enabled; }
+    // Off: a running export stops and nothing starts until it is on again; a finished file stays.
+    void setEnabled(bool enabled);
+
+    // Something the inputs are made of may have changed: a running export for other inputs stops now,
+    // and the settling starts over.
+    void inputsChanged();
+
+    // The finished file for inputs of this digest, moved into the exports folder under an export's
+    // usual name and no longer kept here; nothing when there is none (or its file went).
+    [[nodiscard]] std::optional<QString> take(const QByteArray &digest);
+    // Stops a running export because the run makes its own for inputs of this digest, which then
+    // need no background export either; a finished file stays.
+    void exportedByRun(const QByteArray &digest)
+    {
+        stopRunning();
+        m_takenDigest = digest;
+    }
+    // Whether a finished file for inputs of this digest is there.
+    [[nodiscard]] bool readyFor(const QByteArray &digest) const;
+    // Whether the running export is one for inputs of this digest.
+    [[nodiscard]] bool preparing(const QByteArray &digest) const;
+    // Waits for the running export of this digest and takes its file; nothing when it stopped, failed,
+    // or is for other inputs. `progress` hears its progress meanwhile.
+    QCoro::Task<std::optional<QString>> finish(QByteArray digest, std::function<void(double)> progress);
+
+    // The folder the background exports are written to.
+    [[nodiscard]] static QString folder();
+
+Q_SIGNALS:
+    void changed();
+
+private:
+    void start();
+    void stopRunning();
+    void setState(State state);
+    void finished();
+
+    std::function<std::optional<ExportInputs>()> m_inputs;
+    QTimer m_settle;
+    QThreadPool m_pool;
+    bool m_enabled = true;
+    State m_state = State::idle;
+    double m_progress = 0;
+
+    struct Running
+    {
+        QByteArray digest;
+        std::shared_ptr<std::atomic_bool> stop;
+        QFuture<QString> future;
+    };
+    std::optional<Running> m_running;
+    QByteArray m_readyDigest;
+    QString m_readyFile;
+    QByteArray m_takenDigest; // of the file a run took last
+};
+
+} // namespace lumen
