@@ -1,0 +1,217 @@
+// The export made ahead of "Posten": a settled composition is exported once in the background, a
+// change stops it and starts it anew once settled, the caption starts nothing, and the run uploads the
+// finished file — or waits for the running one, or exports by itself after a change — with the same
+// bytes either way. Switched off, nothing is prepared.
+#include "FakePostingService.h"
+#include "Fixtures.h"
+#include "MemoryCredentialStore.h"
+#include "RecordingDesktop.h"
+#include "TestEnvironment.h"
+
+#include "media/ExportInputs.h"
+#include "model/PublishStore.h"
+#include "model/Secrets.h"
+#include "model/UserDefaults.h"
+#include "publishing/AheadExport.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QNetworkAccessManager>
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace lumen;
+using namespace Qt::StringLiterals;
+using Fake = test::FakePostingService;
+
+namespace {
+
+// Three seconds of 640 × 360 with sound: long enough to be stopped on the way, short to export.
+QString source()
+{
+    return test::ffmpegFixture(u"ahead-source.mp4"_s,
+                               {u"-f"_s, u"lavfi"_s, u"-i"_s, u"testsrc2=size=640x360:rate=30"_s, u"-f"_s, u"lavfi"_s,
+                                u"-i"_s, u"sine=frequency=440"_s, u"-t"_s, u"3"_s, u"-c:v"_s, u"libx264"_s,
+                                u"-preset"_s, u"ultrafast"_s, u"-pix_fmt"_s, u"yuv420p"_s, u"-c:a"_s, u"aac"_s});
+}
+
+QStringList prepared()
+{
+    return QDir(AheadExport::folder()).entryList(QDir::Files | QDir::Hidden);
+}
+
+QByteArray sha(const QByteArray &bytes)
+{
+    return QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex();
+}
+
+} // namespace
+
+class TestAheadExport : public QObject
+{
+    Q_OBJECT
+
+    QNetworkAccessManager network;
+    test::RecordingDesktop desktop;
+    std::unique_ptr<Fake> service;
+    std::unique_ptr<PublishStore> store;
+
+    void makeStore()
+    {
+        PublishStore::Services services;
+        services.desktop = &desktop;
+        services.network = &network;
+        services.addresses.apiRoot = service->apiRoot();
+        store = std::make_unique<PublishStore>(services);
+        store->setChannels({Channel::instagram});
+        store->setPostType(PostType::reel);
+        store->setCaption(u"Vorbereitet"_s);
+    }
+
+    void load(const QString &file)
+    {
+        store->setMedia(MediaItem{QUrl::fromLocalFile(file), MediaItem::Kind::video, {}, {640, 360}, 3.0});
+    }
+
+    // Runs the post against the stand-in service and gives the uploaded bytes.
+    QByteArray publishAndUpload()
+    {
+        service->enqueue(Fake::Reply::json(
+            200, QJsonDocument(QJsonObject{{u"uploadUrl"_s, service->url(u"/bucket/clip"_s).toString()},
+                                           {u"accessUrl"_s, u"https://cdn.example/clip.mp4"_s}})
+                     .toJson()));
+        service->enqueue(Fake::Reply::text(200, ""));
+        service->enqueue(Fake::Reply::json(200, R"({"status": "success", "postIds": []})"));
+        const qsizetype before = service->requests.size();
+        store->publish();
+        if (!QTest::qWaitFor([&] { return !store->busy(); }, 60000))
+            return {};
+        if (service->requests.size() < before + 2)
+            return {};
+        return service->requests[before + 1].body;
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        test::resetUserState();
+        Secrets::install(std::make_shared<test::MemoryCredentialStore>());
+        Secrets::set(u"KEY"_s, u"ayrshare.key"_s);
+        QDir(AheadExport::folder()).removeRecursively();
+        service = std::make_unique<Fake>();
+        makeStore();
+        QVERIFY(!source().isEmpty());
+    }
+
+    void cleanup() { store.reset(); }
+
+    // Settled for a moment: one background export, marked on the card's terms; the caption changes
+    // nothing; another focus stops it or makes another one, and only the newest file stays.
+    void settledCompositionIsPreparedOnce()
+    {
+        AheadExport &ahead = store->aheadExport();
+        QSignalSpy states(&ahead, &AheadExport::changed);
+        load(source());
+        QCOMPARE(ahead.state(), AheadExport::State::idle); // not before it settled
+        QTRY_COMPARE_WITH_TIMEOUT(ahead.state(), AheadExport::State::preparing, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(ahead.state(), AheadExport::State::ready, 60000);
+        const QByteArray digest = store->exportInputs()->digest();
+        QVERIFY(ahead.readyFor(digest));
+        QCOMPARE(prepared().size(), 1);
+
+        store->setCaption(u"Ein anderer Text"_s);
+        QTest::qWait(AheadExport::settleMs + 300);
+        QCOMPARE(ahead.state(), AheadExport::State::ready);
+        QVERIFY(ahead.readyFor(store->exportInputs()->digest()));
+
+        store->setFocus({0.2, 0.5});
+        QTRY_COMPARE_WITH_TIMEOUT(ahead.state(), AheadExport::State::preparing, 5000);
+        // Changed while it runs: stopped at once, started anew once settled.
+        store->setFocus({0.8, 0.5});
+        QVERIFY(!ahead.preparing(digest));
+        QTRY_VERIFY_WITH_TIMEOUT(ahead.readyFor(store->exportInputs()->digest()), 60000);
+        QCOMPARE(prepared().size(), 1); // the newest only
+    }
+
+    // The run uploads the finished file as it is and exports nothing; a run after a change exports
+    // by itself; and the bytes are those the run would have made.
+    void runUsesTheFinishedExport()
+    {
+        load(source());
+        AheadExport &ahead = store->aheadExport();
+        QTRY_COMPARE_WITH_TIMEOUT(ahead.state(), AheadExport::State::ready, 60000);
+        const QString file = QDir(AheadExport::folder()).filePath(prepared().value(0));
+        QFile ready(file);
+        QVERIFY(ready.open(QIODevice::ReadOnly));
+        const QByteArray readyBytes = ready.readAll();
+        ready.close();
+        QStringList statuses;
+        connect(store.get(), &PublishStore::statusChanged, this, [&] { statuses.append(store->status()); });
+        const QByteArray uploaded = publishAndUpload();
+        QCOMPARE(sha(uploaded), sha(readyBytes));
+        QVERIFY(prepared().isEmpty()); // taken into the exports folder, not copied
+        QVERIFY(!statuses.contains(u"Video wird zugeschnitten …"_s)); // no export ran
+        QCOMPARE(statuses.value(0), u"Wird hochgeladen …"_s);
+
+        // The same post once more with the preparation switched off: exported by the run, same bytes.
+        ahead.setEnabled(false);
+        QCOMPARE(sha(publishAndUpload()), sha(readyBytes));
+        QTest::qWait(AheadExport::settleMs + 300);
+        QCOMPARE(ahead.state(), AheadExport::State::idle);
+        QVERIFY(prepared().isEmpty());
+    }
+
+    // Pressed while the background export runs: the run waits for it instead of starting another.
+    void runWaitsForTheRunningExport()
+    {
+        load(source());
+        AheadExport &ahead = store->aheadExport();
+        QTRY_COMPARE_WITH_TIMEOUT(ahead.state(), AheadExport::State::preparing, 5000);
+        const QByteArray uploaded = publishAndUpload();
+        QVERIFY(!uploaded.isEmpty());
+        QCOMPARE(store->statusKind(), PublishStore::StatusKind::ok);
+        // Nothing is left behind, and the posted composition is not prepared once more.
+        QTest::qWait(AheadExport::settleMs + 300);
+        QCOMPARE(ahead.state(), AheadExport::State::idle);
+        QVERIFY(prepared().isEmpty());
+    }
+
+    // The source changed on disk after it was prepared: the prepared file no longer matches and the run
+    // exports the file as it is now.
+    void sourceChangedAfterPreparing()
+    {
+        const QString copy = QFileInfo(source()).absoluteDir().filePath(u"ahead-copy.mp4"_s);
+        QFile::remove(copy);
+        QVERIFY(QFile::copy(source(), copy));
+        load(copy);
+        AheadExport &ahead = store->aheadExport();
+        QTRY_COMPARE_WITH_TIMEOUT(ahead.state(), AheadExport::State::ready, 60000);
+        QFile touched(copy);
+        QVERIFY(touched.open(QIODevice::ReadWrite));
+        QVERIFY(touched.setFileTime(QDateTime::currentDateTimeUtc().addSecs(60), QFileDevice::FileModificationTime));
+        touched.close();
+        QVERIFY(!ahead.readyFor(store->exportInputs()->digest()));
+        QVERIFY(!publishAndUpload().isEmpty());
+        QCOMPARE(prepared().size(), 1); // the stale one stays until a newer one replaces it
+    }
+
+    // The preference turns it off for the next start of the program.
+    void preferenceSwitchesItOff()
+    {
+        UserDefaults::setValue(u"prepareAhead"_s, false);
+        makeStore();
+        QVERIFY(!store->aheadExport().enabled());
+        load(source());
+        QTest::qWait(AheadExport::settleMs + 500);
+        QCOMPARE(store->aheadExport().state(), AheadExport::State::idle);
+        QVERIFY(prepared().isEmpty());
+    }
+};
+
+LUMEN_TEST_MAIN(TestAheadExport)
+
+#include "tst_aheadexport.moc"
