@@ -69,6 +69,18 @@ void AheadExport::setEnabled(bool enabled)
     Q_EMIT changed();
 }
 
+void AheadExport::setOnBattery(bool onBattery)
+{
+    m_onBattery = onBattery;
+    if (onBattery) {
+        m_settle.stop();
+        stopRunning();
+    } else if (m_enabled) {
+        m_settle.start();
+    }
+    Q_EMIT changed();
+}
+
 void AheadExport::setState(State state)
 {
     m_state = state;
@@ -82,7 +94,7 @@ void AheadExport::inputsChanged()
         if (!now || now->digest() != m_running->digest)
             stopRunning();
     }
-    if (m_enabled)
+    if (m_enabled && !m_onBattery)
         m_settle.start();
 }
 
@@ -97,7 +109,7 @@ void AheadExport::stopRunning()
 
 void AheadExport::start()
 {
-    if (!m_enabled)
+    if (!m_enabled || m_onBattery)
         return;
     const std::optional<ExportInputs> inputs = m_inputs();
     if (!inputs || inputs->source.size < 0)

@@ -44,6 +44,10 @@ public:
     // Off: a running export stops and nothing starts until it is on again; a finished file stays.
     void setEnabled(bool enabled);
 
+    // On battery nothing is prepared (a running export stops); "Posten" exports as it always did.
+    void setOnBattery(bool onBattery);
+    [[nodiscard]] bool onBattery() const { return m_onBattery; }
+
     // Something the inputs are made of may have changed: a running export for other inputs stops now,
     // and the settling starts over.
     void inputsChanged();
@@ -82,6 +86,7 @@ private:
     QTimer m_settle;
     QThreadPool m_pool;
     bool m_enabled = true;
+    bool m_onBattery = false;
     State m_state = State::idle;
     double m_progress = 0;
 

@@ -2,7 +2,9 @@
 #include "history/HistoryStore.h"
 #include "model/PublishStore.h"
 #include "model/Secrets.h"
+#include "platform/PowerSource.h"
 #include "platform/SecretServiceStore.h"
+#include "publishing/AheadExport.h"
 #include "ui/controls/ControlsAccessibility.h"
 #include "ui/launch/CommandLine.h"
 #include "ui/launch/FileArguments.h"
@@ -65,6 +67,10 @@ int main(int argc, char *argv[])
     lumen::PublishStore::Services services{&desktop, &network, lumen::ServiceAddresses::fromUserDefaults()};
     services.history = &history;
     lumen::PublishStore store(services);
+    // On battery the export waits for "Posten".
+    lumen::PowerSource power;
+    QObject::connect(&power, &lumen::PowerSource::changed, &store,
+                     [&] { store.aheadExport().setOnBattery(power.onBattery()); });
     if (!history.notice().isEmpty())
         store.report(history.notice(), lumen::PublishStore::StatusKind::error);
     lumen::MainWindow window(store);

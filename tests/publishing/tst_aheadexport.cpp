@@ -199,6 +199,21 @@ private Q_SLOTS:
         QCOMPARE(prepared().size(), 1); // the stale one stays until a newer one replaces it
     }
 
+    // On battery nothing is prepared, and a running export stops; back on the mains it starts.
+    void batteryWaitsForPosten()
+    {
+        AheadExport &ahead = store->aheadExport();
+        load(source());
+        QTRY_COMPARE_WITH_TIMEOUT(ahead.state(), AheadExport::State::preparing, 5000);
+        ahead.setOnBattery(true);
+        QCOMPARE(ahead.state(), AheadExport::State::idle);
+        QTest::qWait(AheadExport::settleMs + 500);
+        QCOMPARE(ahead.state(), AheadExport::State::idle);
+        QTRY_VERIFY_WITH_TIMEOUT(prepared().isEmpty(), 5000); // the stopped one leaves nothing
+        ahead.setOnBattery(false);
+        QTRY_COMPARE_WITH_TIMEOUT(ahead.state(), AheadExport::State::preparing, 5000);
+    }
+
     // The preference turns it off for the next start of the program.
     void preferenceSwitchesItOff()
     {

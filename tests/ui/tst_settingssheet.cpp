@@ -5,12 +5,15 @@
 
 #include "model/PublishStore.h"
 #include "model/Secrets.h"
+#include "model/UserDefaults.h"
 #include "platform/SecretServiceStore.h"
+#include "publishing/AheadExport.h"
 #include "ui/sheets/SettingsSheet.h"
 #include "ui/theme/Theme.h"
 
 #include <QApplication>
 #include <QDirIterator>
+#include <QCheckBox>
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QStandardPaths>
@@ -161,6 +164,30 @@ private Q_SLOTS:
         QVERIFY(!keyring->readAll()->contains(Secrets::xApiKeyEntry.toString()));
         QVERIFY(!keyring->readAll()->contains(Secrets::xApiSecretEntry.toString()));
         QCOMPARE(store.status(), u"vorher"_s);
+    }
+
+    // "Videos im Voraus vorbereiten": on by default, switched at once when saved, kept for the next
+    // start; cancelled, nothing changes.
+    void preparingAheadIsAPreference()
+    {
+        test::RecordingDesktop desktop;
+        PublishStore store(PublishStore::Services{&desktop});
+        SettingsSheet sheet(store);
+        QCheckBox *box = sheet.prepareAheadBox();
+        QCOMPARE(box->text(), u"Videos im Voraus vorbereiten"_s);
+        QVERIFY(box->isChecked());
+        box->setChecked(false);
+        sheet.dismiss();
+        QVERIFY(store.aheadExport().enabled());
+
+        SettingsSheet again(store);
+        again.prepareAheadBox()->setChecked(false);
+        again.save();
+        QVERIFY(!store.aheadExport().enabled());
+        QCOMPARE(UserDefaults::value(u"prepareAhead"_s).toBool(), false);
+        PublishStore next(PublishStore::Services{&desktop});
+        QVERIFY(!next.aheadExport().enabled());
+        QVERIFY(!SettingsSheet(next).prepareAheadBox()->isChecked());
     }
 };
 

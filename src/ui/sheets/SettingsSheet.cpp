@@ -3,11 +3,14 @@
 #include "model/Paths.h"
 #include "model/PublishStore.h"
 #include "model/Secrets.h"
+#include "model/UserDefaults.h"
+#include "publishing/AheadExport.h"
 #include "platform/Desktop.h"
 #include "platform/PlatformWords.h"
 #include "ui/controls/LumenCard.h"
 #include "ui/theme/Theme.h"
 
+#include <QCheckBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -113,6 +116,14 @@ SettingsSheet::SettingsSheet(PublishStore &store, QWidget *parent)
     });
     exportRow->addWidget(openFolder);
     exportColumn->addLayout(exportRow);
+    m_prepareAhead = new QCheckBox(u"Videos im Voraus vorbereiten"_s);
+    m_prepareAhead->setFont(Theme::font(11));
+    m_prepareAhead->setChecked(store.aheadExport().enabled());
+    exportColumn->addWidget(m_prepareAhead);
+    exportColumn->addWidget(Theme::makeLabel(
+        u"Der Zuschnitt wird schon exportiert, während du schreibst; „Posten“ lädt dann nur noch hoch. "
+        u"Im Akkubetrieb wartet er bis „Posten“."_s,
+        Theme::noteFont(), T::grey, nullptr, true));
     content()->addWidget(exportCard);
 
     auto *cancel = Theme::makeButton(u"Abbrechen"_s, false);
@@ -134,6 +145,8 @@ void SettingsSheet::save()
     bool kept = Secrets::set(m_key->text().trimmed(), Secrets::apiKeyEntry.toString());
     kept = Secrets::set(m_xKey->text().trimmed(), Secrets::xApiKeyEntry.toString()) && kept;
     kept = Secrets::set(m_xSecret->text().trimmed(), Secrets::xApiSecretEntry.toString()) && kept;
+    UserDefaults::setValue(u"prepareAhead"_s, m_prepareAhead->isChecked());
+    m_store.aheadExport().setEnabled(m_prepareAhead->isChecked());
     m_store.notifyChanged();
     if (kept)
         m_store.report(u"Einstellungen gesichert."_s, PublishStore::StatusKind::ok);

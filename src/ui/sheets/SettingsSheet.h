@@ -2,6 +2,7 @@
 
 #include "SheetFrame.h"
 
+class QCheckBox;
 class QLineEdit;
 
 namespace lumen {
@@ -21,6 +22,7 @@ public:
     [[nodiscard]] QLineEdit *keyField() const { return m_key; }
     [[nodiscard]] QLineEdit *xKeyField() const { return m_xKey; }
     [[nodiscard]] QLineEdit *xSecretField() const { return m_xSecret; }
+    [[nodiscard]] QCheckBox *prepareAheadBox() const { return m_prepareAhead; }
     [[nodiscard]] QWidget *initialFocus() const override;
 
     void save();
@@ -30,6 +32,7 @@ private:
     QLineEdit *m_key;
     QLineEdit *m_xKey;
     QLineEdit *m_xSecret;
+    QCheckBox *m_prepareAhead;
 };
 
 } // namespace lumen
