@@ -8,6 +8,7 @@
 #include "history/HistoryStore.h"
 #include "model/Profile.h"
 #include "model/PublishStore.h"
+#include "publishing/AheadExport.h"
 #include "model/Secrets.h"
 #include "platform/CredentialStore.h"
 #include "platform/Desktop.h"
@@ -226,6 +227,8 @@ int main(int argc, char *argv[])
     store.setShowSettings(true);
     ok = save(shot(window), dir, u"settings"_s, suffix) && ok;
     store.setShowSettings(false);
+    // Background exports would make the pictures depend on timing; one state below shows one.
+    store.aheadExport().setEnabled(false);
 
     store.setShowNewProfile(true);
     if (auto *sheet = qobject_cast<ProfileSheet *>(window.sheets()->current())) {
@@ -297,6 +300,12 @@ int main(int argc, char *argv[])
         settle();
         ok = save(shot(window), dir, u"follow"_s, suffix) && ok;
         store.setFollowing(false);
+        // The same video prepared in the background: the quiet mark on its card.
+        store.aheadExport().setEnabled(true);
+        for (int i = 0; i < 1200 && store.aheadExport().state() != AheadExport::State::ready; ++i)
+            settle();
+        ok = save(shot(window), dir, u"prepared"_s, suffix) && ok;
+        store.aheadExport().setEnabled(false);
     }
     // From here on a post that can really be sent: a phone video, channels that are connected and
     // take it, the keys set, and no warning standing — as the window allows a confirmation and a run.
