@@ -214,6 +214,46 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(ahead.state(), AheadExport::State::preparing, 5000);
     }
 
+    // A change every 200 ms never lets it settle: nothing starts, nothing piles up.
+    void restlessCompositionStartsNothing()
+    {
+        load(source());
+        AheadExport &ahead = store->aheadExport();
+        bool started = false;
+        connect(&ahead, &AheadExport::changed, this, [&] { started = started || ahead.state() != AheadExport::State::idle; });
+        for (int i = 0; i < 15; ++i) {
+            store->setFocus({0.1 + 0.05 * i, 0.5});
+            QTest::qWait(200);
+        }
+        QVERIFY(!started);
+        QVERIFY(prepared().isEmpty());
+    }
+
+    // The window closing while it runs: stopped, and no half-written file stays behind.
+    void closingStopsItWithoutAStrayFile()
+    {
+        load(source());
+        QTRY_COMPARE_WITH_TIMEOUT(store->aheadExport().state(), AheadExport::State::preparing, 5000);
+        QTest::qWait(300);
+        store.reset();
+        QVERIFY(prepared().isEmpty());
+    }
+
+    // An exports folder that cannot be written: nothing is prepared, and the run says why as before.
+    void unwritableExportsFolder()
+    {
+        QDir(AheadExport::folder()).removeRecursively();
+        // A file where the folder would go.
+        QFile blocker(AheadExport::folder());
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        load(source());
+        QTest::qWait(AheadExport::settleMs + 500);
+        QCOMPARE(store->aheadExport().state(), AheadExport::State::idle);
+        QVERIFY(!publishAndUpload().isEmpty()); // the run's own export goes into the exports folder
+        QFile::remove(AheadExport::folder());
+    }
+
     // The preference turns it off for the next start of the program.
     void preferenceSwitchesItOff()
     {
