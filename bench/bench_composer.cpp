@@ -1,12 +1,15 @@
 // What a user feels while composing, in the real window (offscreen):
 //   1. typing one character into a 5,000-character caption, until the window has repainted
 //      (every section that reads the store redraws; target under 16 ms, one frame at 60 Hz);
-//   2. one step of dragging a 4032 × 3024 photo on the crop stage, until repainted (target 8 ms).
+//   2. one step of dragging a 4032 × 3024 photo on the crop stage, until repainted (target 8 ms);
+//   3. typing as in 1 while a 1080p video is exported in the background ahead of "Posten".
 // Each figure is the median of many steps, with the slowest step beside it.
 //
 //   bench_composer [STEPS]      (STEPS default 200)
+#include "media/ExportInputs.h"
 #include "model/PublishStore.h"
 #include "model/Secrets.h"
+#include "publishing/AheadExport.h"
 #include "ui/WidgetDesktop.h"
 #include "ui/composer/CaptionSection.h"
 #include "ui/composer/CropStage.h"
@@ -22,6 +25,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
+#include <QProcess>
 #include <QScrollArea>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -141,5 +145,43 @@ int main(int argc, char *argv[])
     mouse(QEvent::MouseButtonRelease, centre, Qt::NoButton);
     report("one drag step of a 4032 × 3024 photo on the crop stage, to the repainted window", dragging,
            "< 8 ms");
+
+    // 3. Typing again while a 1080p video is exported in the background (the export made ahead of
+    //    "Posten"); a drag would stop that export at its next picture, so only typing runs beside it.
+    const QString video = folders.filePath(u"video-1080p.mp4"_s);
+    if (QProcess::execute(u"ffmpeg"_s, {u"-v"_s, u"error"_s, u"-y"_s, u"-f"_s, u"lavfi"_s, u"-i"_s,
+                                        u"testsrc2=size=1920x1080:rate=30:duration=30"_s, u"-c:v"_s, u"libx264"_s,
+                                        u"-preset"_s, u"veryfast"_s, u"-pix_fmt"_s, u"yuv420p"_s, video}) != 0)
+        return 1;
+    store.load(QUrl::fromLocalFile(video));
+    const auto videoPreparing = [&] {
+        const std::optional<ExportInputs> inputs = store.exportInputs();
+        return store.media() && store.media()->kind == MediaItem::Kind::video && inputs &&
+               store.aheadExport().preparing(inputs->digest());
+    };
+    for (int i = 0; i < 400 && !videoPreparing(); ++i)
+        wait(50);
+    if (!videoPreparing()) {
+        std::fprintf(stderr, "no background export started\n");
+        return 1;
+    }
+    window.mainView()->scrollArea()->ensureWidgetVisible(editor);
+    editor->setFocus();
+    editor->moveCursor(QTextCursor::End);
+    settle();
+    QList<double> typingBeside;
+    for (int i = 0; i < steps && videoPreparing(); ++i) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, u"a"_s);
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_A, Qt::NoModifier, u"a"_s);
+        timer.start();
+        QCoreApplication::sendEvent(editor, &press);
+        QCoreApplication::sendEvent(editor, &release);
+        settle();
+        typingBeside.append(double(timer.nsecsElapsed()) / 1e6);
+    }
+    if (!videoPreparing())
+        std::fprintf(stderr, "the background export ended after %lld steps (%d)\n", qlonglong(typingBeside.size()),
+                     int(store.aheadExport().state()));
+    report("typing one character while a 1080p video is exported in the background", typingBeside, "< 16 ms");
     return 0;
 }
