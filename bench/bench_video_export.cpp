@@ -6,7 +6,11 @@
 // reference: the source upright, cropped at the exact window and scaled with the most careful filter,
 // so neither side is measured against its own rounding.
 //
-//   bench_video_export LUMEN_TOOL [RUNS] [--only 1080p|4k]     (RUNS default 3)
+// With --identical the command gets our encoder's options instead (preset faster, CRF 18, a keyframe
+// every two seconds, closed GOPs, the 20 Mbit/s cap, AAC 128 kbit/s): what is left is the engine's own
+// overhead (target: a ratio of at most 1.00).
+//
+//   bench_video_export LUMEN_TOOL [RUNS] [--only 1080p|4k] [--identical]     (RUNS default 3)
 #include "ProcessRun.h"
 #include "media/CropRule.h"
 
@@ -226,6 +230,7 @@ int main(int argc, char *argv[])
         only = args[at + 1];
         args.remove(at, 2);
     }
+    const bool identical = args.removeAll(u"--identical"_s) > 0;
     if (args.size() < 2) {
         std::fprintf(stderr, "usage: bench_video_export LUMEN_TOOL [RUNS] [--only 1080p|4k]\n");
         return 2;
@@ -248,7 +253,20 @@ int main(int argc, char *argv[])
         const QStringList ours = {tool,          u"export-video"_s, s.file,       u"--ratio"_s,
                                   u"9:16"_s,     u"--focus"_s,      u"0.5,0.5"_s, u"--music"_s,
                                   u"original"_s, u"--out-dir"_s,    ourDir};
-        const QStringList theirs = plainCommand(s, crop, theirFile);
+        QStringList theirs = plainCommand(s, crop, theirFile);
+        if (identical) {
+            const auto set = [&](const QString &option, const QString &value) {
+                theirs[theirs.indexOf(option) + 1] = value;
+            };
+            set(u"-preset"_s, u"faster"_s);
+            set(u"-b:a"_s, u"128k"_s);
+            theirs.insert(theirs.indexOf(u"-c:a"_s), u"-x264-params"_s);
+            theirs.insert(theirs.indexOf(u"-c:a"_s), u"open-gop=0"_s);
+            theirs.insert(theirs.indexOf(u"-c:a"_s), u"-maxrate"_s);
+            theirs.insert(theirs.indexOf(u"-c:a"_s), u"20M"_s);
+            theirs.insert(theirs.indexOf(u"-c:a"_s), u"-bufsize"_s);
+            theirs.insert(theirs.indexOf(u"-c:a"_s), u"40M"_s);
+        }
         std::printf("== %s\nours:   %s\nffmpeg: %s\n", qPrintable(s.name), qPrintable(ours.join(u' ')),
                     qPrintable(theirs.join(u' ')));
 
@@ -276,14 +294,16 @@ int main(int argc, char *argv[])
         }
         const std::vector<double> ssim = ssimOf(s, crop, {ourFile, theirFile});
         const double ratio = median(a.wall) / median(b.wall);
-        std::printf("wall  ours %6.2f s   ffmpeg %6.2f s   ratio %.3f (target <= 0.9)\n", median(a.wall),
+        std::printf(identical ? "wall  ours %6.2f s   ffmpeg %6.2f s   ratio %.3f (target <= 1.00, identical options)\n"
+                              : "wall  ours %6.2f s   ffmpeg %6.2f s   ratio %.3f (target <= 0.9)\n",
+                    median(a.wall),
                     median(b.wall), ratio);
         std::printf("CPU   ours %6.1f s   ffmpeg %6.1f s\n", median(a.cpu), median(b.cpu));
         std::printf("peak  ours %6.1f MB  ffmpeg %6.1f MB  (target: ours <= ffmpeg + 60 MB)\n", a.peak,
                     b.peak);
         std::printf("SSIM  ours %.5f    ffmpeg %.5f    (target: ours >= ffmpeg - 0.002)\n\n", ssim[0],
                     ssim[1]);
-        targetsMet = targetsMet && ratio <= 0.9 && a.peak <= b.peak + 60 && ssim[0] >= ssim[1] - 0.002;
+        targetsMet = targetsMet && ratio <= (identical ? 1.0 : 0.9) && a.peak <= b.peak + 60 && ssim[0] >= ssim[1] - 0.002;
     }
     std::printf("targets %s\n", targetsMet ? "met" : "NOT met");
     return 0;
