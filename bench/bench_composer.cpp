@@ -92,17 +92,20 @@ int main(int argc, char *argv[])
     editor->setFocus();
     editor->moveCursor(QTextCursor::End);
     settle();
-    QList<double> typing;
     QElapsedTimer timer;
-    for (int i = 0; i < steps; ++i) {
+    // One character typed, until the window has repainted; in milliseconds.
+    const auto typeOne = [&] {
         QKeyEvent press(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, u"a"_s);
         QKeyEvent release(QEvent::KeyRelease, Qt::Key_A, Qt::NoModifier, u"a"_s);
         timer.start();
         QCoreApplication::sendEvent(editor, &press);
         QCoreApplication::sendEvent(editor, &release);
         settle();
-        typing.append(double(timer.nsecsElapsed()) / 1e6);
-    }
+        return double(timer.nsecsElapsed()) / 1e6;
+    };
+    QList<double> typing;
+    for (int i = 0; i < steps; ++i)
+        typing.append(typeOne());
     report("typing one character into a 5,000-character caption, to the repainted window", typing, "< 16 ms");
 
     // 2. Dragging a big photo.
@@ -170,15 +173,8 @@ int main(int argc, char *argv[])
     editor->moveCursor(QTextCursor::End);
     settle();
     QList<double> typingBeside;
-    for (int i = 0; i < steps && videoPreparing(); ++i) {
-        QKeyEvent press(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, u"a"_s);
-        QKeyEvent release(QEvent::KeyRelease, Qt::Key_A, Qt::NoModifier, u"a"_s);
-        timer.start();
-        QCoreApplication::sendEvent(editor, &press);
-        QCoreApplication::sendEvent(editor, &release);
-        settle();
-        typingBeside.append(double(timer.nsecsElapsed()) / 1e6);
-    }
+    for (int i = 0; i < steps && videoPreparing(); ++i)
+        typingBeside.append(typeOne());
     if (!videoPreparing())
         std::fprintf(stderr, "the background export ended after %lld steps (%d)\n", qlonglong(typingBeside.size()),
                      int(store.aheadExport().state()));

@@ -10,13 +10,6 @@ namespace lumen::CameraPath {
 
 namespace {
 
-// The crop window's share of the picture along each side.
-QSizeF windowShare(QSizeF picture, Ratio ratio)
-{
-    const QRectF window = cropRect(picture, aspect(ratio), {0.5, 0.5});
-    return {window.width() / picture.width(), window.height() / picture.height()};
-}
-
 bool moves(double share)
 {
     return share < 1 - 1e-9;
@@ -131,7 +124,7 @@ bool canMove(QSizeF picture, Ratio ratio)
 {
     if (picture.isEmpty())
         return false;
-    const QSizeF share = windowShare(picture, ratio);
+    const QSizeF share = windowShare(picture, aspect(ratio));
     return moves(share.width()) || moves(share.height());
 }
 
@@ -144,7 +137,7 @@ FocusPath follow(const SubjectTrack &track, Ratio ratio, QPointF fallback)
 {
     if (!canMove(track.picture, ratio) || track.samples.isEmpty())
         return {};
-    const QSizeF share = windowShare(track.picture, ratio);
+    const QSizeF share = windowShare(track.picture, aspect(ratio));
     const QPointF fallbackMiddle(share.width() / 2 + std::clamp(fallback.x(), 0.0, 1.0) * (1 - share.width()),
                                  share.height() / 2 + std::clamp(fallback.y(), 0.0, 1.0) * (1 - share.height()));
     const double dt = 1 / Motion::rate;

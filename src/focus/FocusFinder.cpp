@@ -20,13 +20,6 @@ namespace {
 // fiftieth of its width.
 constexpr int pictureBox = 1024;
 
-// The crop window's share of the picture along each side.
-QSizeF windowShare(QSizeF picture, double aspect)
-{
-    const QRectF window = cropRect(picture, aspect, {0.5, 0.5});
-    return {window.width() / picture.width(), window.height() / picture.height()};
-}
-
 // Where a subject lies along one side (0…1): a face's extent, the attention peak's point.
 struct Span
 {

@@ -38,6 +38,12 @@ QRectF cropRect(QSizeF source, double aspect, QPointF focus)
     return {(w - cw) * clamp(focus.x()), (h - ch) * clamp(focus.y()), cw, ch};
 }
 
+QSizeF windowShare(QSizeF source, double aspect)
+{
+    const QRectF window = cropRect(source, aspect, {0.5, 0.5});
+    return {window.width() / source.width(), window.height() / source.height()};
+}
+
 QRect widenedToPixels(const QRectF &rect)
 {
     const int left = int(std::floor(rect.left()));

@@ -19,6 +19,9 @@ namespace lumen {
 // clamped to 0…1. Shared by the image export, the video export and the crop stage.
 [[nodiscard]] QRectF cropRect(QSizeF source, double aspect, QPointF focus);
 
+// The crop window's share of the picture along each side (1 along a side it spans whole).
+[[nodiscard]] QSizeF windowShare(QSizeF source, double aspect);
+
 // The rectangle widened to whole pixels: left and top down, right and bottom up.
 [[nodiscard]] QRect widenedToPixels(const QRectF &rect);
 

@@ -384,9 +384,7 @@ void CropStage::paintPath(QPainter &painter)
     const double to = media.trim ? media.trim->end : media.duration;
     const FocusPath &path = m_store.followPath();
     const double picAspect = media.size.height() > 0 ? media.size.width() / media.size.height() : 1;
-    const QSizeF unit(picAspect, 1);
-    const QRectF window = cropRect(unit, aspect(m_store.ratio()), {0, 0});
-    const QSizeF share(window.width() / unit.width(), window.height() / unit.height());
+    const QSizeF share = windowShare(QSizeF(picAspect, 1), aspect(m_store.ratio()));
     const auto middleAt = [&](double t) {
         const QPointF f = path.at(t);
         return QPointF(area.left() + area.width() * (share.width() / 2 + f.x() * (1 - share.width())),
