@@ -1,11 +1,14 @@
 // The video export: decode → filter (upright, crop, scale, constant frame rate) → H.264, with the sound
 // mixed by AudioMixer → AAC, muxed into an MP4 whose index sits at the start of the file.
+//
+// One thread takes each picture through all steps in turn; the parallel work is the codecs' own (the
+// decoder's and x264's frame threads). A thread of our own for encoding and muxing only added a
+// runnable thread and a hand-over per picture: on two cores the export took 3–7 % longer with it.
 #include "MediaProcessor.h"
 
 #include "AudioDecoder.h"
 #include "AudioMixer.h"
 #include "CropRule.h"
-#include "EncodeWorker.h"
 #include "FFmpegSupport.h"
 #include "MediaError.h"
 #include "MusicLoop.h"
@@ -449,13 +452,12 @@ private:
         if (av_buffersrc_add_frame_flags(m_source, nullptr, 0) < 0)
             encodingFailed(AVERROR_UNKNOWN);
         pullFiltered();
-        m_worker.push([this] { encodeVideo(nullptr); });
+        encodeVideo(nullptr);
         if (m_originalDecoder)
             m_originalDecoder->decode(nullptr);
         if (m_mixer)
             m_mixer->endOriginal();
         drainAudio(true);
-        m_worker.finish();
     }
 
     // The picture's stated length: its stream's own duration where the file gives one; a range's own.
@@ -582,11 +584,8 @@ private:
             m_filtered->pts = av_rescale_q(m_filtered->pts, m_sinkTimeBase, m_videoEncoder->time_base);
             m_filtered->pict_type = AV_PICTURE_TYPE_NONE;
             m_videoTime = double(m_filtered->pts) / m_picture.rate;
-            std::shared_ptr<AVFrame> frame(av_frame_alloc(), [](AVFrame *f) { av_frame_free(&f); });
-            if (!frame)
-                encodingFailed(AVERROR(ENOMEM));
-            av_frame_move_ref(frame.get(), m_filtered.get());
-            m_worker.push([this, frame] { encodeVideo(frame.get()); });
+            encodeVideo(m_filtered.get());
+            av_frame_unref(m_filtered.get());
             ++m_framesEncoded;
             if (m_request.progress)
                 m_request.progress(std::clamp(m_videoTime / m_duration, 0.0, 1.0));
@@ -638,24 +637,25 @@ private:
         if (final) {
             if (const int rest = av_audio_fifo_size(m_fifo.get()); rest > 0)
                 encodeAudioFrame(rest);
-            m_worker.push([this] { encode(m_audioEncoder.get(), m_audioOut, nullptr); });
+            encode(m_audioEncoder.get(), m_audioOut, nullptr);
         }
     }
 
     void encodeAudioFrame(int count)
     {
-        std::shared_ptr<AVFrame> frame(av_frame_alloc(), [](AVFrame *f) { av_frame_free(&f); });
+        AVFrame *frame = m_audioFrame.get();
         frame->nb_samples = count;
         frame->format = AV_SAMPLE_FMT_FLTP;
         frame->sample_rate = AudioMixer::rate;
         const AVChannelLayout stereo = AV_CHANNEL_LAYOUT_STEREO;
         av_channel_layout_copy(&frame->ch_layout, &stereo);
-        if (av_frame_get_buffer(frame.get(), 0) < 0)
+        if (av_frame_get_buffer(frame, 0) < 0)
             encodingFailed(AVERROR(ENOMEM));
         av_audio_fifo_read(m_fifo.get(), reinterpret_cast<void **>(frame->data), count);
         frame->pts = m_audioSamples;
         m_audioSamples += count;
-        m_worker.push([this, frame] { encode(m_audioEncoder.get(), m_audioOut, frame.get()); });
+        encode(m_audioEncoder.get(), m_audioOut, frame);
+        av_frame_unref(frame);
     }
 
     void finishOutput()
@@ -704,6 +704,7 @@ private:
     ff::FramePtr m_filtered;
     ff::FramePtr m_held{av_frame_alloc()}; // the latest picture before a range's start
     ff::PacketPtr m_encoded;
+    ff::FramePtr m_audioFrame{av_frame_alloc()};
     std::vector<float> m_left, m_right;
 
     int64_t m_framesDecoded = 0;
@@ -713,10 +714,6 @@ private:
     int64_t m_audioSamples = 0;
     int m_audioSkip = 0;
     double m_pictureEnd = 0;
-
-    // Encoding and muxing overlap decoding and filtering; a few frames in flight are enough to keep
-    // both busy. Declared last, so it stops before anything its jobs touch goes away.
-    EncodeWorker m_worker{4};
 };
 
 } // namespace
