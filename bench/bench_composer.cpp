@@ -2,7 +2,9 @@
 //   1. typing one character into a 5,000-character caption, until the window has repainted
 //      (every section that reads the store redraws; target under 16 ms, one frame at 60 Hz);
 //   2. one step of dragging a 4032 × 3024 photo on the crop stage, until repainted (target 8 ms);
-//   3. typing as in 1 while a 1080p video is exported in the background ahead of "Posten".
+//   3. typing as in 1 while a 1080p video is exported in the background ahead of "Posten";
+//   4. dragging that video's frame while its background export runs: the first step stops the
+//      export, so each burst starts once the export has started again.
 // Each figure is the median of many steps, with the slowest step beside it.
 //
 //   bench_composer [STEPS]      (STEPS default 200)
@@ -133,18 +135,20 @@ int main(int argc, char *argv[])
         QMouseEvent event(type, at, stage->mapToGlobal(at), Qt::LeftButton, buttons, Qt::NoModifier);
         QCoreApplication::sendEvent(stage, &event);
     };
+    // One step of a drag, until repainted; back and forth over the whole excess, so the picture
+    // really moves every step.
+    const auto dragStep = [&](QPointF from, int i) {
+        timer.start();
+        mouse(QEvent::MouseMove, from + QPointF(12 + 60 * std::sin(i / 10.0), 0), Qt::LeftButton);
+        settle();
+        return double(timer.nsecsElapsed()) / 1e6;
+    };
     mouse(QEvent::MouseButtonPress, centre, Qt::LeftButton);
     mouse(QEvent::MouseMove, centre + QPointF(12, 0), Qt::LeftButton); // past the threshold
     settle();
     QList<double> dragging;
-    for (int i = 0; i < steps; ++i) {
-        // Back and forth over the whole excess, so the picture really moves every step.
-        const qreal dx = 12 + 60 * std::sin(i / 10.0);
-        timer.start();
-        mouse(QEvent::MouseMove, centre + QPointF(dx, 0), Qt::LeftButton);
-        settle();
-        dragging.append(double(timer.nsecsElapsed()) / 1e6);
-    }
+    for (int i = 0; i < steps; ++i)
+        dragging.append(dragStep(centre, i));
     mouse(QEvent::MouseButtonRelease, centre, Qt::NoButton);
     report("one drag step of a 4032 × 3024 photo on the crop stage, to the repainted window", dragging,
            "< 8 ms");
@@ -179,5 +183,26 @@ int main(int argc, char *argv[])
         std::fprintf(stderr, "the background export ended after %lld steps (%d)\n", qlonglong(typingBeside.size()),
                      int(store.aheadExport().state()));
     report("typing one character while a 1080p video is exported in the background", typingBeside, "< 16 ms");
+
+    // 4. Dragging the video while it is exported in the background, in bursts of ten steps: the
+    //    first step of each moves the focus and so stops the export at its next picture.
+    QList<double> draggingBeside;
+    window.mainView()->scrollArea()->ensureWidgetVisible(stage);
+    for (int burst = 0; burst < std::max(1, steps / 20); ++burst) {
+        for (int i = 0; i < 200 && !videoPreparing(); ++i)
+            wait(50);
+        if (!videoPreparing()) {
+            std::fprintf(stderr, "the background export did not start again\n");
+            return 1;
+        }
+        const QPointF middle = stage->frameRect().center();
+        mouse(QEvent::MouseButtonPress, middle, Qt::LeftButton);
+        for (int i = 0; i < 10; ++i)
+            draggingBeside.append(dragStep(middle, i));
+        mouse(QEvent::MouseButtonRelease, middle, Qt::NoButton);
+        settle();
+    }
+    report("one drag step of a 1080p video whose background export runs (and is stopped)", draggingBeside,
+           "< 8 ms");
     return 0;
 }

@@ -13,6 +13,8 @@
 
 #include <qcoro/qcorosignal.h>
 
+#include <pthread.h>
+#include <sched.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -25,11 +27,15 @@ namespace lumen {
 
 namespace {
 
-// The background export yields to everything else: its thread, and the encoder threads it starts
-// (they inherit it), run at a nice value of 10.
+// The background export yields to everything else: its thread, and the decoder, filter and encoder
+// threads it starts (they inherit it), run only when the processors have nothing else to do. A nice
+// value was not enough: ten threads at nice 10 still took a third of the processor the window was
+// typing on. Where the idle class is refused, the lowest nice value stands in.
 void yieldToOthers()
 {
-    setpriority(PRIO_PROCESS, id_t(syscall(SYS_gettid)), 10);
+    sched_param none{};
+    if (pthread_setschedparam(pthread_self(), SCHED_IDLE, &none) != 0)
+        setpriority(PRIO_PROCESS, id_t(syscall(SYS_gettid)), 19);
 }
 
 } // namespace
@@ -43,7 +49,6 @@ AheadExport::AheadExport(std::function<std::optional<ExportInputs>()> inputs, QO
     connect(&m_settle, &QTimer::timeout, this, &AheadExport::start);
     // One at a time: a stopped export still finishing its picture holds back the next one.
     m_pool.setMaxThreadCount(1);
-    m_pool.setThreadPriority(QThread::LowPriority);
 }
 
 AheadExport::~AheadExport()

@@ -50,6 +50,13 @@ QString describe(const std::exception_ptr &failure)
     }
 }
 
+// A medium deleted or moved since it was loaded is named as such, not in the media engine's words.
+void requireSource(const QString &file)
+{
+    if (!QFileInfo::exists(file))
+        throw PublishError(u"Die Datei „%1“ fehlt."_s.arg(QFileInfo(file).fileName()));
+}
+
 // The export's file, or the failure, handed back from the worker thread as a value.
 struct Exported
 {
@@ -215,6 +222,7 @@ QCoro::Task<> PublishStore::publish()
             const QPointF offset = media.followOffset;
             exporting = QtConcurrent::run([=] {
                 try {
+                    requireSource(source);
                     FocusPath followed = path;
                     if (trackFirst) {
                         if (const std::optional<SubjectTrack> track = SubjectTrack::analyse(source, 0, 0))
@@ -231,6 +239,7 @@ QCoro::Task<> PublishStore::publish()
         } else {
             exporting = QtConcurrent::run([=] {
                 try {
+                    requireSource(source);
                     return Exported{MediaProcessor::exportImage(source, ratio, focus), nullptr};
                 } catch (...) {
                     return Exported{{}, std::current_exception()};

@@ -24,6 +24,12 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <sys/resource.h>
+#include <sched.h>
+#include <unistd.h>
+
+#include <csignal>
+
 using namespace lumen;
 using namespace Qt::StringLiterals;
 using Fake = test::FakePostingService;
@@ -47,6 +53,24 @@ QStringList prepared()
 QByteArray sha(const QByteArray &bytes)
 {
     return QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex();
+}
+
+// The scheduling class of each of this process's threads, from the kernel's own account (the 41st
+// field of a thread's stat line), by thread id.
+QMap<QString, int> schedulingClasses()
+{
+    QMap<QString, int> classes;
+    const QDir tasks(u"/proc/self/task"_s);
+    for (const QString &id : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile stat(tasks.filePath(id + u"/stat"_s));
+        if (!stat.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray line = stat.readAll();
+        const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+        if (fields.size() > 38)
+            classes.insert(id, fields[38].toInt());
+    }
+    return classes;
 }
 
 } // namespace
@@ -77,8 +101,9 @@ class TestAheadExport : public QObject
         store->setMedia(MediaItem{QUrl::fromLocalFile(file), MediaItem::Kind::video, {}, {640, 360}, 3.0});
     }
 
-    // Runs the post against the stand-in service and gives the uploaded bytes.
-    QByteArray publishAndUpload()
+    // Runs the post against the stand-in service and gives the uploaded bytes; the button pressed
+    // that many times in a row.
+    QByteArray publishAndUpload(int presses = 1)
     {
         service->enqueue(Fake::Reply::json(
             200, QJsonDocument(QJsonObject{{u"uploadUrl"_s, service->url(u"/bucket/clip"_s).toString()},
@@ -87,10 +112,12 @@ class TestAheadExport : public QObject
         service->enqueue(Fake::Reply::text(200, ""));
         service->enqueue(Fake::Reply::json(200, R"({"status": "success", "postIds": []})"));
         const qsizetype before = service->requests.size();
-        store->publish();
+        for (int i = 0; i < presses; ++i)
+            store->publish();
         if (!QTest::qWaitFor([&] { return !store->busy(); }, 60000))
             return {};
-        if (service->requests.size() < before + 2)
+        // One run: the upload address, the upload and the post, whatever the presses.
+        if (service->requests.size() != before + 3)
             return {};
         return service->requests[before + 1].body;
     }
@@ -165,13 +192,14 @@ private Q_SLOTS:
         QVERIFY(prepared().isEmpty());
     }
 
-    // Pressed while the background export runs: the run waits for it instead of starting another.
+    // Pressed (twice, quickly) while the background export runs: one run, which waits for it instead
+    // of starting another.
     void runWaitsForTheRunningExport()
     {
         load(source());
         AheadExport &ahead = store->aheadExport();
         QTRY_COMPARE_WITH_TIMEOUT(ahead.state(), AheadExport::State::preparing, 5000);
-        const QByteArray uploaded = publishAndUpload();
+        const QByteArray uploaded = publishAndUpload(2);
         QVERIFY(!uploaded.isEmpty());
         QCOMPARE(store->statusKind(), PublishStore::StatusKind::ok);
         // Nothing is left behind, and the posted composition is not prepared once more.
@@ -180,23 +208,54 @@ private Q_SLOTS:
         QVERIFY(prepared().isEmpty());
     }
 
-    // The source changed on disk after it was prepared: the prepared file no longer matches and the run
-    // exports the file as it is now.
+    // The source changed or went away on disk after it was prepared: the prepared file no longer
+    // matches, and the run exports the file as it is now or says that it is gone.
+    void sourceChangedAfterPreparing_data()
+    {
+        QTest::addColumn<bool>("deleted");
+        QTest::newRow("touched") << false;
+        QTest::newRow("deleted") << true;
+    }
+
     void sourceChangedAfterPreparing()
     {
+        QFETCH(bool, deleted);
         const QString copy = QFileInfo(source()).absoluteDir().filePath(u"ahead-copy.mp4"_s);
         QFile::remove(copy);
         QVERIFY(QFile::copy(source(), copy));
         load(copy);
         AheadExport &ahead = store->aheadExport();
         QTRY_COMPARE_WITH_TIMEOUT(ahead.state(), AheadExport::State::ready, 60000);
-        QFile touched(copy);
-        QVERIFY(touched.open(QIODevice::ReadWrite));
-        QVERIFY(touched.setFileTime(QDateTime::currentDateTimeUtc().addSecs(60), QFileDevice::FileModificationTime));
-        touched.close();
+        if (deleted) {
+            QVERIFY(QFile::remove(copy));
+        } else {
+            QFile touched(copy);
+            QVERIFY(touched.open(QIODevice::ReadWrite));
+            QVERIFY(touched.setFileTime(QDateTime::currentDateTimeUtc().addSecs(60),
+                                        QFileDevice::FileModificationTime));
+            touched.close();
+        }
         QVERIFY(!ahead.readyFor(store->exportInputs()->digest()));
-        QVERIFY(!publishAndUpload().isEmpty());
+        const QByteArray uploaded = publishAndUpload();
+        if (deleted) {
+            QVERIFY(uploaded.isEmpty());
+            QCOMPARE(store->status(), u"Die Datei „ahead-copy.mp4“ fehlt."_s);
+            QCOMPARE(store->statusKind(), PublishStore::StatusKind::error);
+        } else {
+            QVERIFY(!uploaded.isEmpty());
+        }
         QCOMPARE(prepared().size(), 1); // the stale one stays until a newer one replaces it
+    }
+
+    // The export runs in the processors' idle time: its thread and the codec threads it starts are in
+    // the idle class, the window's thread is not.
+    void backgroundExportYieldsToTheWindow()
+    {
+        load(source());
+        QTRY_COMPARE_WITH_TIMEOUT(store->aheadExport().state(), AheadExport::State::preparing, 5000);
+        // The codecs start their threads once the file is open.
+        QTRY_VERIFY_WITH_TIMEOUT(schedulingClasses().values().count(SCHED_IDLE) >= 2, 5000);
+        QCOMPARE(schedulingClasses().value(QString::number(getpid()), -1), SCHED_OTHER);
     }
 
     // On battery nothing is prepared, and a running export stops; back on the mains it starts.
@@ -252,6 +311,30 @@ private Q_SLOTS:
         QCOMPARE(store->aheadExport().state(), AheadExport::State::idle);
         QVERIFY(!publishAndUpload().isEmpty()); // the run's own export goes into the exports folder
         QFile::remove(AheadExport::folder());
+    }
+
+    // The disk fills up while it runs (a file size limit makes the writes fail as a full disk's do):
+    // the half-written file is removed, and with room again the run exports by itself and posts.
+    void diskFullDuringBackgroundExport()
+    {
+        load(source());
+        AheadExport &ahead = store->aheadExport();
+        QTRY_COMPARE_WITH_TIMEOUT(ahead.state(), AheadExport::State::preparing, 5000);
+        rlimit before{};
+        QCOMPARE(getrlimit(RLIMIT_FSIZE, &before), 0);
+        const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN); // a write past the limit fails instead
+        rlimit full = before;
+        full.rlim_cur = 64 * 1024;
+        QCOMPARE(setrlimit(RLIMIT_FSIZE, &full), 0);
+        const bool failed = QTest::qWaitFor([&] { return ahead.state() != AheadExport::State::preparing; }, 60000);
+        setrlimit(RLIMIT_FSIZE, &before);
+        std::signal(SIGXFSZ, oldHandler);
+        QVERIFY(failed);
+        QCOMPARE(ahead.state(), AheadExport::State::idle);
+        QVERIFY(!ahead.readyFor(store->exportInputs()->digest()));
+        QVERIFY(prepared().isEmpty());
+        QVERIFY(!publishAndUpload().isEmpty());
+        QCOMPARE(store->statusKind(), PublishStore::StatusKind::ok);
     }
 
     // The preference turns it off for the next start of the program.
