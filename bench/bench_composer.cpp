@@ -4,7 +4,8 @@
 //   2. one step of dragging a 4032 × 3024 photo on the crop stage, until repainted (target 8 ms);
 //   3. typing as in 1 while a 1080p video is exported in the background ahead of "Posten";
 //   4. dragging that video's frame while its background export runs: the first step stops the
-//      export, so each burst starts once the export has started again.
+//      export, so each burst starts once the export has started again; against the same drags
+//      with the preparation off.
 // Each figure is the median of many steps, with the slowest step beside it.
 //
 //   bench_composer [STEPS]      (STEPS default 200)
@@ -58,8 +59,9 @@ void wait(int milliseconds)
 void report(const char *what, QList<double> ms, const char *target)
 {
     std::sort(ms.begin(), ms.end());
-    std::printf("%s: median %.2f ms, slowest %.2f ms over %lld steps (target %s)\n", what,
-                ms.at(ms.size() / 2), ms.last(), qlonglong(ms.size()), target);
+    std::printf("%s: median %.2f ms, slowest %.2f ms over %lld steps", what, ms.at(ms.size() / 2), ms.last(),
+                qlonglong(ms.size()));
+    std::printf(*target ? " (target %s)\n" : "\n", target);
 }
 
 } // namespace
@@ -185,24 +187,38 @@ int main(int argc, char *argv[])
     report("typing one character while a 1080p video is exported in the background", typingBeside, "< 16 ms");
 
     // 4. Dragging the video while it is exported in the background, in bursts of ten steps: the
-    //    first step of each moves the focus and so stops the export at its next picture.
-    QList<double> draggingBeside;
+    //    first step of each starts the drag, moves the focus and so stops the export at its next
+    //    picture. The same bursts with the preparation off show what the background export adds.
     window.mainView()->scrollArea()->ensureWidgetVisible(stage);
-    for (int burst = 0; burst < std::max(1, steps / 20); ++burst) {
-        for (int i = 0; i < 200 && !videoPreparing(); ++i)
-            wait(50);
-        if (!videoPreparing()) {
-            std::fprintf(stderr, "the background export did not start again\n");
-            return 1;
+    const auto dragBursts = [&](bool beside, QList<double> &firstSteps, QList<double> &laterSteps) {
+        for (int burst = 0; burst < std::max(1, steps / 20); ++burst) {
+            if (beside) {
+                for (int i = 0; i < 200 && !videoPreparing(); ++i)
+                    wait(50);
+                if (!videoPreparing())
+                    return false;
+            }
+            const QPointF middle = stage->frameRect().center();
+            mouse(QEvent::MouseButtonPress, middle, Qt::LeftButton);
+            for (int i = 0; i < 10; ++i)
+                (i == 0 ? firstSteps : laterSteps).append(dragStep(middle, i));
+            mouse(QEvent::MouseButtonRelease, middle, Qt::NoButton);
+            settle();
+            wait(100);
         }
-        const QPointF middle = stage->frameRect().center();
-        mouse(QEvent::MouseButtonPress, middle, Qt::LeftButton);
-        for (int i = 0; i < 10; ++i)
-            draggingBeside.append(dragStep(middle, i));
-        mouse(QEvent::MouseButtonRelease, middle, Qt::NoButton);
-        settle();
+        return true;
+    };
+    QList<double> firstBeside, laterBeside, firstAlone, laterAlone;
+    if (!dragBursts(true, firstBeside, laterBeside)) {
+        std::fprintf(stderr, "the background export did not start again\n");
+        return 1;
     }
-    report("one drag step of a 1080p video whose background export runs (and is stopped)", draggingBeside,
-           "< 8 ms");
+    store.aheadExport().setEnabled(false);
+    dragBursts(false, firstAlone, laterAlone);
+    report("first step of a drag of the 1080p video, its background export running (and stopped by it)",
+           firstBeside, "< 16 ms");
+    report("first step of a drag of the 1080p video, nothing in the background", firstAlone, "");
+    report("later drag steps of the 1080p video after its background export was stopped", laterBeside, "< 8 ms");
+    report("later drag steps of the 1080p video, nothing in the background", laterAlone, "< 8 ms");
     return 0;
 }

@@ -13,8 +13,6 @@
 
 #include <qcoro/qcorosignal.h>
 
-#include <pthread.h>
-#include <sched.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -28,14 +26,14 @@ namespace lumen {
 namespace {
 
 // The background export yields to everything else: its thread, and the decoder, filter and encoder
-// threads it starts (they inherit it), run only when the processors have nothing else to do. A nice
-// value was not enough: ten threads at nice 10 still took a third of the processor the window was
-// typing on. Where the idle class is refused, the lowest nice value stands in.
+// threads it starts (they inherit it), run at a nice value of 10. Lower would not do: at nice 19 or in
+// the scheduler's idle class a busy computer starves the export (two seconds of video took over a
+// minute beside a compiler), and a run that waits for it at "Posten" would wait on that. A nice value
+// cannot be raised back without privileges, so it stays for the thread's life; the pool's thread
+// serves nothing else.
 void yieldToOthers()
 {
-    sched_param none{};
-    if (pthread_setschedparam(pthread_self(), SCHED_IDLE, &none) != 0)
-        setpriority(PRIO_PROCESS, id_t(syscall(SYS_gettid)), 19);
+    setpriority(PRIO_PROCESS, id_t(syscall(SYS_gettid)), 10);
 }
 
 } // namespace
@@ -101,6 +99,8 @@ void AheadExport::inputsChanged()
     }
     if (m_enabled && !m_onBattery)
         m_settle.start();
+    // What the window says was prepared may no longer belong to the composition.
+    Q_EMIT changed();
 }
 
 void AheadExport::stopRunning()

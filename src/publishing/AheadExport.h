@@ -49,7 +49,7 @@ public:
     [[nodiscard]] bool onBattery() const { return m_onBattery; }
 
     // Something the inputs are made of may have changed: a running export for other inputs stops now,
-    // and the settling starts over.
+    // the settling starts over, and those showing what is prepared hear of it.
     void inputsChanged();
 
     // The finished file for inputs of this digest, moved into the exports folder under an export's

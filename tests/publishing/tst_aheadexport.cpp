@@ -25,7 +25,6 @@
 #include <QTest>
 
 #include <sys/resource.h>
-#include <sched.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -55,11 +54,11 @@ QByteArray sha(const QByteArray &bytes)
     return QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex();
 }
 
-// The scheduling class of each of this process's threads, from the kernel's own account (the 41st
-// field of a thread's stat line), by thread id.
-QMap<QString, int> schedulingClasses()
+// The nice value of each of this process's threads, from the kernel's own account (the 19th field of a
+// thread's stat line), by thread id.
+QMap<QString, int> niceValues()
 {
-    QMap<QString, int> classes;
+    QMap<QString, int> values;
     const QDir tasks(u"/proc/self/task"_s);
     for (const QString &id : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
         QFile stat(tasks.filePath(id + u"/stat"_s));
@@ -67,10 +66,10 @@ QMap<QString, int> schedulingClasses()
             continue;
         const QByteArray line = stat.readAll();
         const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
-        if (fields.size() > 38)
-            classes.insert(id, fields[38].toInt());
+        if (fields.size() > 16)
+            values.insert(id, fields[16].toInt());
     }
-    return classes;
+    return values;
 }
 
 } // namespace
@@ -247,15 +246,15 @@ private Q_SLOTS:
         QCOMPARE(prepared().size(), 1); // the stale one stays until a newer one replaces it
     }
 
-    // The export runs in the processors' idle time: its thread and the codec threads it starts are in
-    // the idle class, the window's thread is not.
+    // The export runs at a lower priority: its thread and the codec threads it starts, not the
+    // window's thread.
     void backgroundExportYieldsToTheWindow()
     {
         load(source());
         QTRY_COMPARE_WITH_TIMEOUT(store->aheadExport().state(), AheadExport::State::preparing, 5000);
         // The codecs start their threads once the file is open.
-        QTRY_VERIFY_WITH_TIMEOUT(schedulingClasses().values().count(SCHED_IDLE) >= 2, 5000);
-        QCOMPARE(schedulingClasses().value(QString::number(getpid()), -1), SCHED_OTHER);
+        QTRY_VERIFY_WITH_TIMEOUT(niceValues().values().count(10) >= 2, 5000);
+        QVERIFY(niceValues().value(QString::number(getpid()), 10) < 10);
     }
 
     // On battery nothing is prepared, and a running export stops; back on the mains it starts.

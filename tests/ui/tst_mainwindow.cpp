@@ -1,5 +1,7 @@
 #include "TestEnvironment.h"
 #include "WindowFixture.h"
+#include "Fixtures.h"
+#include "publishing/AheadExport.h"
 
 #include "model/ProfileFile.h"
 #include "ui/controls/ControlsAccessibility.h"
@@ -29,6 +31,7 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QPlainTextEdit>
@@ -254,6 +257,34 @@ private Q_SLOTS:
         QVERIFY(file.constLast()->shortcuts().contains(QKeySequence(u"Ctrl+Q"_s)));
         QCOMPARE(menuItem(*f.window, u"Einstellungen …"_s)->menuRole(), QAction::PreferencesRole);
         QCOMPARE(menus.at(2)->menu()->actions().size(), 1); // the help menu holds only the address
+    }
+
+    // The card says quietly how far the background export of the medium is, and never calls a
+    // composition prepared that changed since.
+    void mediaCardSaysWhatIsPrepared()
+    {
+        test::WindowFixture f;
+        f.window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(f.window.get()));
+        const QString file = test::ffmpegFixture(
+            u"card-prepared.mp4"_s, {u"-f"_s, u"lavfi"_s, u"-i"_s, u"testsrc2=size=320x180:rate=30"_s, u"-t"_s,
+                                     u"2"_s, u"-c:v"_s, u"libx264"_s, u"-preset"_s, u"ultrafast"_s, u"-pix_fmt"_s,
+                                     u"yuv420p"_s});
+        QVERIFY(!file.isEmpty());
+        auto *card = f.window->mainView()->findChild<MediaCard *>();
+        QLabel *line = card->preparedLabel();
+        QStringList shown;
+        connect(&f.store->aheadExport(), &AheadExport::changed, this, [&] { shown.append(line->text()); });
+        f.store->setMedia(MediaItem{QUrl::fromLocalFile(file), MediaItem::Kind::video, {}, {320, 180}, 2.0});
+        QVERIFY(line->isHidden()); // not before it settled
+        QTRY_COMPARE_WITH_TIMEOUT(line->text(), u"Video fertig vorbereitet ✓"_s, 60000);
+        QVERIFY(line->isVisible());
+        QCOMPARE(line->accessibleName(), line->text());
+        const QRegularExpression progress(u"^Video wird vorbereitet … \\d{1,3} %$"_s);
+        QVERIFY2(!shown.filter(progress).isEmpty(), qPrintable(shown.join(u" | "_s)));
+
+        f.store->setFocus({0.2, 0.5});
+        QVERIFY(line->isHidden());
     }
 
     void windowSize()
