@@ -176,7 +176,10 @@ private Q_SLOTS:
         QCheckBox *box = sheet.prepareAheadBox();
         QCOMPARE(box->text(), u"Videos im Voraus vorbereiten"_s);
         QVERIFY(box->isChecked());
-        box->setChecked(false);
+        // Reached by Tab and switched by Space, as every switch of the sheet.
+        QVERIFY(box->focusPolicy() & Qt::TabFocus);
+        QTest::keyClick(box, Qt::Key_Space);
+        QVERIFY(!box->isChecked());
         sheet.dismiss();
         QVERIFY(store.aheadExport().enabled());
 
