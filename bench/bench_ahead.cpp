@@ -4,7 +4,7 @@
 // export at "Posten" as it always was). The stand-in posting service runs on a thread of its own.
 //
 //   bench_ahead [SECONDS]      (length of the generated source, default 30)
-#include "FakePostingService.h"
+#include "ServiceOnThread.h"
 #include "MemoryCredentialStore.h"
 #include "RecordingDesktop.h"
 
@@ -15,19 +15,15 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QGuiApplication>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QNetworkAccessManager>
 #include <QProcess>
 #include <QTemporaryDir>
-#include <QThread>
 #include <QTimer>
 
 #include <cstdio>
 
 using namespace lumen;
 using namespace Qt::StringLiterals;
-using Fake = test::FakePostingService;
 
 namespace {
 
@@ -39,19 +35,9 @@ void settle(int milliseconds)
 }
 
 // Seconds from "Posten" to the status line's "Wird hochgeladen …", and whether the run went through.
-std::pair<double, bool> untilUpload(PublishStore &store, Fake &service)
+std::pair<double, bool> untilUpload(PublishStore &store, bench::ServiceOnThread &service)
 {
-    QMetaObject::invokeMethod(
-        &service,
-        [&service] {
-            service.enqueue(Fake::Reply::json(
-                200, QJsonDocument(QJsonObject{{u"uploadUrl"_s, service.url(u"/bucket/clip"_s).toString()},
-                                               {u"accessUrl"_s, u"https://cdn.example/clip.mp4"_s}})
-                         .toJson()));
-            service.enqueue(Fake::Reply::text(200, ""));
-            service.enqueue(Fake::Reply::json(200, R"({"status": "success", "postIds": []})"));
-        },
-        Qt::BlockingQueuedConnection);
+    service.expectOnePost();
     QElapsedTimer clock;
     double seconds = -1;
     QObject context;
@@ -94,26 +80,14 @@ int main(int argc, char *argv[])
     auto credentials = std::make_shared<test::MemoryCredentialStore>();
     credentials->items.insert(Secrets::apiKeyEntry.toString(), u"KEY"_s);
     Secrets::install(credentials);
-    QThread serviceThread;
-    serviceThread.start();
-    QObject anchor;
-    anchor.moveToThread(&serviceThread);
-    Fake *service = nullptr;
-    QMetaObject::invokeMethod(
-        &anchor,
-        [&service] {
-            service = new Fake;
-            service->recordLimit = 0;
-        },
-        Qt::BlockingQueuedConnection);
+    bench::ServiceOnThread service;
 
     test::RecordingDesktop desktop;
     QNetworkAccessManager network;
     PublishStore::Services services;
     services.desktop = &desktop;
     services.network = &network;
-    QMetaObject::invokeMethod(
-        service, [&] { services.addresses.apiRoot = service->apiRoot(); }, Qt::BlockingQueuedConnection);
+    services.addresses.apiRoot = service.apiRoot();
     PublishStore store(services);
     store.setChannels({Channel::instagram});
     store.setPostType(PostType::reel);
@@ -136,7 +110,7 @@ int main(int argc, char *argv[])
     while (store.aheadExport().state() != AheadExport::State::ready && preparing.elapsed() < 600000)
         settle(100);
     const double prepared = double(preparing.elapsed()) / 1000 - AheadExport::settleMs / 1000.0;
-    const auto [settled, settledOk] = untilUpload(store, *service);
+    const auto [settled, settledOk] = untilUpload(store, service);
     ok = ok && settledOk;
     std::printf("settled for %.0f s (prepared in the background in about %.1f s): Posten to the upload %.3f s "
                 "(target < 0.5 s)\n",
@@ -144,18 +118,15 @@ int main(int argc, char *argv[])
 
     // Unsettled: "Posten" right after loading, before anything was prepared.
     loadFresh({0.6, 0.5});
-    const auto [unsettled, unsettledOk] = untilUpload(store, *service);
+    const auto [unsettled, unsettledOk] = untilUpload(store, service);
     ok = ok && unsettledOk;
     // Off: today's export at "Posten".
     store.aheadExport().setEnabled(false);
     loadFresh({0.7, 0.5});
-    const auto [off, offOk] = untilUpload(store, *service);
+    const auto [off, offOk] = untilUpload(store, service);
     ok = ok && offOk;
     std::printf("not settled: Posten to the upload %.2f s; preparation off: %.2f s (%+.1f %%, target: no worse)\n",
                 unsettled, off, (unsettled / off - 1) * 100);
 
-    QMetaObject::invokeMethod(service, [service] { delete service; }, Qt::BlockingQueuedConnection);
-    serviceThread.quit();
-    serviceThread.wait();
     return ok ? 0 : 1;
 }

@@ -6,7 +6,7 @@
 // The stand-in posting service runs on a thread of its own, so its work is not counted as the view's.
 //
 //   bench_run_view [SECONDS]      (length of the generated 1080p30 source, default 10)
-#include "FakePostingService.h"
+#include "ServiceOnThread.h"
 #include "MemoryCredentialStore.h"
 #include "RecordingDesktop.h"
 
@@ -19,12 +19,9 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QNetworkAccessManager>
 #include <QProcess>
 #include <QTemporaryDir>
-#include <QThread>
 #include <QTimer>
 
 #include <ctime>
@@ -34,7 +31,6 @@
 
 using namespace lumen;
 using namespace Qt::StringLiterals;
-using Fake = test::FakePostingService;
 
 namespace {
 
@@ -69,20 +65,9 @@ struct Measured
 
 // One run of the composed post through the whole flow; the main thread's CPU time is read whenever the
 // status line names the next step.
-Measured measureRun(PublishStore &store, Fake &service, QThread &serviceThread)
+Measured measureRun(PublishStore &store, bench::ServiceOnThread &service)
 {
-    QMetaObject::invokeMethod(
-        &service,
-        [&service] {
-            service.enqueue(Fake::Reply::json(
-                200, QJsonDocument(QJsonObject{{u"uploadUrl"_s, service.url(u"/bucket/clip"_s).toString()},
-                                               {u"accessUrl"_s, u"https://cdn.example/clip.mp4"_s}})
-                         .toJson()));
-            service.enqueue(Fake::Reply::text(200, ""));
-            service.enqueue(Fake::Reply::json(200, R"({"status": "success", "postIds": []})"));
-        },
-        Qt::BlockingQueuedConnection);
-    Q_UNUSED(serviceThread);
+    service.expectOnePost();
 
     Measured m;
     QElapsedTimer wall;
@@ -162,27 +147,14 @@ int main(int argc, char *argv[])
     credentials->items.insert(Secrets::apiKeyEntry.toString(), u"KEY"_s);
     Secrets::install(credentials);
 
-    QThread serviceThread;
-    serviceThread.start();
-    // Made on its thread, so its server and sockets live there.
-    QObject anchor;
-    anchor.moveToThread(&serviceThread);
-    Fake *service = nullptr;
-    QMetaObject::invokeMethod(
-        &anchor,
-        [&service] {
-            service = new Fake;
-            service->recordLimit = 0;
-        },
-        Qt::BlockingQueuedConnection);
+    bench::ServiceOnThread service;
 
     test::RecordingDesktop desktop;
     QNetworkAccessManager network;
     PublishStore::Services services;
     services.desktop = &desktop;
     services.network = &network;
-    QMetaObject::invokeMethod(
-        service, [&] { services.addresses.apiRoot = service->apiRoot(); }, Qt::BlockingQueuedConnection);
+    services.addresses.apiRoot = service.apiRoot();
     PublishStore store(services);
     store.setChannels({Channel::instagram});
     store.setPostType(PostType::post);
@@ -203,17 +175,14 @@ int main(int argc, char *argv[])
     }
     settle(500);
 
-    const Measured column = measureRun(store, *service, serviceThread);
+    const Measured column = measureRun(store, service);
     store.setShowResults(false);
     print("window open", column);
     settle(300);
     store.setShowPreview(true);
     settle(300);
-    const Measured preview = measureRun(store, *service, serviceThread);
+    const Measured preview = measureRun(store, service);
     print("window open, preview sheet open", preview);
 
-    QMetaObject::invokeMethod(service, [service] { delete service; }, Qt::BlockingQueuedConnection);
-    serviceThread.quit();
-    serviceThread.wait();
     return column.ok && preview.ok ? 0 : 1;
 }
