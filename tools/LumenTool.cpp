@@ -30,6 +30,8 @@
 #include <QStringDecoder>
 #include <QTimer>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <functional>
 
@@ -67,6 +69,7 @@ struct Invocation
     QString customer;
     QString limit;
     QString file;
+    QString trim;
     bool follow = false;
 };
 
@@ -86,6 +89,7 @@ Invocation parse(const QStringList &arguments)
     parser.addOption({u"customer"_s, u"only this customer's entries"_s, u"NAME"_s});
     parser.addOption({u"limit"_s, u"at most this many entries"_s, u"N"_s});
     parser.addOption({u"file"_s, u"the medium to check"_s, u"F"_s});
+    parser.addOption({u"trim"_s, u"the part of the video to export, in seconds"_s, u"START,END"_s});
     parser.addOption({u"follow"_s, u"the crop follows the video's subject"_s});
     if (!parser.parse(arguments))
         throw UsageError(parser.errorText());
@@ -94,7 +98,8 @@ Invocation parse(const QStringList &arguments)
         parser.value(u"preview"_s),      parser.value(u"ratio"_s),          parser.value(u"focus"_s),
         parser.value(u"out-dir"_s),      parser.value(u"music"_s),          parser.value(u"music-file"_s),
         parser.value(u"music-volume"_s), parser.value(u"original-volume"_s), parser.value(u"customer"_s),
-        parser.value(u"limit"_s),        parser.value(u"file"_s),           parser.isSet(u"follow"_s)};
+        parser.value(u"limit"_s),        parser.value(u"file"_s),           parser.value(u"trim"_s),
+        parser.isSet(u"follow"_s)};
 }
 
 QString apiKey()
@@ -130,11 +135,62 @@ std::pair<Ayrshare::Job, QJsonObject> readJob(const Invocation &call)
     return {*job, document.object()};
 }
 
+// The range a call asks for, START and END in seconds; a job writes it as [START, END], the command
+// line as START,END. Nothing when it asks for none.
+struct TrimRequest
+{
+    double start = 0;
+    double end = 0;
+};
+
+std::optional<TrimRequest> trimOption(const QString &text)
+{
+    if (text.isEmpty())
+        return std::nullopt;
+    const QStringList parts = text.split(u',');
+    bool okStart = false;
+    bool okEnd = false;
+    const double start = parts.value(0).toDouble(&okStart);
+    const double end = parts.value(1).toDouble(&okEnd);
+    if (parts.size() != 2 || !okStart || !okEnd || !std::isfinite(start) || !std::isfinite(end))
+        throw UsageError(u"Bitte --trim als START,END in Sekunden angeben, zum Beispiel 2.5,10."_s);
+    return TrimRequest{start, end};
+}
+
+std::optional<TrimRequest> trimMember(const QJsonObject &job)
+{
+    if (!job.contains("trim"_L1))
+        return std::nullopt;
+    const QJsonArray range = job.value("trim"_L1).toArray();
+    if (range.size() != 2 || !range.at(0).isDouble() || !range.at(1).isDouble())
+        throw UsageError(u"Im Auftrag bitte „trim“ als [START, END] in Sekunden angeben."_s);
+    return TrimRequest{range.at(0).toDouble(), range.at(1).toDouble()};
+}
+
+// The asked range held to the video, as the window holds it; a range wholly after the video's end
+// has nothing to post.
+std::optional<TrimRange> trimWithin(const std::optional<TrimRequest> &request, double duration)
+{
+    if (!request)
+        return std::nullopt;
+    if (duration > 0 && std::min(request->start, request->end) >= duration)
+        throw PublishError(u"Der Bereich liegt ganz hinter dem Ende des Videos ("_s + lengthText(duration) + u")."_s);
+    return TrimRange::within(request->start, request->end, duration);
+}
+
 // The pre-flight of a job: each target channel's findings, from the job (and the medium in --file),
 // as the window would show them before the export. Sets `blocked` when any finding blocks.
 QJsonObject check(const Invocation &call, bool &blocked)
 {
     const auto [job, document] = readJob(call);
+    // A job that names no channel, or one that cannot take its post type, would pass unchecked.
+    if (job.channels.isEmpty())
+        throw UsageError(u"Der Auftrag nennt keinen Kanal."_s);
+    for (Channel c : job.channels) {
+        if (!label(c, job.postType))
+            throw UsageError(displayName(c) + u" kann keine "_s + pluralName(job.postType) + u'.');
+    }
+    const std::optional<TrimRequest> trim = trimMember(document);
     PostFacts facts;
     facts.type = job.postType;
     facts.caption = TextCounts::of(job.caption);
@@ -150,23 +206,15 @@ QJsonObject check(const Invocation &call, bool &blocked)
             const MediaProcessor::VideoInfo info = MediaProcessor::inspectVideo(call.file);
             facts.medium = PostFacts::Medium::video;
             facts.seconds = info.duration;
-            const QJsonObject trim = document.value("trim"_L1).toObject();
-            if (!trim.isEmpty()) {
-                if (const auto range = TrimRange::within(trim.value("start"_L1).toDouble(0),
-                                                         trim.value("end"_L1).toDouble(info.duration), info.duration))
-                    facts.seconds = range->length();
-            }
+            if (const std::optional<TrimRange> range = trimWithin(trim, info.duration))
+                facts.seconds = range->length();
             facts.fps = VideoExportPlan::frameRate(info.frameRate);
             facts.bytesBound = VideoExportPlan::sizeBound(facts.seconds);
         } else {
             facts.medium = PostFacts::Medium::image;
         }
     }
-    QList<Channel> targets;
-    for (Channel c : job.channels) {
-        if (label(c, job.postType))
-            targets.append(c);
-    }
+    const QList<Channel> &targets = job.channels;
     const QList<Finding> findings = preflight(targets, facts);
     QJsonArray channels;
     for (Channel c : targets) {
@@ -175,7 +223,7 @@ QJsonObject check(const Invocation &call, bool &blocked)
             if (f.channel != c)
                 continue;
             QJsonObject line{{u"level"_s, f.blocks() ? u"block"_s : u"hint"_s},
-                             {u"measure"_s, rawValue(f.measure)},
+                             {u"what"_s, rawValue(f.measure)},
                              {u"value"_s, f.value},
                              {u"limit"_s, f.limit},
                              {u"text"_s, f.text},
@@ -291,7 +339,7 @@ QJsonObject focus(const Invocation &call)
                                           : FocusFinder::forPicture(file, ratio);
     const QString what = found.found == FocusFinder::Result::Found::face      ? u"face"_s
                          : found.found == FocusFinder::Result::Found::salient ? u"salient"_s
-                                                                              : u"nothing"_s;
+                                                                              : u"none"_s;
     return {{u"focus"_s, QJsonObject{{u"x"_s, found.focus.x()}, {u"y"_s, found.focus.y()}}},
             {u"found"_s, what},
             {u"sentence"_s, found.sentence()}};
@@ -338,10 +386,13 @@ QJsonObject exportVideo(const Invocation &call)
     const std::optional<QString> musicFile =
         call.musicFile.isEmpty() ? std::nullopt : std::optional(call.musicFile);
     const Ratio ratio = ratioOption(call);
+    const std::optional<TrimRequest> asked = trimOption(call.trim);
+    const std::optional<TrimRange> trim = asked ? trimWithin(asked, MediaProcessor::inspectVideo(file).duration)
+                                                : std::nullopt;
     const FocusPath followed = call.follow ? CameraPath::follow(trackOf(file), ratio, focusOption(call)) : FocusPath();
     const QString path = MediaProcessor::exportVideo(
         file, ratio, focusOption(call), *music, musicFile, percentOption(call.musicVolume, 0.8),
-        percentOption(call.originalVolume, 0.2), {}, call.outDir, std::nullopt, followed);
+        percentOption(call.originalVolume, 0.2), {}, call.outDir, trim, followed);
     return {{u"path"_s, path}};
 }
 

@@ -39,17 +39,42 @@ bool asciiLetter(QChar c)
     return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z');
 }
 
+bool asciiLetterOrDigit(QChar c)
+{
+    return asciiLetter(c) || (c >= u'0' && c <= u'9');
+}
+
 bool labelCharacter(QChar c)
 {
     return c.isLetterOrNumber() || c.isMark();
 }
 
-// What may stand before an address: not a word, not an e-mail's "@", not a hashtag, not the middle of
-// a host or a path.
+// The accented Latin letters X takes into a host written without a scheme ("ELPAÍS.com").
+bool latinAccent(QChar c)
+{
+    const char16_t u = c.unicode();
+    return (u >= 0xC0 && u <= 0x24F && u != 0xD7 && u != 0xF7) || (u >= 0x300 && u <= 0x36F) ||
+           (u >= 0x1E00 && u <= 0x1EFF);
+}
+
+// A host without a scheme is ASCII with accented Latin letters: in "中国語t.co" or "Смотриbeispiel.de"
+// the address starts where the other script ends.
+bool bareHostCharacter(QChar c)
+{
+    return asciiLetterOrDigit(c) || latinAccent(c);
+}
+
+// What may stand right before an address: anything but an ASCII letter or digit and the signs of a
+// mention, a hashtag or a cashtag, so "Mehr:https://…", "…ähttps://…" and "語https://…" hold one.
 bool canStartAfter(QChar c)
 {
-    return !(labelCharacter(c) || c == u'@' || c == u'\uFF20' || c == u'#' || c == u'$' || c == u'.' ||
-             c == u'-' || c == u'_' || c == u'/' || c == u':');
+    return !(asciiLetterOrDigit(c) || c == u'@' || c == u'\uFF20' || c == u'#' || c == u'\uFF03' || c == u'$');
+}
+
+// Without a scheme an address does not continue a host, a path or a word it could belong to.
+bool bareCanStartAfter(QChar c)
+{
+    return canStartAfter(c) && !bareHostCharacter(c) && c != u'.' && c != u'-' && c != u'_' && c != u'/';
 }
 
 bool startsWithScheme(QStringView text, qsizetype at, qsizetype &schemeLength)
@@ -63,17 +88,21 @@ bool startsWithScheme(QStringView text, qsizetype at, qsizetype &schemeLength)
     return false;
 }
 
-// Direction marks and embeddings around an address belong to the text, not to the address.
-bool directional(QChar c)
+// What a path, query or fragment holds: ASCII letters and digits, Cyrillic and accented Latin
+// letters and URL punctuation; any other letter (a CJK one) ends it.
+bool pathCharacter(QChar c)
 {
     const char16_t u = c.unicode();
-    return u == 0x200E || u == 0x200F || (u >= 0x202A && u <= 0x202E) || (u >= 0x2066 && u <= 0x2069);
+    return asciiLetterOrDigit(c) || latinAccent(c) || (u >= 0x400 && u <= 0x4FF) || u == 0x2013 ||
+           QStringView(u"!*';:=+,.$/%#[]()?-_~&|@").contains(c);
 }
 
-bool endsAddress(QChar c)
+// What an address may end in; sentence punctuation after it is the sentence's.
+bool pathEnd(QChar c)
 {
-    return c.isSpace() || directional(c) || c == u'<' || c == u'>' || c == u'"' || c == u'\u201C' ||
-           c == u'\u201D' || c == u'\u201E' || c == u'\u00AB' || c == u'\u00BB';
+    const char16_t u = c.unicode();
+    return asciiLetterOrDigit(c) || latinAccent(c) || (u >= 0x400 && u <= 0x4FF) ||
+           QStringView(u"=_#/-+&").contains(c);
 }
 
 // A label's length as the domain system stores it: international labels in their ASCII form.
@@ -91,19 +120,19 @@ qsizetype storedLength(QStringView label)
 
 // The host from `at`: labels of letters and digits with inner hyphens, at most 63 characters each,
 // joined by dots. Returns its end and its last label, or -1 when there are not two labels there.
-qsizetype hostEnd(QStringView text, qsizetype at, QStringView &topLevel)
+qsizetype hostEnd(QStringView text, qsizetype at, bool (*inLabel)(QChar), QStringView &topLevel)
 {
     qsizetype i = at;
     int labels = 0;
     for (;;) {
         const qsizetype start = i;
-        while (i < text.size() && (labelCharacter(text[i]) || (text[i] == u'-' && i > start)))
+        while (i < text.size() && (inLabel(text[i]) || (text[i] == u'-' && i > start)))
             ++i;
         if (i == start || text[i - 1] == u'-' || storedLength(text.sliced(start, i - start)) > 63)
             return -1;
         ++labels;
         topLevel = text.sliced(start, i - start);
-        if (i + 1 < text.size() && text[i] == u'.' && labelCharacter(text[i + 1])) {
+        if (i + 1 < text.size() && text[i] == u'.' && inLabel(text[i + 1])) {
             ++i;
             continue;
         }
@@ -118,60 +147,55 @@ QList<Span> spans(QStringView text)
     QList<Span> found;
     qsizetype i = 0;
     while (i < text.size()) {
-        if (!labelCharacter(text[i]) || (i > 0 && !canStartAfter(text[i - 1]))) {
+        const bool first = i == 0;
+        qsizetype schemeLength = 0;
+        const bool scheme = (first || canStartAfter(text[i - 1])) && startsWithScheme(text, i, schemeLength);
+        const bool bare = !scheme && bareHostCharacter(text[i]) && (first || bareCanStartAfter(text[i - 1]));
+        if (!scheme && !bare) {
             ++i;
             continue;
         }
-        qsizetype schemeLength = 0;
-        const bool scheme = startsWithScheme(text, i, schemeLength);
         QStringView topLevel;
-        const qsizetype host = hostEnd(text, i + schemeLength, topLevel);
+        const qsizetype host = hostEnd(text, i + schemeLength, scheme ? labelCharacter : bareHostCharacter, topLevel);
+        // A host right before "@" is the end of an e-mail's name ("john.doe.gov@mail.com").
+        bool valid = host > 0 && topLevel.size() >= 2 &&
+                     !(host < text.size() && (text[host] == u'@' || text[host] == u'\uFF20'));
         // With a scheme a top-level domain may be international ("http://beispiel.рф"); without one
         // it must be a known one.
-        bool valid = host > 0 && topLevel.size() >= 2;
         for (QChar c : topLevel)
             valid = valid && (scheme ? c.isLetter() : asciiLetter(c));
-        qsizetype end = host;
-        if (valid) {
-            // An optional port, then a path, query or fragment up to the next blank.
-            if (end + 1 < text.size() && text[end] == u':' && text[end + 1].isDigit()) {
-                ++end;
-                while (end < text.size() && text[end].isDigit())
-                    ++end;
-            }
-            const bool hasPath = end < text.size() && (text[end] == u'/' || text[end] == u'?' || text[end] == u'#');
-            if (hasPath) {
-                while (end < text.size() && !endsAddress(text[end]))
-                    ++end;
-            }
-            if (!scheme) {
-                const QString tld = topLevel.toString().toLower();
-                valid = genericDomains().contains(tld) || tld.size() == 2;
-            }
+        if (valid && !scheme) {
+            const QString tld = topLevel.toString().toLower();
+            valid = genericDomains().contains(tld) || tld.size() == 2;
         }
         if (!valid) {
-            // Past this word: a host is never found starting inside another word.
-            while (i < text.size() && !text[i].isSpace())
-                ++i;
+            ++i;
             continue;
+        }
+        qsizetype end = host;
+        // An optional port, then a path, query or fragment.
+        if (end + 1 < text.size() && text[end] == u':' && text[end + 1].isDigit()) {
+            ++end;
+            while (end < text.size() && text[end].isDigit())
+                ++end;
+        }
+        if (end < text.size() && (text[end] == u'/' || text[end] == u'?' || text[end] == u'#')) {
+            while (end < text.size() && pathCharacter(text[end]))
+                ++end;
         }
         // Sentence punctuation after an address is not part of it; a closing bracket only when the
         // address did not open one.
         while (end > host) {
             const QChar last = text[end - 1];
-            if (QStringView(u".,;:!?'=}\u2026").contains(last)) {
-                --end;
-                continue;
-            }
             if (last == u')' || last == u']') {
                 const QChar open = last == u')' ? u'(' : u'[';
                 const QStringView inside = text.sliced(i, end - i);
-                if (inside.count(open) < inside.count(last)) {
-                    --end;
-                    continue;
-                }
+                if (inside.count(open) >= inside.count(last))
+                    break;
+            } else if (pathEnd(last)) {
+                break;
             }
-            break;
+            --end;
         }
         found.append({i, end - i});
         i = end;

@@ -5,6 +5,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 
 namespace lumen {
@@ -14,10 +16,17 @@ namespace {
 constexpr std::array measures{
     std::pair{Measure::videoSeconds, "videoSeconds"}, std::pair{Measure::videoBytes, "videoBytes"},
     std::pair{Measure::videoFps, "videoFps"},         std::pair{Measure::videoAspect, "videoAspect"},
-    std::pair{Measure::imageBytes, "imageBytes"},     std::pair{Measure::imagePixels, "imagePixels"},
+    std::pair{Measure::videoPixels, "videoPixels"},   std::pair{Measure::imageBytes, "imageBytes"},
+    std::pair{Measure::imagePixels, "imagePixels"},   std::pair{Measure::imageAspect, "imageAspect"},
     std::pair{Measure::text, "text"},                 std::pair{Measure::hashtags, "hashtags"},
     std::pair{Measure::mentions, "mentions"},         std::pair{Measure::links, "links"},
     std::pair{Measure::title, "title"},
+};
+
+constexpr std::array media{
+    std::pair{PostMedium::none, "none"},
+    std::pair{PostMedium::image, "image"},
+    std::pair{PostMedium::video, "video"},
 };
 
 constexpr std::array countRules{
@@ -80,6 +89,15 @@ std::optional<NetworkLimits> NetworkLimits::fromJson(const QByteArray &json)
                 return std::nullopt;
             limit.types.append(*type);
         }
+        if (o.contains("media"_L1)) {
+            limit.media.clear();
+            for (const QJsonValue &m : o.value("media"_L1).toArray()) {
+                const auto medium = lookUp(media, m.toString());
+                if (!medium)
+                    return std::nullopt;
+                limit.media.append(*medium);
+            }
+        }
         const auto measure = lookUp(measures, o.value("measure"_L1).toString());
         if (!measure || limit.channels.isEmpty() || limit.types.isEmpty())
             return std::nullopt;
@@ -97,6 +115,10 @@ std::optional<NetworkLimits> NetworkLimits::fromJson(const QByteArray &json)
             limit.count = *rule;
         }
         limit.forbidden = o.value("forbidden"_L1).toString();
+        // A caption's count keeps only which ASCII characters it holds.
+        if (limit.measure == Measure::text &&
+            std::any_of(limit.forbidden.cbegin(), limit.forbidden.cend(), [](QChar c) { return c.unicode() >= 0x80; }))
+            return std::nullopt;
         const QString level = o.value("level"_L1).toString();
         if (level != u"block"_s && level != u"hint"_s)
             return std::nullopt;
@@ -133,10 +155,11 @@ QList<const NetworkLimit *> NetworkLimits::limitsFor(Channel channel, PostType t
     return list;
 }
 
-std::optional<NetworkLimit> NetworkLimits::textLimit(Channel channel, PostType type) const
+std::optional<NetworkLimit> NetworkLimits::textLimit(Channel channel, PostType type, PostMedium medium) const
 {
     for (const NetworkLimit &limit : m_limits) {
-        if (limit.measure == Measure::text && limit.level == NetworkLimit::Level::block && limit.applies(channel, type))
+        if (limit.measure == Measure::text && limit.level == NetworkLimit::Level::block && limit.max &&
+            limit.applies(channel, type, medium))
             return limit;
     }
     return std::nullopt;

@@ -12,15 +12,20 @@
 
 namespace lumen {
 
+// What a post carries besides its text.
+enum class PostMedium { none, image, video };
+
 // What a limit measures.
 enum class Measure {
     videoSeconds, // the video's length as it will be posted (trimmed)
     videoBytes,   // the exported video file
     videoFps,     // the exported video's frame rate
     videoAspect,  // width over height of the exported video
+    videoPixels,  // the exported video's width and height, upright or turned
     imageBytes,   // the exported image file
-    imagePixels,  // the exported image's width and height
-    text,         // the caption, counted by the rule's CountRule
+    imagePixels,  // the exported image's width and height, upright or turned
+    imageAspect,  // width over height of the exported image
+    text,         // the caption, counted by the rule's CountRule, and the characters it may not hold
     hashtags,
     mentions,
     links,
@@ -36,13 +41,15 @@ struct NetworkLimit
 
     QList<Channel> channels;
     QList<PostType> types;
+    // Where a network takes a text differently with a photo than with a video (TikTok's photo posts).
+    QList<PostMedium> media{PostMedium::none, PostMedium::image, PostMedium::video};
     Measure measure = Measure::text;
     std::optional<double> min;
     std::optional<double> max;
-    std::optional<int> maxWidth; // imagePixels
+    std::optional<int> maxWidth; // imagePixels, videoPixels
     std::optional<int> maxHeight;
     CountRule count = CountRule::graphemes; // text
-    QString forbidden;                      // title: characters it may not hold
+    QString forbidden;                      // title, text: characters it may not hold (ASCII for a text)
     Level level = Level::block;
     QString source;   // key into the table's sources
     QString sentence; // the hint's own words, when the table gives them
@@ -50,6 +57,10 @@ struct NetworkLimit
     [[nodiscard]] bool applies(Channel channel, PostType type) const
     {
         return channels.contains(channel) && types.contains(type);
+    }
+    [[nodiscard]] bool applies(Channel channel, PostType type, PostMedium medium) const
+    {
+        return applies(channel, type) && media.contains(medium);
     }
 };
 
@@ -72,8 +83,10 @@ public:
     [[nodiscard]] const QList<NetworkLimit> &limits() const { return m_limits; }
     [[nodiscard]] QList<const NetworkLimit *> limitsFor(Channel channel, PostType type) const;
     [[nodiscard]] LimitSource source(const QString &key) const { return m_sources.value(key); }
-    // The text rule of a channel for a post type (the Parts' count where the table has none).
-    [[nodiscard]] std::optional<NetworkLimit> textLimit(Channel channel, PostType type) const;
+    // The text rule of a channel for a post type and what it carries; none where the network sends
+    // no text (an Instagram story).
+    [[nodiscard]] std::optional<NetworkLimit> textLimit(Channel channel, PostType type,
+                                                        PostMedium medium = PostMedium::none) const;
 
 private:
     QList<NetworkLimit> m_limits;

@@ -4,6 +4,7 @@
 
 #include <QLocale>
 
+#include <climits>
 #include <cmath>
 
 using namespace Qt::StringLiterals;
@@ -40,6 +41,34 @@ QString bytesText(double bytes)
 QString rateText(double fps)
 {
     return QLocale(QLocale::German, QLocale::Germany).toString(fps, 'g', 6);
+}
+
+// A ratio of width to height as people write it: "4:5", "16:9", "1,91:1".
+QString ratioText(double ratio)
+{
+    for (int height = 1; height <= 20; ++height) {
+        const double width = ratio * height;
+        if (std::abs(width - std::round(width)) < 1e-6)
+            return QString::number(qint64(std::round(width))) + u':' + QString::number(height);
+    }
+    return QLocale(QLocale::German, QLocale::Germany).toString(ratio, 'g', 3) + u":1"_s;
+}
+
+// What a network counted, where it is not what people call characters: YouTube counts bytes, X
+// weighs each character.
+QString countedUnit(CountRule rule, qsizetype n)
+{
+    switch (rule) {
+    case CountRule::utf8:
+        return n == 1 ? u"Byte"_s : u"Bytes"_s;
+    case CountRule::xWeighted:
+        return n == 1 ? u"gewichtetes Zeichen"_s : u"gewichtete Zeichen"_s;
+    case CountRule::graphemes:
+    case CountRule::utf16:
+    case CountRule::threads:
+        break;
+    }
+    return u"Zeichen"_s;
 }
 
 QString quotedList(const QString &characters)
@@ -84,7 +113,9 @@ struct Check
                 // Intake could not read the length: the network will measure it on upload.
                 Finding f = finding(0, limit.max.value_or(limit.min.value_or(0)), {});
                 f.level = Level::hint;
-                f.text = u"Die Länge des Videos ist unbekannt; "_s + name() + u" prüft sie erst beim Hochladen."_s;
+                // The network measures it, whatever the post type.
+                f.text = u"Die Länge des Videos ist unbekannt; "_s + displayName(channel) +
+                         u" prüft sie erst beim Hochladen."_s;
                 return f;
             }
             if (limit.max && facts.seconds > *limit.max) {
@@ -114,7 +145,7 @@ struct Check
                 // Only the export tells the real size: before it, a bound over the limit is a hint.
                 Finding f = finding(double(facts.bytesBound), *limit.max,
                                     u"Video kann bis zu "_s + bytesText(double(facts.bytesBound)) + u" groß werden; "_s +
-                                        name() + u" nimmt höchstens "_s + bytesText(*limit.max) + u'.');
+                                        displayName(channel) + u" nimmt höchstens "_s + bytesText(*limit.max) + u'.');
                 f.level = Level::hint;
                 return f;
             }
@@ -142,23 +173,49 @@ struct Check
                            u"Bild ist für "_s + name() + u" zu groß ("_s + bytesText(double(*facts.bytes)) +
                                u", höchstens "_s + bytesText(*limit.max) + u")."_s);
         case Measure::imagePixels:
+        case Measure::videoPixels: {
+            const bool measured = limit.measure == Measure::imagePixels ? image : video;
+            if (!measured || facts.pixels.isEmpty())
+                return std::nullopt;
+            // The box holds a picture upright or turned: X recommends 720 × 1280 under its 1280 × 1024.
+            const int w = limit.maxWidth.value_or(INT_MAX);
+            const int h = limit.maxHeight.value_or(INT_MAX);
+            const QSize p = facts.pixels;
+            if ((p.width() <= w && p.height() <= h) || (p.width() <= h && p.height() <= w))
+                return std::nullopt;
+            return finding(double(p.width()) * p.height(), double(limit.maxWidth.value_or(0)) * limit.maxHeight.value_or(0),
+                           (image ? u"Bild ist für "_s : u"Video ist für "_s) + name() + u" größer als "_s +
+                               QString::number(limit.maxWidth.value_or(0)) + u" × "_s +
+                               QString::number(limit.maxHeight.value_or(0)) + u" Pixel."_s);
+        }
+        case Measure::imageAspect: {
             if (!image || facts.pixels.isEmpty())
                 return std::nullopt;
-            if ((limit.maxWidth && facts.pixels.width() > *limit.maxWidth) ||
-                (limit.maxHeight && facts.pixels.height() > *limit.maxHeight))
-                return finding(double(facts.pixels.width()) * facts.pixels.height(),
-                               double(limit.maxWidth.value_or(0)) * limit.maxHeight.value_or(0),
-                               u"Bild ist für "_s + name() + u" größer als "_s +
-                                   QString::number(limit.maxWidth.value_or(0)) + u" × "_s +
-                                   QString::number(limit.maxHeight.value_or(0)) + u" Pixel."_s);
+            const double aspect = double(facts.pixels.width()) / facts.pixels.height();
+            if (limit.min && aspect < *limit.min - 1e-9)
+                return finding(aspect, *limit.min,
+                               u"Bild ist für "_s + name() + u" zu schmal (mindestens "_s + ratioText(*limit.min) +
+                                   u")."_s);
+            if (limit.max && aspect > *limit.max + 1e-9)
+                return finding(aspect, *limit.max,
+                               u"Bild ist für "_s + name() + u" zu breit (höchstens "_s + ratioText(*limit.max) +
+                                   u")."_s);
             return std::nullopt;
+        }
         case Measure::text: {
+            for (QChar c : limit.forbidden) {
+                if (facts.caption.holds(c))
+                    return finding(0, 0,
+                                   u"Text darf für "_s + displayName(channel) + u" kein "_s +
+                                       quotedList(limit.forbidden) + u" enthalten."_s);
+            }
             const qsizetype length = facts.caption.length(limit.count);
             if (!limit.max || double(length) <= *limit.max)
                 return std::nullopt;
+            const qsizetype over = length - qsizetype(*limit.max);
             return finding(double(length), *limit.max,
-                           u"Text ist für "_s + displayName(channel) + u' ' +
-                               QString::number(length - qsizetype(*limit.max)) + u" Zeichen zu lang."_s);
+                           u"Text ist für "_s + displayName(channel) + u' ' + QString::number(over) + u' ' +
+                               countedUnit(limit.count, over) + u" zu lang."_s);
         }
         case Measure::hashtags:
         case Measure::mentions:
@@ -228,7 +285,7 @@ QList<Finding> preflight(const QList<Channel> &targets, const PostFacts &facts, 
         QList<Measure> seen;
         for (Level level : {Level::block, Level::hint}) {
             for (const NetworkLimit *limit : limits) {
-                if (limit->level != level || seen.contains(limit->measure))
+                if (limit->level != level || seen.contains(limit->measure) || !limit->media.contains(facts.medium))
                     continue;
                 if (std::optional<Finding> found = Check{facts, channel, *limit}.run()) {
                     seen.append(limit->measure);

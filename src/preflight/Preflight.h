@@ -15,7 +15,7 @@ namespace lumen {
 // after it also the file's real size.
 struct PostFacts
 {
-    enum class Medium { none, image, video };
+    using Medium = PostMedium;
 
     PostType type = PostType::post;
     TextCounts caption;

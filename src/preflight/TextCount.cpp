@@ -200,8 +200,12 @@ TextCounts TextCounts::of(QStringView text)
     TextCounts counts;
     counts.graphemes = userCharacterCount(text);
     counts.utf16 = text.size();
-    for (qsizetype i = 0; i < text.size();)
-        counts.utf8 += utf8Bytes(codePointAt(text, i));
+    for (qsizetype i = 0; i < text.size();) {
+        const char32_t cp = codePointAt(text, i);
+        counts.utf8 += utf8Bytes(cp);
+        if (cp < counts.ascii.size())
+            counts.ascii.set(cp);
+    }
 
     const QList<LinkScan::Span> links = LinkScan::spans(text);
     counts.links = links.size();

@@ -2,6 +2,8 @@
 
 #include <QStringView>
 
+#include <bitset>
+
 namespace lumen {
 
 // How a network counts a text against its limit.
@@ -15,7 +17,7 @@ enum class CountRule {
 };
 
 // Every count of one caption, worked out in one pass over it: the networks' lengths and what they
-// limit besides (hashtags, mentions, web addresses).
+// limit besides (hashtags, mentions, web addresses) or refuse (characters).
 struct TextCounts
 {
     qsizetype graphemes = 0;
@@ -26,8 +28,10 @@ struct TextCounts
     qsizetype hashtags = 0;
     qsizetype mentions = 0;
     qsizetype links = 0;
+    std::bitset<128> ascii; // which ASCII characters the text holds, for characters a network refuses
 
     [[nodiscard]] static TextCounts of(QStringView text);
+    [[nodiscard]] bool holds(QChar c) const { return c.unicode() < ascii.size() && ascii.test(c.unicode()); }
     [[nodiscard]] qsizetype length(CountRule rule) const;
 
     friend bool operator==(const TextCounts &, const TextCounts &) = default;

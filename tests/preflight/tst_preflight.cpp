@@ -38,10 +38,16 @@ PostFacts image(qint64 bytes, QSize pixels = {})
     return f;
 }
 
-PostFacts text(qsizetype TextCounts::*count, qsizetype n)
+PostFacts text(qsizetype TextCounts::*count, qsizetype n, PostFacts f = {})
+{
+    f.caption.*count = n;
+    return f;
+}
+
+PostFacts captioned(const QString &caption)
 {
     PostFacts f;
-    f.caption.*count = n;
+    f.caption = TextCounts::of(caption);
     return f;
 }
 
@@ -113,9 +119,20 @@ private Q_SLOTS:
             u"Instagram zeigt höchstens 5 Hashtags."_s, false);
         row("instagram 31 hashtags", C::instagram, P::post, text(&TC::hashtags, 31),
             u"Text hat 31 Hashtags, Instagram nimmt höchstens 30."_s);
-        row("instagram 20 mentions", C::instagram, P::post, text(&TC::mentions, 20));
-        row("instagram 21 mentions", C::instagram, P::post, text(&TC::mentions, 21),
-            u"Text hat 21 Erwähnungen, Instagram nimmt höchstens 20."_s);
+        row("instagram 3 mentions", C::instagram, P::post, text(&TC::mentions, 3));
+        row("instagram 4 mentions", C::instagram, P::post, text(&TC::mentions, 4),
+            u"Text hat 4 Erwähnungen, Instagram nimmt höchstens 3."_s);
+        // A story carries no text: its caption's length, hashtags and mentions do not count.
+        row("instagram story 2201 characters", C::instagram, P::story, text(&TC::graphemes, 2201));
+        row("instagram story 31 hashtags", C::instagram, P::story, text(&TC::hashtags, 31));
+        row("instagram story 4 mentions", C::instagram, P::story, text(&TC::mentions, 4));
+        row("instagram image 4:5", C::instagram, P::post, image(MB, {1080, 1350}));
+        row("instagram image 1.91:1", C::instagram, P::post, image(MB, {1910, 1000}));
+        row("instagram image 9:16", C::instagram, P::post, image(MB, {1080, 1920}),
+            u"Bild ist für Instagram zu schmal (mindestens 4:5)."_s);
+        row("instagram image 2:1", C::instagram, P::job, image(MB, {2000, 1000}),
+            u"Bild ist für Instagram zu breit (höchstens 1,91:1)."_s);
+        row("instagram story image 9:16", C::instagram, P::story, image(MB, {1080, 1920}));
 
         row("tiktok 3 min", C::tiktok, P::post, video(180));
         row("tiktok over 3 min", C::tiktok, P::post, video(181),
@@ -133,6 +150,12 @@ private Q_SLOTS:
         row("tiktok 2200 code units", C::tiktok, P::post, text(&TC::utf16, 2200));
         row("tiktok 2201 code units", C::tiktok, P::post, text(&TC::utf16, 2201),
             u"Text ist für TikTok 1 Zeichen zu lang."_s);
+        row("tiktok video 2201 code units", C::tiktok, P::post,
+            text(&TC::utf16, 2201, video(30)), u"Text ist für TikTok 1 Zeichen zu lang."_s);
+        // A photo post's text is its description, which TikTok takes longer.
+        row("tiktok photo 4000 code units", C::tiktok, P::post, text(&TC::utf16, 4000, image(MB)));
+        row("tiktok photo 4001 code units", C::tiktok, P::post,
+            text(&TC::utf16, 4001, image(MB)), u"Text ist für TikTok 1 Zeichen zu lang."_s);
 
         row("x 0.5 s", C::x, P::post, video(0.5));
         row("x 0.4 s", C::x, P::post, video(0.4), u"Video ist für X zu kurz (mindestens 0,5 s)."_s);
@@ -147,7 +170,15 @@ private Q_SLOTS:
         row("x image over 5 MB", C::x, P::post, image(5 * MB + 1, {1024, 1024}),
             u"Bild ist für X zu groß (5,1 MB, höchstens 5 MB)."_s);
         row("x 280 weighted", C::x, P::post, text(&TC::xWeighted, 280));
-        row("x 281 weighted", C::x, P::post, text(&TC::xWeighted, 281), u"Text ist für X 1 Zeichen zu lang."_s);
+        row("x 281 weighted", C::x, P::post, text(&TC::xWeighted, 281),
+            u"Text ist für X 1 gewichtetes Zeichen zu lang."_s);
+        row("x 300 weighted", C::x, P::post, text(&TC::xWeighted, 300),
+            u"Text ist für X 20 gewichtete Zeichen zu lang."_s);
+        // X's video box holds a picture upright or turned.
+        row("x video 1280 × 720", C::x, P::post, video(30, 30, {}, {1280, 720}));
+        row("x video 720 × 1280", C::x, P::reel, video(30, 30, {}, {720, 1280}));
+        row("x video 1080 × 1920", C::x, P::reel, video(30, 30, {}, {1080, 1920}),
+            u"X nimmt Videos über 1280 × 1024 Pixel nur bei manchen Konten."_s, false);
 
         row("facebook post 4 h", C::facebook, P::post, video(14400));
         row("facebook post over 4 h", C::facebook, P::post, video(14401),
@@ -163,6 +194,10 @@ private Q_SLOTS:
             u"Video ist für Facebook-Reel 0,1 s zu lang (höchstens 90 s)."_s);
         row("facebook reel 2 min", C::facebook, P::reel, video(120),
             u"Video ist für Facebook-Reel 30 s zu lang (höchstens 90 s)."_s);
+        row("facebook post 30 fps", C::facebook, P::post, video(10, 30));
+        row("facebook post 60 fps", C::facebook, P::post, video(10, 60),
+            u"Der Posting-Dienst nennt für Videos im Facebook-Feed höchstens 30 fps."_s, false);
+        row("facebook reel 60 fps", C::facebook, P::reel, video(10, 60));
         row("facebook reel 23.976 fps", C::facebook, P::reel, video(10, 23.976),
             u"Bildrate 23,976 fps: Facebook-Reel nimmt 24 bis 60 fps."_s);
         row("facebook story 60 s", C::facebook, P::story, video(60));
@@ -203,7 +238,13 @@ private Q_SLOTS:
         row("youtube over 4 GB", C::youtube, P::post, video(600, 30, 4001 * MB),
             u"Video ist für YouTube zu groß (4,1 GB, höchstens 4 GB)."_s);
         row("youtube 5000 bytes", C::youtube, P::post, text(&TC::utf8, 5000));
-        row("youtube 5001 bytes", C::youtube, P::post, text(&TC::utf8, 5001), u"Text ist für YouTube 1 Zeichen zu lang."_s);
+        row("youtube 5001 bytes", C::youtube, P::post, text(&TC::utf8, 5001), u"Text ist für YouTube 1 Byte zu lang."_s);
+        row("youtube 5010 bytes", C::youtube, P::reel, text(&TC::utf8, 5010), u"Text ist für YouTube 10 Bytes zu lang."_s);
+        row("youtube description with <", C::youtube, P::post, captioned(u"Preise <b>fett</b>"_s),
+            u"Text darf für YouTube kein „<“ oder „>“ enthalten."_s);
+        row("youtube description with >", C::youtube, P::post, captioned(u"Kinder > 6 Jahre"_s),
+            u"Text darf für YouTube kein „<“ oder „>“ enthalten."_s);
+        row("youtube description with ‹guillemets›", C::youtube, P::post, captioned(u"«Sommerfest» ‹2025›"_s));
         row("youtube 60 hashtags", C::youtube, P::post, text(&TC::hashtags, 60));
         row("youtube 61 hashtags", C::youtube, P::post, text(&TC::hashtags, 61),
             u"YouTube ignoriert alle Hashtags, wenn es mehr als 60 sind."_s, false);
@@ -223,6 +264,8 @@ private Q_SLOTS:
 
         row("length unknown", C::tiktok, P::post, video(0),
             u"Die Länge des Videos ist unbekannt; TikTok prüft sie erst beim Hochladen."_s, false);
+        row("length unknown, reel", C::instagram, P::reel, video(0),
+            u"Die Länge des Videos ist unbekannt; Instagram prüft sie erst beim Hochladen."_s, false);
     }
 
     void limits()
@@ -259,7 +302,8 @@ private Q_SLOTS:
         facts.bytesBound = 313 * MB;
         const QList<Finding> found = preflight({Channel::instagram, Channel::facebook}, facts);
         QCOMPARE(found.size(), 2);
-        QCOMPARE(found.at(0).text, u"Video kann bis zu 313 MB groß werden; Instagram-Reel nimmt höchstens 300 MB."_s);
+        // The network, not the post type, measures the file.
+        QCOMPARE(found.at(0).text, u"Video kann bis zu 313 MB groß werden; Instagram nimmt höchstens 300 MB."_s);
         QVERIFY(!found.at(0).blocks());
         QCOMPARE(found.at(1).text, u"Video ist für Facebook-Reel 30 s zu lang (höchstens 90 s)."_s);
         QVERIFY(found.at(1).blocks());
@@ -284,6 +328,11 @@ private Q_SLOTS:
                                                "\"measure\": \"weight\", \"level\": \"block\", \"source\": \"a\"}")));
         QVERIFY(!NetworkLimits::fromJson(tableWith("{\"channels\": [\"x\"], \"types\": [\"post\"], "
                                                "\"measure\": \"text\", \"level\": \"block\", \"source\": \"b\"}")));
+        QVERIFY(!NetworkLimits::fromJson(tableWith("{\"channels\": [\"x\"], \"types\": [\"post\"], \"media\": [\"gif\"], "
+                                               "\"measure\": \"text\", \"level\": \"block\", \"source\": \"a\"}")));
+        // A caption's count knows only its ASCII characters.
+        QVERIFY(!NetworkLimits::fromJson(tableWith("{\"channels\": [\"x\"], \"types\": [\"post\"], \"forbidden\": \"«\", "
+                                               "\"measure\": \"text\", \"level\": \"block\", \"source\": \"a\"}")));
     }
 
     // A range the user sets is held to the video: swapped when backwards, cut at its ends, at least
@@ -356,7 +405,8 @@ private Q_SLOTS:
         // The export's most at 150 s is over Instagram's 300 MB: a hint until the export tells.
         QCOMPARE(store.hints(),
                  (QStringList{u"Video kann bis zu 390,2 MB groß werden; Instagram nimmt höchstens 300 MB."_s,
-                              u"X nimmt Videos über 140 s nur bei manchen Konten."_s}));
+                              u"X nimmt Videos über 140 s nur bei manchen Konten."_s,
+                              u"X nimmt Videos über 1280 × 1024 Pixel nur bei manchen Konten."_s}));
         store.setPostType(PostType::reel);
         store.setChannels({Channel::facebook});
         QCOMPARE(store.notes(), QStringList{u"Video ist für Facebook-Reel 60 s zu lang (höchstens 90 s)."_s});

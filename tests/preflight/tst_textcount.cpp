@@ -82,6 +82,15 @@ private Q_SLOTS:
         QTest::newRow("e-mail address is text") << u"info@seestadt.de"_s << 16;
         QTest::newRow("parenthesised address")
             << u"(https://de.wikipedia.org/wiki/Kiel_(Stadt))"_s << 25;
+        // An address may follow anything but an ASCII letter or digit: X counts these 279, not 288.
+        QTest::newRow("address after a colon")
+            << (times(u"a"_s, 250) + u" Mehr:https://beispiel.de/programm"_s) << 279;
+        QTest::newRow("bare address after a colon") << u"Mehr:beispiel.de"_s << 28;
+        QTest::newRow("address after a Cyrillic letter") << u"Смотриhttps://beispiel.de"_s << 29;
+        QTest::newRow("bare address after a Cyrillic letter") << u"Смотриbeispiel.de"_s << 29;
+        QTest::newRow("address after CJK") << u"詳細はhttps://beispiel.de"_s << 29;
+        QTest::newRow("bare address between CJK") << u"詳細はbeispiel.de/x日本"_s << 33;
+        QTest::newRow("no address after an ASCII letter") << u"xhttps://beispiel.de"_s << 20;
     }
 
     void xWeighted()
@@ -123,7 +132,60 @@ private Q_SLOTS:
         QCOMPARE(counts.utf8, utf8);
         QCOMPARE(counts.threads, threads);
         QCOMPARE(counts.length(CountRule::utf16), utf16);
+        for (QChar c : text)
+            QCOMPARE(counts.holds(c), c.unicode() < 0x80);
         QCOMPARE(countedLength(text, CountRule::threads), threads);
+    }
+
+    // Where X finds web addresses: its published extraction cases for addresses after a colon, other
+    // scripts and CJK, and those it refuses; plus a bare country domain, which counts here too.
+    void addresses_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QStringList>("links");
+        QTest::newRow("published: long addresses between CJK")
+            << u"これは日本語です。example.com/path/index.html中国語example.com/path한국"_s
+            << QStringList{u"example.com/path/index.html"_s, u"example.com/path"_s};
+        QTest::newRow("published: short addresses between CJK")
+            << u"twitter.comこれは日本語です。example.com中国語t.co/abcde한국twitter.com example2.comテストtwitter.com/abcde"_s
+            << QStringList{u"twitter.com"_s, u"example.com"_s,  u"t.co/abcde"_s,
+                           u"twitter.com"_s, u"example2.com"_s, u"twitter.com/abcde"_s};
+        QTest::newRow("published: with and without scheme between CJK")
+            << u"http://twitter.com/これは日本語です。example.com中国語http://t.co/abcde한국twitter.comテストexample2.comテスト"
+               "http://twitter.com/abcde"_s
+            << QStringList{u"http://twitter.com/"_s, u"example.com"_s,  u"http://t.co/abcde"_s,
+                           u"twitter.com"_s,         u"example2.com"_s, u"http://twitter.com/abcde"_s};
+        QTest::newRow("published: country domains between CJK")
+            << u"twitter.jp日本語it.so中国語foo.jp it.so foo.jp"_s
+            << QStringList{u"twitter.jp"_s, u"it.so"_s, u"foo.jp"_s, u"it.so"_s, u"foo.jp"_s};
+        QTest::newRow("published: Cyrillic path") << u"Go to http://twitter.com/Русские_слова"_s
+                                                  << QStringList{u"http://twitter.com/Русские_слова"_s};
+        QTest::newRow("published: accented host") << u"test ELPAÍS.com"_s << QStringList{u"ELPAÍS.com"_s};
+        QTest::newRow("published: after a blank scheme") << u"@user Try http:// example.com/path"_s
+                                                         << QStringList{u"example.com/path"_s};
+        QTest::newRow("published: directional marks")
+            << u"This is a test \u2066\u202Atwitter.com\u202C\u2069 \u2066\u202Ahttp://foobar.\u067E\u0627\u06A9"
+               "\u0633\u062A\u0627\u0646/\u202C\u2069 \u0642\u0637\u0631"_s
+            << QStringList{u"twitter.com"_s, u"http://foobar.\u067E\u0627\u06A9\u0633\u062A\u0627\u0646/"_s};
+        QTest::newRow("published: not in a hashtag or mention")
+            << u"#test.com @test.com #http://test.com @http://test.com #t.co/abcde @t.co/abcde"_s << QStringList{};
+        QTest::newRow("published: not after a dollar")
+            << u"$http://twitter.com $twitter.com $http://t.co/abcde $t.co/abcde $t.co $TVI.CA $RBS.CA"_s
+            << QStringList{};
+        QTest::newRow("published: not before an at sign") << u"john.doe.gov@mail.com john.doe.jp@mail.com"_s
+                                                          << QStringList{};
+        QTest::newRow("after a colon") << u"Mehr:https://beispiel.de/x und Info:beispiel.de."_s
+                                       << QStringList{u"https://beispiel.de/x"_s, u"beispiel.de"_s};
+    }
+
+    void addresses()
+    {
+        QFETCH(QString, text);
+        QFETCH(QStringList, links);
+        QStringList found;
+        for (const LinkScan::Span &span : LinkScan::spans(text))
+            found.append(text.mid(span.start, span.length));
+        QCOMPARE(found, links);
     }
 
     void hashtagsMentionsAndAddresses_data()

@@ -67,6 +67,8 @@ private Q_SLOTS:
     void parseTemplate();
     void history();
     void check();
+    void checkRefuses_data();
+    void checkRefuses();
     void focus();
 };
 
@@ -135,18 +137,22 @@ void TestLumenTool::check()
     QCOMPARE(channels[0][u"channel"_s].toString(), u"instagram"_s);
     const QJsonObject tooShort = channels[0][u"findings"_s].toArray().first().toObject();
     QCOMPARE(tooShort[u"level"_s].toString(), u"block"_s);
-    QCOMPARE(tooShort[u"measure"_s].toString(), u"videoSeconds"_s);
+    QCOMPARE(tooShort[u"what"_s].toString(), u"videoSeconds"_s);
     QCOMPARE(tooShort[u"value"_s].toDouble(), 1.0);
     QCOMPARE(tooShort[u"limit"_s].toDouble(), 3.0);
     QCOMPARE(tooShort[u"text"_s].toString(), u"Video ist für Instagram-Reel zu kurz (mindestens 3 s)."_s);
     QVERIFY(tooShort[u"source"_s].toString().startsWith(u"https://"_s));
-    QVERIFY(channels[1][u"findings"_s].toArray().isEmpty()); // X takes a second
+    // X takes a second; its 1080 × 1920 is only a hint.
+    const QJsonArray forX = channels[1][u"findings"_s].toArray();
+    QCOMPARE(forX.size(), 1);
+    QCOMPARE(forX.first()[u"level"_s].toString(), u"hint"_s);
+    QCOMPARE(forX.first()[u"what"_s].toString(), u"videoPixels"_s);
     QCOMPARE(channels[2][u"channel"_s].toString(), u"whatsapp"_s);
 
     // The job's range counts: 0.4 s is too short for X as well.
     const QString trimmed = job(u"check-trim.json"_s,
                                 "{\"caption\": \"Hallo\", \"channels\": [\"x\"], \"postType\": \"post\", "
-                                "\"ratio\": \"4:5\", \"trim\": {\"start\": 0.2, \"end\": 0.6}}");
+                                "\"ratio\": \"4:5\", \"trim\": [0.2, 0.6]}");
     out = run({u"check"_s, trimmed, u"--file"_s, clip});
     QCOMPARE(out.exitCode, 3);
     QCOMPARE(out.json[u"channels"_s].toArray().first()[u"findings"_s].toArray().first()[u"text"_s].toString(),
@@ -174,6 +180,47 @@ void TestLumenTool::check()
     QVERIFY(!out.error.isEmpty());
 }
 
+// A job check cannot pass what it did not check: no channel, a channel that does not take the post
+// type or a range that is not two numbers is a wrong call; a range after the video's end is refused.
+void TestLumenTool::checkRefuses_data()
+{
+    QTest::addColumn<QByteArray>("members");
+    QTest::addColumn<QString>("error");
+    QTest::newRow("no channel") << QByteArray(R"("channels": [], "postType": "post")")
+                                << u"Der Auftrag nennt keinen Kanal."_s;
+    QTest::newRow("channel without the post type")
+        << QByteArray(R"("channels": ["instagram", "linkedin"], "postType": "story")")
+        << u"LinkedIn kann keine Storys."_s;
+    const QString notARange = u"Im Auftrag bitte „trim“ als [START, END] in Sekunden angeben."_s;
+    QTest::newRow("range as an object")
+        << QByteArray(R"("channels": ["x"], "postType": "post", "trim": {"start": 0.2, "end": 0.6})") << notARange;
+    QTest::newRow("range of one number") << QByteArray(R"("channels": ["x"], "postType": "post", "trim": [0.2])")
+                                         << notARange;
+    QTest::newRow("range of words")
+        << QByteArray(R"("channels": ["x"], "postType": "post", "trim": ["0.2", "0.6"])") << notARange;
+    QTest::newRow("range after the end") << QByteArray(R"("channels": ["x"], "postType": "post", "trim": [4, 8])")
+                                         << u"Der Bereich liegt ganz hinter dem Ende des Videos (1 s)."_s;
+}
+
+void TestLumenTool::checkRefuses()
+{
+    QFETCH(QByteArray, members);
+    QFETCH(QString, error);
+    const QString clip = test::ffmpegFixture(
+        u"tool-check-clip.mp4"_s,
+        {u"-f"_s, u"lavfi"_s, u"-i"_s, u"testsrc2=size=160x120:rate=25"_s, u"-t"_s, u"1"_s, u"-c:v"_s,
+         u"libx264"_s, u"-preset"_s, u"ultrafast"_s, u"-pix_fmt"_s, u"yuv420p"_s});
+    QVERIFY(!clip.isEmpty());
+    QFile file(dir.filePath(u"check-refused.json"_s));
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(R"({"caption": "Hallo", "ratio": "9:16", )" + members + "}");
+    file.close();
+    const Outcome out = run({u"check"_s, file.fileName(), u"--file"_s, clip});
+    QCOMPARE(out.exitCode, 1);
+    QCOMPARE(out.error, error);
+    QVERIFY(out.output.isEmpty());
+}
+
 // The focus that keeps the subject in the crop window: the real face photo on the right of a wide
 // flat picture, and a flat picture with nothing in it.
 void TestLumenTool::focus()
@@ -193,7 +240,7 @@ void TestLumenTool::focus()
     wide.fill(Qt::white);
     out = run({u"focus"_s, test::imageFixture(u"tool-white.png"_s, wide), u"--ratio"_s, u"1:1"_s});
     QCOMPARE(out.exitCode, 0);
-    QCOMPARE(out.json[u"found"_s].toString(), u"nothing"_s);
+    QCOMPARE(out.json[u"found"_s].toString(), u"none"_s);
     QCOMPARE(out.json[u"focus"_s][u"x"_s].toDouble(), 0.5);
 
     out = run({u"focus"_s, test::imageFixture(u"tool-white.png"_s, wide)});
@@ -387,6 +434,21 @@ void TestLumenTool::exportVideo()
                u"--out-dir"_s, outDir});
     QCOMPARE(out.exitCode, 0);
     QCOMPARE(test::ffprobe(out.json[u"path"_s].toString())[u"streams"_s][0][u"height"_s].toInt(), 1080);
+
+    // A range of the source, as the job's "trim" names it: 0.1 s to 0.4 s of the half second.
+    out = run({u"export-video"_s, source, u"--ratio"_s, u"1:1"_s, u"--music"_s, u"none"_s, u"--trim"_s, u"0.1,0.4"_s,
+               u"--out-dir"_s, outDir});
+    QCOMPARE(out.exitCode, 0);
+    const double trimmed = test::ffprobe(out.json[u"path"_s].toString())[u"format"_s][u"duration"_s].toString().toDouble();
+    QVERIFY2(trimmed > 0.25 && trimmed < 0.35, qPrintable(QString::number(trimmed)));
+    for (const QString &wrong : {u"0.1"_s, u"0.1,bis"_s, u"0.1,0.2,0.3"_s}) {
+        out = run({u"export-video"_s, source, u"--ratio"_s, u"1:1"_s, u"--trim"_s, wrong, u"--out-dir"_s, outDir});
+        QCOMPARE(out.exitCode, 1);
+        QCOMPARE(out.error, u"Bitte --trim als START,END in Sekunden angeben, zum Beispiel 2.5,10."_s);
+    }
+    out = run({u"export-video"_s, source, u"--ratio"_s, u"1:1"_s, u"--trim"_s, u"2,3"_s, u"--out-dir"_s, outDir});
+    QCOMPARE(out.exitCode, 1);
+    QCOMPARE(out.error, u"Der Bereich liegt ganz hinter dem Ende des Videos (0,5 s)."_s);
 
     out = run({u"export-video"_s, source, u"--ratio"_s, u"1:1"_s, u"--music"_s, u"loud"_s});
     QCOMPARE(out.exitCode, 1);
