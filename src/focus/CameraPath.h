@@ -13,7 +13,8 @@ namespace lumen {
 // The crop window's path through a video, worked out from where its subject is, the way a camera
 // operator would move: still while the subject stays in the calm middle of the window, else a pan
 // towards it that speeds up and slows down gently and never goes faster than the viewer can follow,
-// and a jump only where the video itself cuts to another scene.
+// and a jump only where the video itself cuts: to another scene, or within the same scene to the
+// subject suddenly elsewhere (a jump cut), which no pan could follow.
 namespace CameraPath {
 
 // Measured in widths (heights) of the crop window along the axis the window moves.
@@ -28,6 +29,14 @@ struct Motion
     static constexpr double acceleration = 1.6; // per second², speeding up and slowing down alike
     // The camera is worked out this often per second; the path's keys lie on this grid.
     static constexpr double rate = 30;
+    // A subject found this far from where it was just before has left the window that framed it (its
+    // middle beyond the window's edge). A pan that far takes the camera over a second at its speed and
+    // acceleration, and starts with the subject half out of view: the window jumps there with it instead.
+    static constexpr double jump = 0.5;
+    // But only from a place the subject held this long (seconds), within the calm zone, to one it holds
+    // as long: three samples at the track's step, the fewest the median of five smoothing the track
+    // keeps. So what the smoothing takes for a stray detection never moves the window at once.
+    static constexpr double stay = 2 * SubjectTrack::step;
 };
 
 // Whether the window can move at all: not when the picture already has the format's shape.

@@ -1,6 +1,7 @@
 // The followed crop window's path, worked out from subject tracks made up sample by sample: it holds
 // still in the calm zone, keeps a moving subject in view, never exceeds its speed and acceleration, and
-// jumps only at a scene cut. And the path as a value: reading it between keys and across a cut.
+// jumps only at a scene cut or with a subject that jumps within the scene and stays. And the path as a
+// value: reading it between keys and across a cut.
 #include "TestEnvironment.h"
 
 #include "focus/CameraPath.h"
@@ -86,6 +87,15 @@ MotionFigures motionOf(const FocusPath &path, double from, double to)
             ++figures.jumps;
     }
     return figures;
+}
+
+// A subject's places at successive samples: each place held for so many samples; NaN where none is found.
+QList<double> held(std::initializer_list<std::pair<double, int>> runs)
+{
+    QList<double> places;
+    for (const auto &[place, samples] : runs)
+        places.append(QList<double>(samples, place));
+    return places;
 }
 
 bool inWindow(const FocusPath &path, double t, double subjectX)
@@ -202,6 +212,73 @@ private Q_SLOTS:
         for (double t = 0; t < 10; t += tick)
             QVERIFY2(inWindow(path, t, *x(t)), qPrintable(QString::number(t)));
         QCOMPARE(motionOf(path, 0, 10).jumps, qsizetype(0) + cuts.size());
+    }
+
+    // Within one scene the subject shows up far away (a jump cut): where it stays, the window jumps
+    // with it at the first sample there; a detection that does not stay, a move that goes on, or a
+    // step short of the jump distance leaves the camera to pan. Each track has one jump at least, so
+    // that a path that never jumps inside a scene fails every row.
+    void jumpsWithASubjectThatStays_data()
+    {
+        QTest::addColumn<QList<double>>("places"); // the subject's middle per half-second sample
+        QTest::addColumn<QList<double>>("jumps");  // where the window jumps, seconds
+        QTest::addColumn<double>("stillFrom");     // and where it holds still meanwhile
+        QTest::addColumn<double>("stillTo");
+        const double none = qQNaN();
+        QTest::newRow("a jump that stays") << held({{0.2, 6}, {0.8, 10}}) << QList<double>{3.0} << 3.0 << 8.0;
+        QTest::newRow("to and fro") << held({{0.2, 5}, {0.8, 5}, {0.2, 6}}) << QList<double>{2.5, 5.0} << 5.0 << 8.0;
+        QTest::newRow("lost, then found far away")
+            << held({{0.2, 4}, {none, 2}, {0.8, 10}}) << QList<double>{3.0} << 0.0 << 3.0;
+        QTest::newRow("a stray detection, later a jump")
+            << held({{0.2, 3}, {0.8, 1}, {0.2, 5}, {0.8, 7}}) << QList<double>{4.5} << 0.0 << 4.5;
+        QTest::newRow("a stray detection right after the jump")
+            << held({{0.2, 6}, {0.8, 1}, {0.5, 1}, {0.8, 8}}) << QList<double>{3.0} << 3.0 << 8.0;
+        QTest::newRow("away for two samples, later a jump")
+            << held({{0.2, 4}, {0.8, 2}, {0.2, 4}, {0.8, 6}}) << QList<double>{5.0} << 0.0 << 5.0;
+        // A fifth of the picture per sample is more than the jump distance, but the subject passes
+        // through and never holds still at a place far from the last.
+        QTest::newRow("a fast pan, later a jump")
+            << held({{0.2, 4}, {0.4, 1}, {0.6, 1}, {0.8, 7}, {0.2, 5}}) << QList<double>{6.5} << none << none;
+        QTest::newRow("a step within reach of a pan, later a jump")
+            << held({{0.2, 4}, {0.33, 6}, {0.8, 6}}) << QList<double>{5.0} << none << none;
+    }
+
+    void jumpsWithASubjectThatStays()
+    {
+        QFETCH(QList<double>, places);
+        QFETCH(QList<double>, jumps);
+        QFETCH(double, stillFrom);
+        QFETCH(double, stillTo);
+        const double length = double(places.size()) * SubjectTrack::step;
+        const auto placeAt = [&](double t) -> std::optional<double> {
+            const double x = places[std::min(places.size() - 1, qsizetype(t / SubjectTrack::step + 1e-9))];
+            return std::isnan(x) ? std::nullopt : std::optional(x);
+        };
+        const FocusPath path = CameraPath::follow(trackOf(length, placeAt), Ratio::portrait, {0.5, 0.5});
+
+        QList<double> cuts;
+        for (const FocusPath::Key &key : path.keys) {
+            if (key.cut)
+                cuts.append(key.time);
+        }
+        QCOMPARE(cuts, jumps);
+        // The window is at the new place from its first picture on, not a picture before, and keeps the
+        // subject in view while it stays.
+        for (const double jump : jumps) {
+            const double x = *placeAt(jump);
+            QVERIFY(!inWindow(path, jump - tick, x));
+            for (double t = jump; t < length && placeAt(t) == x; t += tick)
+                QVERIFY2(inWindow(path, t, x), qPrintable(QString::number(t)));
+        }
+        const MotionFigures figures = motionOf(path, 0, length);
+        QCOMPARE(figures.jumps, int(jumps.size()));
+        QVERIFY2(figures.fastest <= CameraPath::Motion::speed * 1.01, qPrintable(QString::number(figures.fastest)));
+        QVERIFY2(figures.strongest <= CameraPath::Motion::acceleration * 1.01,
+                 qPrintable(QString::number(figures.strongest)));
+        if (!std::isnan(stillFrom)) {
+            for (double t = stillFrom; t < stillTo; t += tick)
+                QVERIFY2(path.at(t) == path.at(stillFrom), qPrintable(QString::number(t)));
+        }
     }
 
     void withoutASubjectTheUsersFocusHolds()

@@ -1,7 +1,8 @@
 // Following a subject through real video: a real face pasted into real backgrounds walks across the
 // picture, pauses, and after a cut to another scene stands on the other side. Its place in every frame
 // is known by construction, so the followed window can be checked frame by frame, and so can the
-// export that applies it. The real phone videos give smooth paths inside the picture.
+// export that applies it. A face that jumps to and fro on one background (jump cuts) is followed by
+// jumps of the window. The real phone videos give smooth paths inside the picture.
 #include "Fixtures.h"
 #include "TestEnvironment.h"
 
@@ -63,6 +64,42 @@ QString walkingFace(int gop)
              .arg(x),
          u"-t"_s, QString::number(length), u"-r"_s, u"30"_s, u"-g"_s, QString::number(gop), u"-c:v"_s,
          u"libx264"_s, u"-preset"_s, u"ultrafast"_s});
+}
+
+// Jump cuts as a talking-head video has them, small: one background all along, the face on the left,
+// from 3 s on the right, from 6 s on the left again. Each jump lands on a keyframe, where a sample is.
+const QSize jumpSize(640, 360);
+constexpr int jumpFace = 100;
+const QList<double> jumpCuts{3.0, 6.0};
+constexpr double jumpLength = 9.0;
+
+double jumpingPhotoLeft(double t)
+{
+    return t >= jumpCuts[0] && t < jumpCuts[1] ? 480 : 40;
+}
+
+QRectF jumpingFaceAt(double t)
+{
+    return {jumpingPhotoLeft(t) + jumpFace * 0.3, 60 + jumpFace * 0.15, jumpFace * 0.4, jumpFace * 0.45};
+}
+
+QString jumpingFace()
+{
+    const QString face = test::realFile(u"images/face_astronaut_nasa_512x512.png"_s);
+    const QString background = test::realFile(u"images/orientation/Landscape_1.jpg"_s);
+    const QString x = u"if(gte(t,%1)*lt(t,%2),480,40)"_s.arg(jumpCuts[0]).arg(jumpCuts[1]);
+    // Each picture decoded and scaled once and repeated by the filter, not read again for every frame.
+    return test::ffmpegFixture(
+        u"jumping-face.mp4"_s,
+        {u"-i"_s, background, u"-i"_s, face, u"-filter_complex"_s,
+         u"[0]scale=%1:%2,setsar=1,loop=loop=-1:size=1,fps=30[bg];[1]scale=%3:%3,loop=loop=-1:size=1[f];"
+         u"[bg][f]overlay=x='%4':y=60,format=yuv420p"_s
+             .arg(jumpSize.width())
+             .arg(jumpSize.height())
+             .arg(jumpFace)
+             .arg(x),
+         u"-t"_s, QString::number(jumpLength), u"-r"_s, u"30"_s, u"-g"_s, u"15"_s, u"-c:v"_s, u"libx264"_s,
+         u"-preset"_s, u"ultrafast"_s});
 }
 
 QRectF windowAt(const FocusPath &path, double t)
@@ -169,6 +206,34 @@ private Q_SLOTS:
             QVERIFY2(followed < 6 && centred > 3 * followed,
                      qPrintable(u"at %1 s: %2 against %3"_s.arg(t).arg(followed).arg(centred)));
         }
+    }
+
+    // Nothing in the jump cuts is a new scene, and yet the window jumps with the face at each, so the
+    // face is in view in nearly every picture rather than left outside while the window pans.
+    void followsJumpCutsOnOneBackground()
+    {
+        const QString file = jumpingFace();
+        QVERIFY(!file.isEmpty());
+        const std::optional<SubjectTrack> track = SubjectTrack::analyse(file, 0, 0);
+        QVERIFY(track);
+        for (const SubjectTrack::Sample &sample : track->samples)
+            QVERIFY2(!sample.cut, qPrintable(QString::number(sample.time)));
+        const FocusPath path = CameraPath::follow(*track, Ratio::portrait, {0.5, 0.5});
+        int inside = 0;
+        int frames = 0;
+        for (int n = 0; n < int(jumpLength * 30); ++n, ++frames) {
+            const double t = n / 30.0;
+            inside += cropRect(QSizeF(jumpSize), aspect(Ratio::portrait), path.at(t)).contains(jumpingFaceAt(t)) ? 1 : 0;
+        }
+        QVERIFY2(inside >= 0.97 * frames, qPrintable(u"%1 of %2 frames"_s.arg(inside).arg(frames)));
+        QList<double> jumps;
+        for (const FocusPath::Key &key : path.keys) {
+            if (key.cut)
+                jumps.append(key.time);
+        }
+        QCOMPARE(jumps.size(), jumpCuts.size());
+        for (qsizetype i = 0; i < jumps.size(); ++i)
+            QVERIFY2(std::abs(jumps[i] - jumpCuts[i]) < 0.5 / 30, qPrintable(QString::number(jumps[i])));
     }
 
     // Another range, the analysis stopped on the way, and a file that is no video.
