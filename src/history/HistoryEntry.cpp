@@ -2,6 +2,7 @@
 
 #include <QFileInfo>
 #include <QJsonArray>
+#include <QMessageAuthenticationCode>
 
 using namespace Qt::StringLiterals;
 
@@ -42,17 +43,36 @@ QString HistoryEntry::mediaName() const
     return mediaSource.isEmpty() ? QString() : QFileInfo(mediaSource).fileName();
 }
 
+QString HistoryEntry::profileProofFor(const QString &profileKey) const
+{
+    // Profile keys are long random tokens the service makes, so a hash keyed per entry cannot be
+    // turned back into one; the prefix keeps the proof from meaning anything elsewhere.
+    return QString::fromLatin1(QMessageAuthenticationCode::hash(u"lumen-profile:"_s.append(profileKey).toUtf8(),
+                                                                id.toRfc4122(), QCryptographicHash::Sha256)
+                                   .toHex());
+}
+
+QList<Channel> HistoryEntry::sentChannels() const
+{
+    QList<Channel> sent;
+    for (Channel c : requestChannels.isEmpty() ? channels : requestChannels) {
+        if (apiName(c))
+            sent.append(c);
+    }
+    return sent;
+}
+
 QString HistoryEntry::stateText() const
 {
     switch (state) {
     case State::sending:
-        return u"wird gesendet"_s;
+        return u"Wird gesendet …"_s;
     case State::done:
         return schedule ? u"eingeplant"_s : u"gesendet"_s;
     case State::interrupted:
         return u"Unterbrochen – ob der Beitrag ankam, ist unklar."_s;
     case State::deleted:
-        return u"Geplanter Beitrag gelöscht"_s;
+        return u"Geplanter Beitrag gelöscht."_s;
     case State::draft:
         break;
     }
@@ -71,6 +91,9 @@ QJsonObject HistoryEntry::toJson() const
                                        {u"link"_s, o.link},
                                        {u"postId"_s, o.postId},
                                        {u"error"_s, o.error}});
+    QJsonArray requestChannelList;
+    for (Channel c : requestChannels)
+        requestChannelList.append(rawValue(c));
     const auto iso = [](const QDateTime &t) { return t.toUTC().toString(Qt::ISODate); };
     return QJsonObject{
         {u"id"_s, id.toString(QUuid::WithoutBraces)},
@@ -94,6 +117,7 @@ QJsonObject HistoryEntry::toJson() const
         {u"export"_s, exportPath},
         {u"accessUrl"_s, accessUrl},
         {u"idempotencyKey"_s, idempotencyKey},
+        {u"requestChannels"_s, requestChannelList},
         {u"postId"_s, servicePostId},
         {u"serviceAnswer"_s, serviceAnswer},
         {u"serviceAnswered"_s, serviceAnswered ? QJsonValue(iso(*serviceAnswered)) : QJsonValue()},

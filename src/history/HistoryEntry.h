@@ -60,6 +60,13 @@ struct HistoryEntry
     QString exportPath;    // the export in the exports folder
     QString accessUrl;     // the uploaded medium's address at the service
     QString idempotencyKey;
+    // The service channels the posting request named; empty in entries kept before it was recorded,
+    // where every service channel of `channels` went out. Channels refused before the request (a file
+    // too big for one network) and hand-offs are not among them.
+    QList<Channel> requestChannels;
+    // Which customer profile the request was sent for, as a keyed hash of its profile key (see
+    // profileProof()), never the key itself; empty in entries kept before it was recorded.
+    QString profileProof;
     QString servicePostId; // the service's id of the whole post
     // The service's last answer about the post after the run, in words for people ("Gelöscht.", or
     // why taking it back was refused), and when it came.
@@ -68,7 +75,13 @@ struct HistoryEntry
     QList<HistoryOutcome> outcomes;
 
     [[nodiscard]] QString mediaName() const;
-    // The state's words for people: "wird gesendet", "gesendet", "Unterbrochen – …", "Entwurf".
+    // The keyed hash that stands for `profileKey` in this entry (keyed by the entry's id): the same
+    // key gives the same proof, and the proof gives nothing of the key away. The empty key (the
+    // account's own profile) has a proof of its own.
+    [[nodiscard]] QString profileProofFor(const QString &profileKey) const;
+    // The service channels a re-send of this entry posts to: the request's channels.
+    [[nodiscard]] QList<Channel> sentChannels() const;
+    // The state's words for people: "Wird gesendet …", "gesendet", "Unterbrochen – …", "Entwurf".
     [[nodiscard]] QString stateText() const;
     // The line format of `lumen-tool history`.
     [[nodiscard]] QJsonObject toJson() const;

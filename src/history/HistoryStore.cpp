@@ -5,7 +5,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QLoggingCategory>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -13,80 +12,33 @@
 
 using namespace Qt::StringLiterals;
 
-Q_LOGGING_CATEGORY(lcHistory, "lumen.history", QtWarningMsg)
-
 namespace lumen {
 
 namespace {
-
-// Each step takes the schema from the version before it to its own number; steps are never changed
-// once released, only new ones appended.
-const QList<QStringList> migrations{
-    // 1: entries and their per-channel outcomes
-    {
-        u"CREATE TABLE entries ("
-        "id VARCHAR(40) PRIMARY KEY, created_ms BIGINT NOT NULL, kind VARCHAR(16) NOT NULL, "
-        "state VARCHAR(16) NOT NULL, customer_id VARCHAR(40), customer_name TEXT NOT NULL, "
-        "caption TEXT NOT NULL, channels TEXT NOT NULL, post_type VARCHAR(16) NOT NULL, "
-        "ratio VARCHAR(8) NOT NULL, location TEXT NOT NULL, youtube_title TEXT NOT NULL, "
-        "music VARCHAR(16) NOT NULL, music_file TEXT NOT NULL, music_volume DOUBLE PRECISION NOT NULL, "
-        "original_volume DOUBLE PRECISION NOT NULL, schedule_ms BIGINT, media_source TEXT NOT NULL, "
-        "media_size BIGINT NOT NULL, is_video INTEGER NOT NULL, export_path TEXT NOT NULL, "
-        "access_url TEXT NOT NULL, idempotency_key VARCHAR(64) NOT NULL, service_post_id TEXT NOT NULL)"_s,
-        u"CREATE TABLE outcomes ("
-        "entry_id VARCHAR(40) NOT NULL, position INTEGER NOT NULL, channel VARCHAR(32) NOT NULL, "
-        "ok INTEGER NOT NULL, link TEXT NOT NULL, post_id TEXT NOT NULL, error TEXT NOT NULL, "
-        "PRIMARY KEY (entry_id, position))"_s,
-        u"CREATE INDEX entries_by_time ON entries (created_ms)"_s,
-        u"CREATE INDEX entries_by_customer ON entries (customer_id, created_ms)"_s,
-        u"CREATE INDEX entries_by_state ON entries (state)"_s,
-    },
-    // 2: the texts case-folded by the program (Unicode-correct, unlike the engines' LOWER) in a narrow
-    // table of their own, so a search keystroke scans only them and folds nothing; filled by
-    // foldCaptions().
-    {
-        u"CREATE TABLE search_texts (entry_id VARCHAR(40) PRIMARY KEY, created_ms BIGINT NOT NULL, "
-        "customer_id VARCHAR(40), customer_name TEXT NOT NULL, folded TEXT NOT NULL)"_s,
-        // Newest first and the text in one index: a search walks it in order, stops after a page of
-        // matches, and never looks up a row.
-        u"CREATE INDEX search_texts_by_time ON search_texts (created_ms, customer_id, folded, entry_id)"_s,
-    },
-    // 3: the service's last answer about the post (its taking back, refused or done) and when it came
-    {
-        u"ALTER TABLE entries ADD COLUMN service_answer TEXT NOT NULL DEFAULT ''"_s,
-        u"ALTER TABLE entries ADD COLUMN service_answer_ms BIGINT"_s,
-    },
-};
-
-// After step 2: the folded text of the entries written before it.
-bool foldCaptions(QSqlDatabase &db, QString &error)
-{
-    QSqlQuery read(db);
-    read.setForwardOnly(true);
-    if (!read.exec(u"SELECT id, created_ms, customer_id, customer_name, caption FROM entries"_s)) {
-        error = read.lastError().text();
-        return false;
-    }
-    QSqlQuery write(db);
-    write.prepare(u"INSERT INTO search_texts (entry_id, created_ms, customer_id, customer_name, folded) "
-                  "VALUES (?, ?, ?, ?, ?)"_s);
-    while (read.next()) {
-        for (int column = 0; column < 4; ++column)
-            write.addBindValue(read.value(column));
-        write.addBindValue(read.value(4).toString().toCaseFolded());
-        if (!write.exec()) {
-            error = write.lastError().text();
-            return false;
-        }
-    }
-    return true;
-}
 
 const QString entryColumns =
     u"id, created_ms, kind, state, customer_id, customer_name, caption, channels, post_type, ratio, "
     "location, youtube_title, music, music_file, music_volume, original_volume, schedule_ms, media_source, "
     "media_size, is_video, export_path, access_url, idempotency_key, service_post_id, service_answer, "
-    "service_answer_ms"_s;
+    "service_answer_ms, request_channels, profile_proof"_s;
+
+QString channelList(const QList<Channel> &channels)
+{
+    QStringList raw;
+    for (Channel c : channels)
+        raw.append(rawValue(c));
+    return raw.join(u',');
+}
+
+QList<Channel> channelsOf(const QVariant &list)
+{
+    QList<Channel> channels;
+    for (const QString &raw : list.toString().split(u',', Qt::SkipEmptyParts)) {
+        if (const auto c = fromRaw<Channel>(raw))
+            channels.append(*c);
+    }
+    return channels;
+}
 
 QString idText(const QUuid &id)
 {
@@ -126,20 +78,6 @@ HistoryEntry::State stateOf(const QString &raw)
 QString nonNull(const QString &text)
 {
     return text.isNull() ? u""_s : text;
-}
-
-// Whether the file ends before the pages its header counts. Pages still in the write-ahead log may
-// belong past the file's end, so only a file without a log can be judged.
-bool shorterThanItsHeader(QSqlQuery &q, const QString &path)
-{
-    if (QFileInfo(path + u"-wal"_s).size() > 0)
-        return false;
-    if (!q.exec(u"PRAGMA page_count"_s) || !q.next())
-        return false;
-    const qint64 pages = q.value(0).toLongLong();
-    if (!q.exec(u"PRAGMA page_size"_s) || !q.next())
-        return false;
-    return QFileInfo(path).size() < pages * q.value(0).toLongLong();
 }
 
 // Escapes the wildcards of LIKE, so a searched "%" or "_" means itself.
@@ -182,142 +120,6 @@ void HistoryStore::close()
     m_open = false;
 }
 
-bool HistoryStore::openFile()
-{
-    QSqlDatabase db = QSqlDatabase::addDatabase(u"QSQLITE"_s, m_connection);
-    db.setDatabaseName(m_path);
-    if (m_role == Role::reader)
-        db.setConnectOptions(u"QSQLITE_OPEN_READONLY;QSQLITE_BUSY_TIMEOUT=2000"_s);
-    else
-        db.setConnectOptions(u"QSQLITE_BUSY_TIMEOUT=2000"_s);
-    if (!db.open()) {
-        m_lastError = db.lastError().text();
-        return false;
-    }
-    QSqlQuery q(db);
-    // A file that is no database, or a cut-off one, fails here rather than halfway through a run. A
-    // full check reads the whole file (a quarter of a second at 100,000 entries, on every start); the
-    // schema and the length the header promises catch these two at once.
-    if (!q.exec(u"SELECT count(*) FROM sqlite_master"_s) || !q.next()) {
-        m_lastError = q.lastError().text();
-        return false;
-    }
-    if (shorterThanItsHeader(q, m_path)) {
-        m_lastError = u"the file is shorter than its header says"_s;
-        return false;
-    }
-    // Both sides of a search are folded by the program; LIKE then compares bytes, as PostgreSQL's does.
-    // A search reads every text once per keystroke: mapped pages spare the copy into SQLite's cache.
-    if (!q.exec(u"PRAGMA case_sensitive_like = ON"_s) || !q.exec(u"PRAGMA mmap_size = 268435456"_s)) {
-        m_lastError = q.lastError().text();
-        return false;
-    }
-    if (m_role == Role::owner) {
-        // The run's entry must survive a power cut once record() returns: a synced commit.
-        if (!q.exec(u"PRAGMA journal_mode=WAL"_s) || !q.exec(u"PRAGMA synchronous=FULL"_s)) {
-            m_lastError = q.lastError().text();
-            return false;
-        }
-    }
-    return true;
-}
-
-bool HistoryStore::migrate()
-{
-    QSqlDatabase db = QSqlDatabase::database(m_connection, false);
-    QSqlQuery q(db);
-    if (!q.exec(u"PRAGMA user_version"_s) || !q.next()) {
-        m_lastError = q.lastError().text();
-        return false;
-    }
-    const int version = q.value(0).toInt();
-    if (version > schemaVersion) {
-        m_lastError = u"schema version %1 is newer than %2"_s.arg(version).arg(schemaVersion);
-        return false;
-    }
-    if (version == schemaVersion || m_role == Role::reader)
-        return version == schemaVersion;
-    if (!db.transaction()) {
-        m_lastError = db.lastError().text();
-        return false;
-    }
-    for (int step = version; step < schemaVersion; ++step) {
-        for (const QString &statement : migrations.at(step)) {
-            if (!q.exec(statement)) {
-                m_lastError = q.lastError().text();
-                db.rollback();
-                return false;
-            }
-        }
-        // Version 2 also needs the texts folded by the program, which SQL cannot do.
-        if (step + 1 == 2 && !foldCaptions(db, m_lastError)) {
-            db.rollback();
-            return false;
-        }
-    }
-    // The version is a number of ours, never outside input; PRAGMA takes no bound values.
-    if (!q.exec(u"PRAGMA user_version = %1"_s.arg(schemaVersion)) || !db.commit()) {
-        m_lastError = q.lastError().text();
-        db.rollback();
-        return false;
-    }
-    return true;
-}
-
-bool HistoryStore::moveAside()
-{
-    const QString aside = m_path + u".defekt-"_s + QDateTime::currentDateTime().toString(u"yyyyMMdd-HHmmss"_s);
-    if (!QFile::rename(m_path, aside))
-        return false;
-    for (const QString &suffix : {u"-wal"_s, u"-shm"_s}) {
-        if (QFile::exists(m_path + suffix))
-            QFile::rename(m_path + suffix, aside + suffix);
-    }
-    m_notice = u"Der Verlauf war beschädigt und wurde als „%1“ beiseitegelegt; ein neuer ist angelegt."_s.arg(
-        QFileInfo(aside).fileName());
-    return true;
-}
-
-bool HistoryStore::open()
-{
-    const bool existed = QFileInfo::exists(m_path);
-    if (m_role == Role::reader && !existed) {
-        m_lastError = u"no history at "_s + m_path;
-        return false;
-    }
-    if (openFile() && migrate()) {
-        if (m_role == Role::owner) {
-            QSqlDatabase db = QSqlDatabase::database(m_connection, false);
-            QSqlQuery find(db);
-            find.prepare(u"SELECT id FROM entries WHERE state = ?"_s);
-            find.addBindValue(rawValue(HistoryEntry::State::sending));
-            if (find.exec()) {
-                while (find.next())
-                    m_interrupted.append(QUuid::fromString(find.value(0).toString()));
-            }
-            QSqlQuery mark(db);
-            mark.prepare(u"UPDATE entries SET state = ? WHERE state = ?"_s);
-            mark.addBindValue(rawValue(HistoryEntry::State::interrupted));
-            mark.addBindValue(rawValue(HistoryEntry::State::sending));
-            if (!mark.exec())
-                qCWarning(lcHistory) << "could not mark interrupted entries:" << mark.lastError().text();
-        }
-        return true;
-    }
-    qCWarning(lcHistory) << "history" << m_path << "unusable:" << m_lastError;
-    close();
-    if (m_role == Role::reader || !existed || !moveAside()) {
-        if (m_role == Role::owner)
-            m_notice = u"Der Verlauf konnte nicht geöffnet werden; Beiträge werden ohne Verlauf gesendet."_s;
-        return false;
-    }
-    if (openFile() && migrate())
-        return true;
-    close();
-    m_notice = u"Der Verlauf konnte nicht geöffnet werden; Beiträge werden ohne Verlauf gesendet."_s;
-    return false;
-}
-
 bool HistoryStore::writeOutcomes(const QUuid &id, const QList<HistoryOutcome> &outcomes)
 {
     QSqlDatabase db = QSqlDatabase::database(m_connection, false);
@@ -351,12 +153,9 @@ bool HistoryStore::writeOutcomes(const QUuid &id, const QList<HistoryOutcome> &o
 bool HistoryStore::insert(const HistoryEntry &e)
 {
     QSqlDatabase db = QSqlDatabase::database(m_connection, false);
-    QStringList channels;
-    for (Channel c : e.channels)
-        channels.append(rawValue(c));
     QSqlQuery q(db);
     q.prepare(u"INSERT INTO entries ("_s + entryColumns +
-              u") VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"_s);
+              u") VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"_s);
     q.addBindValue(idText(e.id));
     q.addBindValue(e.created.toMSecsSinceEpoch());
     q.addBindValue(rawValue(e.kind));
@@ -364,7 +163,7 @@ bool HistoryStore::insert(const HistoryEntry &e)
     q.addBindValue(e.customerId ? QVariant(idText(*e.customerId)) : QVariant(QMetaType(QMetaType::QString)));
     q.addBindValue(nonNull(e.customerName));
     q.addBindValue(nonNull(e.caption));
-    q.addBindValue(channels.join(u','));
+    q.addBindValue(nonNull(channelList(e.channels)));
     q.addBindValue(rawValue(e.postType));
     q.addBindValue(rawValue(e.ratio));
     q.addBindValue(nonNull(e.location));
@@ -383,6 +182,8 @@ bool HistoryStore::insert(const HistoryEntry &e)
     q.addBindValue(nonNull(e.servicePostId));
     q.addBindValue(nonNull(e.serviceAnswer));
     q.addBindValue(msOf(e.serviceAnswered));
+    q.addBindValue(nonNull(channelList(e.requestChannels)));
+    q.addBindValue(nonNull(e.profileProof));
     QSqlQuery search(db);
     search.prepare(u"INSERT INTO search_texts (entry_id, created_ms, customer_id, customer_name, folded) "
                    "VALUES (?, ?, ?, ?, ?)"_s);
@@ -403,7 +204,7 @@ bool HistoryStore::insert(const HistoryEntry &e)
 
 bool HistoryStore::write(const std::function<bool()> &work)
 {
-    if (!m_open || m_role != Role::owner)
+    if (!isWritable())
         return false;
     QSqlDatabase db = QSqlDatabase::database(m_connection, false);
     if (!db.transaction()) {
@@ -545,7 +346,13 @@ QList<HistoryEntry> HistoryStore::entries(const HistoryQuery &query) const
         where.append(u"customer_name = ?"_s);
         values.append(query.customerName);
     }
-    if (query.search.trimmed().isEmpty())
+    const bool searching = !query.search.trimmed().isEmpty();
+    if (query.state) {
+        // The narrow table of a search holds no state; an entry's state is looked up by its id.
+        where.append(searching ? u"entry_id IN (SELECT id FROM entries WHERE state = ?)"_s : u"state = ?"_s);
+        values.append(rawValue(*query.state));
+    }
+    if (!searching)
         return select(where, values, query.limit);
 
     // A search first finds the newest matching ids in the narrow table of folded texts, which holds
@@ -572,6 +379,28 @@ QList<HistoryEntry> HistoryStore::entries(const HistoryQuery &query) const
         return {};
     const QStringList marks(ids.size(), u"?"_s);
     return select({u"id IN ("_s + marks.join(u", "_s) + u')'}, ids, int(ids.size()));
+}
+
+int HistoryStore::interruptedCount() const
+{
+    if (!m_open)
+        return 0;
+    QSqlQuery q(QSqlDatabase::database(m_connection, false));
+    q.prepare(u"SELECT count(*) FROM entries WHERE state = ?"_s);
+    q.addBindValue(rawValue(HistoryEntry::State::interrupted));
+    if (!q.exec() || !q.next()) {
+        m_lastError = q.lastError().text();
+        return 0;
+    }
+    return q.value(0).toInt();
+}
+
+bool HistoryStore::canReadEntries() const
+{
+    QSqlQuery q(QSqlDatabase::database(m_connection, false));
+    return q.exec(u"SELECT "_s + entryColumns + u" FROM entries LIMIT 0"_s) &&
+           q.exec(u"SELECT entry_id, position, channel, ok, link, post_id, error FROM outcomes LIMIT 0"_s) &&
+           q.exec(u"SELECT entry_id, created_ms, customer_id, customer_name, folded FROM search_texts LIMIT 0"_s);
 }
 
 std::optional<HistoryEntry> HistoryStore::entry(const QUuid &id) const
@@ -613,10 +442,7 @@ QList<HistoryEntry> HistoryStore::select(const QStringList &where, QVariantList 
             e.customerId = QUuid::fromString(q.value(4).toString());
         e.customerName = q.value(5).toString();
         e.caption = q.value(6).toString();
-        for (const QString &raw : q.value(7).toString().split(u',', Qt::SkipEmptyParts)) {
-            if (const auto c = fromRaw<Channel>(raw))
-                e.channels.append(*c);
-        }
+        e.channels = channelsOf(q.value(7));
         e.postType = parsed(q.value(8), PostType::post);
         e.ratio = parsed(q.value(9), Ratio::portrait);
         e.location = q.value(10).toString();
@@ -637,6 +463,8 @@ QList<HistoryEntry> HistoryStore::select(const QStringList &where, QVariantList 
         e.serviceAnswer = q.value(24).toString();
         if (!q.value(25).isNull())
             e.serviceAnswered = QDateTime::fromMSecsSinceEpoch(q.value(25).toLongLong(), Qt::UTC);
+        e.requestChannels = channelsOf(q.value(26));
+        e.profileProof = q.value(27).toString();
         ids.append(q.value(0));
         list.append(std::move(e));
     }

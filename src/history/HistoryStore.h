@@ -12,6 +12,9 @@
 #include <functional>
 #include <optional>
 
+class QSqlError;
+class QSqlQuery;
+
 namespace lumen {
 
 // Which entries a reader wants, newest first.
@@ -19,6 +22,7 @@ struct HistoryQuery
 {
     std::optional<QUuid> customerId; // nothing: every customer
     QString customerName;            // empty: every customer (the developer tool asks by name)
+    std::optional<HistoryEntry::State> state; // nothing: every state
     QString search;                  // words of the text, case-insensitive; empty: no filter
     int limit = 200;
 };
@@ -29,9 +33,12 @@ struct HistoryQuery
 // the SQL itself stays within what Qt SQL's PostgreSQL driver runs too (text ids made here, times as
 // milliseconds, no SQLite-only syntax outside opening the file).
 //
-// A file that is not a database, is damaged or was written by a newer program is moved aside as
-// "verlauf.sqlite3.defekt-<date>" and a new one is made; notice() says so. When even that fails the
-// store is closed: every write reports false, reads return nothing, and publishing goes on without it.
+// Only a file that is provably not a database or fails SQLite's check is moved aside as
+// "verlauf.sqlite3.defekt-<date>" and a new one made; notice() says so. A file that is locked by
+// another program (after waiting a while), read-only, or on a full disk is left untouched and the
+// store stays closed until the next start: every write reports false, reads return nothing, and
+// publishing goes on without it. A file a newer program wrote is opened for reading only when this
+// version can read it (the schema steps only add), otherwise left closed; either way it is unchanged.
 //
 // The window's store (Role::owner) marks the entries still "sending" as interrupted when it opens:
 // one instance runs per session, so no run of its own can be on its way then. Readers beside it
@@ -39,7 +46,7 @@ struct HistoryQuery
 class HistoryStore
 {
 public:
-    static constexpr int schemaVersion = 3;
+    static constexpr int schemaVersion = 4;
     enum class Role { owner, reader };
 
     // Opens (or makes) the history at `path`; the default is "verlauf.sqlite3" in the application folder.
@@ -51,12 +58,16 @@ public:
     [[nodiscard]] static QString defaultPath();
 
     [[nodiscard]] bool isOpen() const { return m_open; }
+    // Whether entries can be written: open, the window's store, and not a newer program's file.
+    [[nodiscard]] bool isWritable() const { return m_open && m_writable; }
     [[nodiscard]] QString path() const { return m_path; }
     // A sentence for the status line about what happened when opening (a damaged file moved aside, a
     // history that could not be opened); empty when all went well.
     [[nodiscard]] QString notice() const { return m_notice; }
     // The entries found interrupted when this store opened them.
     [[nodiscard]] QList<QUuid> interruptedAtOpen() const { return m_interrupted; }
+    // How many entries are interrupted now: their posts may or may not have arrived.
+    [[nodiscard]] int interruptedCount() const;
 
     // Writes the entry with its outcomes and makes it durable (the commit is synced to the disk)
     // before returning; false when it could not be kept.
@@ -78,9 +89,18 @@ public:
     [[nodiscard]] QString lastError() const { return m_lastError; }
 
 private:
+    // What went wrong while opening, as far as it decides what happens to the file.
+    enum class Fault { none, damaged, locked, readOnly, full, newer, other };
+
     bool open();
-    bool openFile();
-    bool migrate();
+    Fault openFile(bool readOnly);
+    Fault migrate(int version);
+    Fault markInterrupted();
+    Fault faultOf(const QSqlError &error);
+    Fault failed(QSqlQuery &query);
+    bool openNewerForReading();
+    // Whether the entries can be read with the columns this version knows.
+    bool canReadEntries() const;
     void close();
     bool moveAside();
     bool writeOutcomes(const QUuid &id, const QList<HistoryOutcome> &outcomes);
@@ -96,6 +116,7 @@ private:
     Role m_role;
     QString m_connection;
     bool m_open = false;
+    bool m_writable = false;
     QString m_notice;
     mutable QString m_lastError;
     QList<QUuid> m_interrupted;

@@ -5,6 +5,8 @@
 #include <QCryptographicHash>
 #include <QFileInfo>
 
+#include <sys/stat.h>
+
 using namespace Qt::StringLiterals;
 
 namespace lumen {
@@ -19,7 +21,12 @@ QString exact(double v)
 
 QString describe(const ExportInputs::OnDisk &file)
 {
-    return u"%1|%2|%3"_s.arg(file.path).arg(file.size).arg(file.modified.toMSecsSinceEpoch());
+    return u"%1|%2|%3|%4:%5|%6"_s.arg(file.path)
+        .arg(file.size)
+        .arg(file.modified.toMSecsSinceEpoch())
+        .arg(file.device)
+        .arg(file.inode)
+        .arg(file.statusChangedNs);
 }
 
 } // namespace
@@ -27,14 +34,20 @@ QString describe(const ExportInputs::OnDisk &file)
 ExportInputs::OnDisk ExportInputs::look(const QString &path)
 {
     const QFileInfo info(path);
-    if (!info.exists())
+    struct stat status {};
+    if (!info.exists() || ::stat(QFile::encodeName(info.absoluteFilePath()).constData(), &status) != 0)
         return {info.absoluteFilePath(), -1, {}};
-    return {info.absoluteFilePath(), info.size(), info.lastModified().toUTC()};
+    return {info.absoluteFilePath(),
+            info.size(),
+            info.lastModified().toUTC(),
+            quint64(status.st_dev),
+            quint64(status.st_ino),
+            qint64(status.st_ctim.tv_sec) * 1'000'000'000 + status.st_ctim.tv_nsec};
 }
 
 QByteArray ExportInputs::digest() const
 {
-    QStringList parts{u"lumen-export-1"_s, kind == MediaItem::Kind::video ? u"video"_s : u"image"_s,
+    QStringList parts{u"lumen-export-2"_s, kind == MediaItem::Kind::video ? u"video"_s : u"image"_s,
                       describe(source), rawValue(ratio), exact(focus.x()), exact(focus.y())};
     if (kind == MediaItem::Kind::video) {
         parts << (trim ? exact(trim->start) + u'-' + exact(trim->end) : u"whole"_s);

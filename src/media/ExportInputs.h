@@ -18,8 +18,9 @@ namespace lumen {
 
 // Everything the exported file of a medium depends on, and nothing else (the caption, the channels
 // and the time do not count): two exports with equal digests write the same bytes. The source and
-// the music file take part as they are on disk, by size and time of change, so an edited or replaced
-// file makes another digest.
+// the music file take part as they are on disk, by size, time of change, the time its inode last
+// changed and the inode itself, so an edited file makes another digest, and so does one replaced by
+// another of the same size and time (copied with its times kept, say).
 struct ExportInputs
 {
     struct OnDisk
@@ -27,6 +28,11 @@ struct ExportInputs
         QString path;
         qint64 size = -1; // -1: not there
         QDateTime modified;
+        // The file's identity on its file system and when its inode last changed (nanoseconds);
+        // neither can be set back by the one who replaces the file.
+        quint64 device = 0;
+        quint64 inode = 0;
+        qint64 statusChangedNs = 0;
         friend bool operator==(const OnDisk &, const OnDisk &) = default;
     };
 

@@ -8,6 +8,9 @@ namespace lumen {
 // The outcome of publishing to one channel.
 struct PostResult
 {
+    // What an unanswered request means for each of its channels.
+    static constexpr QStringView unclearText = u"Unterbrochen – ob der Beitrag ankam, ist unklar.";
+
     QUuid id = QUuid::createUuid();
     QString channel; // the channel's display name
     bool ok = false;
@@ -16,6 +19,8 @@ struct PostResult
     // whole post (the one its lookup and delete take); empty when the answer gave none.
     QString postId = {};
     QString servicePostId = {};
+    // The request went out and no answer came: the post may be online. Not ok, and not refused either.
+    bool unclear = false;
 
     friend bool operator==(const PostResult &, const PostResult &) = default;
 };

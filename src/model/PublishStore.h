@@ -210,9 +210,19 @@ public:
     // reported with the service's words and changes nothing.
     QCoro::Task<> deletePlanned(QUuid entryId);
     // The service channels of the last run whose line in lastResults failed: what retryFailed() sends.
+    // After a request that went unanswered, every channel of that request: it is sent again as it was,
+    // under the same idempotency key.
     [[nodiscard]] QList<Channel> failedServiceChannels() const;
+    // Whether the last run's (or retry's) posting request went out and got no answer.
+    [[nodiscard]] bool lastRunUnclear() const;
 
     // ---- the history
+    // Tells the status line at start what the history has to say: a file it could not use, else the
+    // runs that were interrupted, whose posts may or may not have arrived; "Verlauf …" then opens on
+    // those until it has been opened once.
+    void announceHistory();
+    [[nodiscard]] bool historyOpensOnInterrupted() const { return m_historyOnInterrupted; }
+    void historyOpened() { m_historyOnInterrupted = false; }
     // Puts a recorded post back into the composer: text, channels, post type, format, location and
     // music settings, not its planned time; its medium too while the source file is there, otherwise
     // the status line names the missing file.
@@ -312,8 +322,10 @@ private:
     // Starts refreshConnections() once the calling operation has returned.
     void scheduleConnectionRefresh();
     void rememberCurrent(const QUuid &id);
-    // The profile key of the customer with this id today; empty when there is none.
-    [[nodiscard]] QString profileKeyOf(const std::optional<QUuid> &customerId) const;
+    // The profile key a recorded post went to, as this computer holds it today. A PublishError naming
+    // the customer when the customer is gone or the key is no longer the one the post was sent with:
+    // whatever is sent about that post must never reach another account.
+    [[nodiscard]] QString sentProfileKey(const HistoryEntry &entry) const;
     QCoro::Task<> loadVideo(QUrl url);
     // What tells one composition from another for drafts: the text and the medium's file.
     [[nodiscard]] QString compositionFingerprint() const;
@@ -356,6 +368,7 @@ private:
     QList<PostResult> m_lastResults;
     bool m_showResults = false;
     bool m_showHistory = false;
+    bool m_historyOnInterrupted = false;
     std::optional<double> m_publishProgress;
     // Belongs to lastResults: replaced together with it by a run.
     std::shared_ptr<RunRecord> m_lastRun;

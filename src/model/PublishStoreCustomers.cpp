@@ -53,6 +53,25 @@ void PublishStore::apply(const Profile &profile)
     applyFormatRule(); // … and again with the customer's own
 }
 
+void PublishStore::announceHistory()
+{
+    HistoryStore *history = m_services.history;
+    if (!history)
+        return;
+    if (!history->notice().isEmpty()) {
+        report(history->notice(), StatusKind::error);
+        return;
+    }
+    const int interrupted = history->interruptedCount();
+    if (interrupted == 0)
+        return;
+    m_historyOnInterrupted = true;
+    report(interrupted == 1 ? u"Ein Beitrag wurde unterbrochen – ob er ankam, ist unklar; „Verlauf …“ zeigt ihn."_s
+                            : u"%1 Beiträge wurden unterbrochen – ob sie ankamen, ist unklar; „Verlauf …“ zeigt sie."_s.arg(
+                                  interrupted),
+           StatusKind::error);
+}
+
 void PublishStore::reuse(const HistoryEntry &entry)
 {
     setChannels(ChannelSet(entry.channels.cbegin(), entry.channels.cend()));
@@ -66,20 +85,18 @@ void PublishStore::reuse(const HistoryEntry &entry)
     setOriginalVolume(entry.originalVolume);
     applyFormatRule();
     setWhen(When::now);
+    const QFileInfo source(entry.mediaSource);
     if (entry.mediaSource.isEmpty()) {
         report(u"Beitrag übernommen."_s, StatusKind::ok);
-    } else if (QFileInfo::exists(entry.mediaSource)) {
+    } else if (source.exists() && !source.isFile()) {
+        // The history is a file on disk: a path in it that names a folder or a device is not a medium.
+        report(u"Beitrag übernommen; „%1“ ist keine Datei und wird nicht geladen."_s.arg(entry.mediaName()),
+               StatusKind::error);
+    } else if (source.exists()) {
         load(QUrl::fromLocalFile(entry.mediaSource));
     } else {
         report(u"Beitrag übernommen; die Datei "_s + quoted(entry.mediaName()) + u" fehlt."_s, StatusKind::error);
     }
-}
-
-QString PublishStore::profileKeyOf(const std::optional<QUuid> &customerId) const
-{
-    const auto customer = std::find_if(m_profiles.cbegin(), m_profiles.cend(),
-                                       [&](const Profile &p) { return customerId && p.id == *customerId; });
-    return customer != m_profiles.cend() ? customer->profileKey : QString();
 }
 
 QString PublishStore::compositionFingerprint() const

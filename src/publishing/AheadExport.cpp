@@ -47,6 +47,9 @@ AheadExport::AheadExport(std::function<std::optional<ExportInputs>()> inputs, QO
     connect(&m_settle, &QTimer::timeout, this, &AheadExport::start);
     // One at a time: a stopped export still finishing its picture holds back the next one.
     m_pool.setMaxThreadCount(1);
+    // What an earlier process prepared, or left half-written when it crashed, belongs to no
+    // composition of this one (one process runs per session).
+    QDir(folder()).removeRecursively();
 }
 
 AheadExport::~AheadExport()
@@ -92,7 +95,7 @@ void AheadExport::setState(State state)
 
 void AheadExport::inputsChanged()
 {
-    if (m_running) {
+    if (m_running && m_running->digest != m_claimed) {
         const std::optional<ExportInputs> now = m_inputs();
         if (!now || now->digest() != m_running->digest)
             stopRunning();
@@ -189,6 +192,8 @@ std::optional<QString> AheadExport::take(const QByteArray &digest)
     m_readyFile.clear();
     m_readyDigest.clear();
     m_takenDigest = digest;
+    if (m_claimed == digest)
+        m_claimed.clear();
     setState(m_running ? State::preparing : State::idle);
     return target;
 }
@@ -205,20 +210,25 @@ bool AheadExport::preparing(const QByteArray &digest) const
 
 QCoro::Task<std::optional<QString>> AheadExport::finish(QByteArray digest, std::function<void(double)> progress)
 {
-    if (!preparing(digest))
+    if (!preparing(digest)) {
+        m_claimed.clear();
         co_return std::nullopt;
+    }
     QPointer<AheadExport> self(this);
     const QMetaObject::Connection forwarding = connect(this, &AheadExport::changed, this, [this, progress] {
         if (m_state == State::preparing && progress)
             progress(m_progress);
     });
-    // Built before the co_await: g++ 12 may destroy temporaries of a co_await expression twice.
-    auto settled = qCoro(this, &AheadExport::changed);
-    while (self && preparing(digest))
-        co_await settled;
+    while (self && preparing(digest)) {
+        // One wait per signal: a finished wait cannot be awaited again. Built before the co_await:
+        // g++ 12 may destroy temporaries of a co_await expression twice.
+        auto changedOnce = qCoro(this, &AheadExport::changed);
+        co_await std::move(changedOnce);
+    }
     if (!self)
         co_return std::nullopt;
     disconnect(forwarding);
+    m_claimed.clear();
     co_return take(digest);
 }
 

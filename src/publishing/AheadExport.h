@@ -59,9 +59,14 @@ public:
     // need no background export either; a finished file stays.
     void exportedByRun(const QByteArray &digest)
     {
+        m_claimed.clear();
         stopRunning();
         m_takenDigest = digest;
     }
+    // A run is about to post inputs of this digest: a running export of them is the run's now, to be
+    // taken or waited for, and no change of the composer's state (the run starting above all) stops
+    // it. Ends with take(), finish() or exportedByRun().
+    void claim(const QByteArray &digest) { m_claimed = digest; }
     // Whether a finished file for inputs of this digest is there.
     [[nodiscard]] bool readyFor(const QByteArray &digest) const;
     // Whether the running export is one for inputs of this digest.
@@ -100,6 +105,7 @@ private:
     QByteArray m_readyDigest;
     QString m_readyFile;
     QByteArray m_takenDigest; // of the file a run took last
+    QByteArray m_claimed;     // of the inputs a run posts now
 };
 
 } // namespace lumen

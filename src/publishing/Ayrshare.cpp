@@ -94,6 +94,8 @@ public:
         return m_source->seek(position) && QIODevice::seek(position);
     }
     bool reset() override { return seek(0); }
+    // Whether any of the body was handed to the network: from then on the request may have arrived.
+    [[nodiscard]] bool handedOut() const { return m_handedOut; }
 
 protected:
     qint64 readData(char *data, qint64 maxSize) override
@@ -121,6 +123,7 @@ QCoro::Task<Response> exchange(QNetworkAccessManager *network, QNetworkRequest r
         throw TransportError(u"Kein Netzwerkzugang."_s);
     const bool hasBody = bodyDevice || !body.isEmpty() || method == "POST" || method == "PUT";
     std::unique_ptr<QNetworkReply, DeleteLater> reply;
+    QPointer<SendOnceBody> sentBody;
     if (hasBody) {
         if (!bodyDevice) {
             auto bytes = std::make_unique<QBuffer>();
@@ -138,6 +141,7 @@ QCoro::Task<Response> exchange(QNetworkAccessManager *network, QNetworkRequest r
         request.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
         reply.reset(network->sendCustomRequest(request, method, once));
         once->setParent(reply.get());
+        sentBody = once;
     } else {
         reply.reset(network->sendCustomRequest(request, method));
     }
@@ -156,10 +160,14 @@ QCoro::Task<Response> exchange(QNetworkAccessManager *network, QNetworkRequest r
     // went down after the request had gone out, with no answer.
     if (error == QNetworkReply::ContentReSendError) {
         // Qt describes the refused re-send as "Unknown error"; what happened is its "Connection closed".
-        throw TransportError(QCoreApplication::translate("QHttp", "Connection closed"));
+        throw UnansweredError(QCoreApplication::translate("QHttp", "Connection closed"));
     }
-    if (error != QNetworkReply::NoError && error < QNetworkReply::ContentAccessDenied)
+    if (error != QNetworkReply::NoError && error < QNetworkReply::ContentAccessDenied) {
+        // A body that reached the network may have been acted on; one that never left was not.
+        if (sentBody && sentBody->handedOut())
+            throw UnansweredError(reply->errorString());
         throw TransportError(reply->errorString());
+    }
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     co_return Response{status.isValid() ? status.toInt() : 0, reply->readAll()};
 }

@@ -53,7 +53,12 @@ QCoro::Task<> PublishStore::refreshPlanned(QUuid entryId)
     job.channels = entry->channels;
     job.postType = entry->postType;
     job.schedule = entry->schedule;
-    job.profileKey = profileKeyOf(entry->customerId);
+    try {
+        job.profileKey = sentProfileKey(*entry);
+    } catch (const PublishError &e) {
+        report(e.text(), StatusKind::error);
+        co_return;
+    }
     report(u"Status wird abgerufen …"_s, StatusKind::info);
     try {
         auto asking = Ayrshare::lookup({m_services.network, m_services.addresses.apiRoot, Ayrshare::Timeouts{}},
@@ -91,7 +96,13 @@ QCoro::Task<> PublishStore::deletePlanned(QUuid entryId)
     if (!entry)
         co_return;
     QPointer<PublishStore> self(this);
-    const QString profileKey = profileKeyOf(entry->customerId);
+    QString profileKey;
+    try {
+        profileKey = sentProfileKey(*entry);
+    } catch (const PublishError &e) {
+        report(e.text(), StatusKind::error);
+        co_return;
+    }
     report(u"Geplanter Beitrag wird gelöscht …"_s, StatusKind::info);
     // The entry keeps the service's answer either way: a refused deletion leaves a post planned that
     // the manager meant to take back, which must stay visible.

@@ -6,6 +6,7 @@
 #include "ProgressThrottle.h"
 #include "AheadExport.h"
 #include "RunHistory.h"
+#include "RunSupport.h"
 #include "focus/CameraPath.h"
 #include "focus/SubjectTrack.h"
 #include "media/ExportInputs.h"
@@ -30,26 +31,6 @@ namespace lumen {
 
 namespace {
 
-// What a failure says to the user: a PublishError's sentence, else the engine's own description.
-QString describe(const std::exception_ptr &failure)
-{
-    try {
-        std::rethrow_exception(failure);
-    } catch (const PublishError &e) {
-        return e.text();
-    } catch (const MediaError &e) {
-        return e.description();
-    } catch (const FileError &e) {
-        return e.description();
-    } catch (const TransportError &e) {
-        return e.description();
-    } catch (const std::exception &e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-        return u"unbekannter Fehler"_s;
-    }
-}
-
 // A medium deleted or moved since it was loaded is named as such, not in the media engine's words.
 void requireSource(const QString &file)
 {
@@ -63,29 +44,6 @@ struct Exported
     QString file;
     std::exception_ptr failure;
 };
-
-// What the user reads for a failed upload or post: a PublishError's sentence as it is, anything else
-// is the network's (or the file system's) own description after "Keine Verbindung: ".
-QString serviceFailure(const std::exception_ptr &failure)
-{
-    try {
-        std::rethrow_exception(failure);
-    } catch (const PublishError &e) {
-        return e.text();
-    } catch (...) {
-        return u"Keine Verbindung: "_s + describe(std::current_exception());
-    }
-}
-
-Ayrshare::XApp storedXApp()
-{
-    return {Secrets::xApiKey(), Secrets::xApiSecret()};
-}
-
-QString freshIdempotencyKey()
-{
-    return QUuid::createUuid().toString(QUuid::WithoutBraces);
-}
 
 // The history's entry for a post as it goes out: the job, with what only the composer knows.
 HistoryEntry entryFor(const Ayrshare::Job &job, const QList<Channel> &channels, const Profile *customer,
@@ -118,26 +76,25 @@ HistoryEntry entryFor(const Ayrshare::Job &job, const QList<Channel> &channels, 
     entry.exportPath = exported.value_or(QString());
     entry.accessUrl = job.mediaURL.value_or(QString());
     entry.idempotencyKey = job.idempotencyKey;
+    entry.requestChannels = job.channels;
+    entry.profileProof = entry.profileProofFor(job.profileKey);
     return entry;
 }
 
 } // namespace
 
-// The last run's post as it went (or would have gone) to the service, kept for retrying the channels
-// that failed. The one-time upload address is not kept: it expires after 30 minutes, while the
-// service keeps the uploaded file itself, reachable through its access address, for 30 days.
-struct PublishStore::RunRecord
+bool PublishStore::lastRunUnclear() const
 {
-    Ayrshare::Job job;                   // channels: every service channel of the run
-    std::optional<QString> file;         // the export, when the post has a medium
-    std::optional<QString> mediaAddress; // the uploaded export's access address, once it is uploaded
-};
+    return m_lastRun && m_lastRun->unanswered;
+}
 
 QList<Channel> PublishStore::failedServiceChannels() const
 {
     QList<Channel> failed;
     if (!m_lastRun)
         return failed;
+    if (m_lastRun->unanswered)
+        return m_lastRun->job.channels;
     for (Channel c : m_lastRun->job.channels) {
         const QString name = displayName(c);
         const bool lineFailed = std::any_of(m_lastResults.cbegin(), m_lastResults.cend(),
@@ -152,11 +109,17 @@ QCoro::Task<> PublishStore::publish()
 {
     if (m_busy)
         co_return;
+    // The background export of exactly this post is the run's from here on: marking the store busy
+    // must not stop it.
+    const std::optional<ExportInputs> aheadInputs = exportInputs();
+    const QByteArray aheadDigest = aheadInputs ? aheadInputs->digest() : QByteArray();
+    if (aheadInputs)
+        m_ahead->claim(aheadDigest);
     setBusy(true);
     QPointer<PublishStore> self(this);
 
     const QString key = Secrets::apiKey();
-    const Ayrshare::XApp xApp = storedXApp();
+    const Ayrshare::XApp xApp = sending::storedXApp();
     const QList<Channel> chosen = targets();
     QList<Channel> serviceChannels;
     for (Channel c : chosen) {
@@ -175,8 +138,6 @@ QCoro::Task<> PublishStore::publish()
 
     // The export made ahead of "Posten" for exactly these inputs serves as it is, and one still running
     // for them is waited for with the usual progress; any other is stopped and the medium exported now.
-    const std::optional<ExportInputs> aheadInputs = exportInputs();
-    const QByteArray aheadDigest = aheadInputs ? aheadInputs->digest() : QByteArray();
     std::optional<QString> prepared = aheadInputs ? m_ahead->take(aheadDigest) : std::nullopt;
     const bool aheadRunning = !prepared && aheadInputs && m_ahead->preparing(aheadDigest);
     if (aheadRunning) {
@@ -252,7 +213,7 @@ QCoro::Task<> PublishStore::publish()
             co_return;
         if (exported.failure) {
             setPublishProgress(std::nullopt);
-            report(describe(exported.failure), StatusKind::error);
+            report(sending::describe(exported.failure), StatusKind::error);
             if (m_services.desktop)
                 m_services.desktop->playSound(u"Basso"_s);
             setBusy(false);
@@ -276,6 +237,7 @@ QCoro::Task<> PublishStore::publish()
 
     std::shared_ptr<RunRecord> run;
     std::optional<QString> refusedKey; // a key that cannot be sent: the run's status says so
+    bool unanswered = false;
     if (!serviceChannels.isEmpty()) {
         const Ayrshare::Connection connection{m_services.network, m_services.addresses.apiRoot,
                                               Ayrshare::Timeouts{}};
@@ -327,27 +289,37 @@ QCoro::Task<> PublishStore::publish()
                 jobBuilt = true;
                 Ayrshare::Job job = run->job;
                 job.mediaURL = run->mediaAddress;
-                job.idempotencyKey = freshIdempotencyKey();
+                job.idempotencyKey = sending::freshIdempotencyKey();
                 // Durable before the request goes out: after a crash the entry shows that this post
                 // may have arrived, and resending it under the same key cannot post it twice.
                 history.begin(entry(job));
+                run->entry = history.entry();
+                run->sentKey = job.idempotencyKey;
                 m_sentComposition = compositionFingerprint();
                 auto posting = Ayrshare::post(connection, job, key, xApp);
                 const QList<PostResult> answered = co_await std::move(posting);
                 if (!self)
                     co_return;
                 results += answered;
+            } catch (const UnansweredError &) {
+                // Only a lost answer to the post itself is unclear; an upload without one is not a post.
+                if (!run->sentKey.isEmpty())
+                    unanswered = true;
+                else
+                    failure = sending::serviceFailure(std::current_exception());
             } catch (...) {
-                failure = serviceFailure(std::current_exception());
+                failure = sending::serviceFailure(std::current_exception());
             }
         }
         if (!self)
             co_return;
-        if (failure) {
+        if (unanswered) {
+            run->unanswered = true;
+            results += sending::unclearResults(serviceChannels);
+        } else if (failure) {
             if (!jobBuilt)
                 run->job = currentJob(); // what a retry will post
-            for (Channel c : serviceChannels)
-                results.append(PostResult{QUuid::createUuid(), displayName(c), false, *failure});
+            results += sending::failedResults(serviceChannels, *failure);
         }
     }
     setPublishProgress(std::nullopt);
@@ -380,12 +352,14 @@ QCoro::Task<> PublishStore::publish()
             PostResult{QUuid::createUuid(), displayName(Channel::indeed), true, Indeed::resultDetail()});
     }
 
+    if (run && !run->entry)
+        run->entry = history.entry();
     m_lastRun = std::move(run);
     history.complete(results);
     Q_EMIT historyChanged();
     setLastResults(results);
     setShowResults(true);
-    reportOutcome(m_when == When::later, refusedKey);
+    reportOutcome(m_when == When::later, unanswered ? std::optional(sending::unclearStatus()) : refusedKey);
     if (history.failed())
         report(m_status + u' ' + RunHistory::failureSentence(), m_statusKind);
     setBusy(false);
@@ -406,194 +380,6 @@ void PublishStore::reportOutcome(bool scheduled, const std::optional<QString> &r
         // A refused key is the one thing to fix; the general sentence would send the user searching.
         report(refusedKey.value_or(u"Nicht alles hat geklappt – Details im Fenster."_s), StatusKind::error);
     }
-}
-
-QCoro::Task<> PublishStore::retryFailed()
-{
-    const QList<Channel> channels = failedServiceChannels();
-    if (m_busy || channels.isEmpty())
-        co_return;
-    setBusy(true);
-    QPointer<PublishStore> self(this);
-    // The record is shared, so a new run cannot pull it away while this one waits.
-    const std::shared_ptr<RunRecord> run = m_lastRun;
-    // The keys are read afresh: fixing a refused or wrong key in the settings is a reason to retry.
-    const QString key = Secrets::apiKey();
-    const Ayrshare::XApp xApp = storedXApp();
-    const bool scheduled = run->job.schedule.has_value();
-    const Ayrshare::Connection connection{m_services.network, m_services.addresses.apiRoot,
-                                          Ayrshare::Timeouts{}};
-
-    QList<PostResult> fresh;
-    RunHistory history(m_services.history);
-    std::optional<QString> refusedKey;
-    try {
-        Ayrshare::checkKeys(key, run->job.profileKey, xApp, channels.contains(Channel::x));
-    } catch (const PublishError &e) {
-        refusedKey = e.text();
-    }
-    std::optional<QString> failure = refusedKey;
-    if (!refusedKey) {
-        try {
-            // An export whose upload failed is uploaded now, once; an uploaded one is reused by its address.
-            if (run->file && !run->mediaAddress) {
-                report(u"Wird hochgeladen …"_s, StatusKind::info);
-                setPublishProgress(0.0);
-                ProgressThrottle uploadProgress(this);
-                auto uploading = Ayrshare::upload(connection, *run->file, key, uploadProgress.reporter());
-                const QString address = co_await std::move(uploading);
-                uploadProgress.stop();
-                run->mediaAddress = address;
-                if (!self)
-                    co_return;
-            }
-            setPublishProgress(std::nullopt);
-            report(scheduled ? u"Wird eingeplant …"_s : u"Wird gepostet …"_s, StatusKind::info);
-            Ayrshare::Job job = run->job;
-            job.channels = channels;
-            job.mediaURL = run->mediaAddress;
-            // A new attempt: under the failed run's key the service would answer with that run's outcome.
-            job.idempotencyKey = freshIdempotencyKey();
-            HistoryEntry retried = entryFor(job, channels, currentProfile(), std::nullopt, m_music, m_musicURL,
-                                            m_musicVolume, m_originalVolume, run->file, m_services.clock());
-            retried.kind = HistoryEntry::Kind::retry;
-            retried.isVideo = job.isVideo;
-            history.begin(std::move(retried));
-            auto posting = Ayrshare::post(connection, job, key, xApp);
-            fresh = co_await std::move(posting);
-            if (!self)
-                co_return;
-        } catch (...) {
-            failure = serviceFailure(std::current_exception());
-        }
-    }
-    if (!self)
-        co_return;
-    setPublishProgress(std::nullopt);
-    if (failure) {
-        fresh.clear();
-        for (Channel c : channels)
-            fresh.append(PostResult{QUuid::createUuid(), displayName(c), false, *failure});
-    }
-
-    // Each retried channel's line is replaced where it stood; every other line stays as it was.
-    QList<PostResult> merged = m_lastResults;
-    for (const PostResult &r : fresh) {
-        const auto line = std::find_if(merged.begin(), merged.end(),
-                                       [&](const PostResult &old) { return old.channel == r.channel; });
-        if (line != merged.end())
-            *line = r;
-    }
-    history.complete(fresh);
-    Q_EMIT historyChanged();
-    setLastResults(merged);
-    setShowResults(true);
-    reportOutcome(scheduled, refusedKey);
-    if (history.failed())
-        report(m_status + u' ' + RunHistory::failureSentence(), m_statusKind);
-    setBusy(false);
-}
-
-QCoro::Task<> PublishStore::resendInterrupted(QUuid entryId)
-{
-    HistoryStore *store = m_services.history;
-    if (m_busy || !store)
-        co_return;
-    const std::optional<HistoryEntry> interrupted = store->entry(entryId);
-    if (!interrupted || interrupted->state != HistoryEntry::State::interrupted)
-        co_return;
-    setBusy(true);
-    QPointer<PublishStore> self(this);
-    const QString key = Secrets::apiKey();
-    const Ayrshare::XApp xApp = storedXApp();
-
-    Ayrshare::Job job;
-    job.caption = interrupted->caption;
-    for (Channel c : interrupted->channels) {
-        if (apiName(c))
-            job.channels.append(c);
-    }
-    job.postType = interrupted->postType;
-    job.ratio = interrupted->ratio;
-    job.isVideo = interrupted->isVideo;
-    job.location = interrupted->location;
-    job.youtubeTitle = interrupted->youtubeTitle;
-    job.schedule = interrupted->schedule;
-    job.idempotencyKey = interrupted->idempotencyKey;
-    if (!interrupted->accessUrl.isEmpty())
-        job.mediaURL = interrupted->accessUrl;
-    // The customer's profile key of today: it is not kept in the history.
-    job.profileKey = profileKeyOf(interrupted->customerId);
-    const Ayrshare::Connection connection{m_services.network, m_services.addresses.apiRoot,
-                                          Ayrshare::Timeouts{}};
-
-    QList<PostResult> results;
-    std::optional<QString> failure;
-    std::optional<QString> refusedKey;
-    try {
-        Ayrshare::checkKeys(key, job.profileKey, xApp, job.channels.contains(Channel::x));
-    } catch (const PublishError &e) {
-        refusedKey = e.text();
-        failure = refusedKey;
-    }
-    if (!refusedKey) {
-        try {
-            const bool hasMedium = !interrupted->exportPath.isEmpty() || !interrupted->mediaSource.isEmpty();
-            if (job.mediaURL) {
-                // Upload addresses expire; an expired one would fail the post on every network.
-                report(u"Medium wird geprüft …"_s, StatusKind::info);
-                auto asking = Ayrshare::stillServed(connection, *job.mediaURL);
-                const bool served = co_await std::move(asking);
-                if (!self)
-                    co_return;
-                if (!served)
-                    job.mediaURL.reset();
-            }
-            if (hasMedium && !job.mediaURL) {
-                if (interrupted->exportPath.isEmpty() || !QFileInfo::exists(interrupted->exportPath))
-                    throw PublishError(u"Die Datei „%1“ fehlt; der Beitrag lässt sich nicht erneut senden."_s.arg(
-                        interrupted->exportPath.isEmpty() ? interrupted->mediaName()
-                                                          : QFileInfo(interrupted->exportPath).fileName()));
-                report(u"Wird hochgeladen …"_s, StatusKind::info);
-                setPublishProgress(0.0);
-                ProgressThrottle uploadProgress(this);
-                auto uploading = Ayrshare::upload(connection, interrupted->exportPath, key, uploadProgress.reporter());
-                job.mediaURL = co_await std::move(uploading);
-                uploadProgress.stop();
-                if (!self)
-                    co_return;
-            }
-            setPublishProgress(std::nullopt);
-            report(job.schedule ? u"Wird eingeplant …"_s : u"Wird gepostet …"_s, StatusKind::info);
-            auto posting = Ayrshare::post(connection, job, key, xApp);
-            results = co_await std::move(posting);
-            if (!self)
-                co_return;
-        } catch (...) {
-            failure = serviceFailure(std::current_exception());
-        }
-    }
-    if (!self)
-        co_return;
-    setPublishProgress(std::nullopt);
-    if (failure) {
-        results.clear();
-        for (Channel c : job.channels)
-            results.append(PostResult{QUuid::createUuid(), displayName(c), false, *failure});
-    }
-    const auto [outcomes, servicePostId] = RunHistory::outcomesOf(results);
-    // Sent again and answered: the entry is complete. A resend that never reached the service leaves it
-    // interrupted, to be tried once more.
-    const bool answered = !failure;
-    const bool kept = !answered || store->complete(entryId, HistoryEntry::State::done, servicePostId, outcomes);
-    m_lastRun.reset();
-    Q_EMIT historyChanged();
-    setLastResults(results);
-    setShowResults(true);
-    reportOutcome(job.schedule.has_value(), refusedKey);
-    if (!kept)
-        report(m_status + u' ' + RunHistory::failureSentence(), m_statusKind);
-    setBusy(false);
 }
 
 } // namespace lumen

@@ -55,9 +55,13 @@ void RunHistory::complete(const QList<PostResult> &results)
     if (!m_store || !m_entry)
         return;
     const auto [outcomes, servicePostId] = outcomesOf(results);
-    if (!m_store->complete(m_entry->id, HistoryEntry::State::done, servicePostId, outcomes))
+    // A request without an answer may have posted: its entry stays interrupted, to be sent again
+    // under the same key.
+    const bool unclear = std::any_of(results.cbegin(), results.cend(), [](const PostResult &r) { return r.unclear; });
+    const HistoryEntry::State state = unclear ? HistoryEntry::State::interrupted : HistoryEntry::State::done;
+    if (!m_store->complete(m_entry->id, state, servicePostId, outcomes))
         m_failed = true;
-    m_entry->state = HistoryEntry::State::done;
+    m_entry->state = state;
     m_entry->servicePostId = servicePostId;
     m_entry->outcomes = outcomes;
 }

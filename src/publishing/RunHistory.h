@@ -21,7 +21,8 @@ public:
     void begin(HistoryEntry entry);
     [[nodiscard]] bool begun() const { return m_entry.has_value(); }
     [[nodiscard]] const std::optional<HistoryEntry> &entry() const { return m_entry; }
-    // Completes the entry from the run's results (one per channel, hand-offs included).
+    // Completes the entry from the run's results (one per channel, hand-offs included); an unclear
+    // result leaves it interrupted.
     void complete(const QList<PostResult> &results);
     [[nodiscard]] bool failed() const { return m_failed; }
 

@@ -12,4 +12,13 @@ public:
     using DescribedError::DescribedError;
 };
 
+// The request went out (all of it or a part) and no answer came: a timeout, the connection closed
+// after sending, the network gone. The service may have acted on it, so for a post this is unclear,
+// not failed: sent again, it must carry the same idempotency key.
+class UnansweredError : public TransportError
+{
+public:
+    using TransportError::TransportError;
+};
+
 } // namespace lumen

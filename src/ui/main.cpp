@@ -71,8 +71,7 @@ int main(int argc, char *argv[])
     lumen::PowerSource power;
     QObject::connect(&power, &lumen::PowerSource::changed, &store,
                      [&] { store.aheadExport().setOnBattery(power.onBattery()); });
-    if (!history.notice().isEmpty())
-        store.report(history.notice(), lumen::PublishStore::StatusKind::error);
+    store.announceHistory();
     lumen::MainWindow window(store);
     desktop.setWindow(&window);
     // Quitting by any path ends open sheets first and is never held up.

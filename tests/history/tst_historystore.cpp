@@ -217,7 +217,6 @@ private Q_SLOTS:
         QTest::addColumn<QString>("damage");
         QTest::newRow("not a database") << u"text"_s;
         QTest::newRow("truncated") << u"truncated"_s;
-        QTest::newRow("newer schema") << u"newer"_s;
     }
 
     void damagedFilesAreMovedAside()
@@ -237,18 +236,6 @@ private Q_SLOTS:
             QVERIFY(file.open(QIODevice::ReadWrite));
             QVERIFY(file.size() > 8192);
             QVERIFY(file.resize(file.size() / 2 + 100));
-        } else {
-            {
-                HistoryStore store(path());
-                QVERIFY(store.record(sample(u"Alt"_s)));
-            }
-            QSqlDatabase db = QSqlDatabase::addDatabase(u"QSQLITE"_s, u"newer"_s);
-            db.setDatabaseName(path());
-            QVERIFY(db.open());
-            QVERIFY(QSqlQuery(db).exec(u"PRAGMA user_version = 99"_s));
-            db.close();
-            db = QSqlDatabase();
-            QSqlDatabase::removeDatabase(u"newer"_s);
         }
         HistoryStore store(path());
         QVERIFY2(store.isOpen(), qPrintable(store.lastError()));

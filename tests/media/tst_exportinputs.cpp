@@ -111,6 +111,45 @@ private Q_SLOTS:
         in.source = ExportInputs::look(path);
         QCOMPARE(in.source.size, -1);
     }
+
+    // Another file put in its place with the same size and the same time of change (copied with its
+    // times kept, or its time set back) is another source all the same; the music file likewise.
+    void aReplacedFileWithTheSameSizeAndTime_data()
+    {
+        QTest::addColumn<bool>("music");
+        QTest::newRow("source") << false;
+        QTest::newRow("music file") << true;
+    }
+
+    void aReplacedFileWithTheSameSizeAndTime()
+    {
+        QFETCH(bool, music);
+        const QString path = test::fileFixture(u"digest-replaced.bin"_s, QByteArray(1000, 'a'));
+        const QString other = test::fileFixture(u"digest-other.bin"_s, QByteArray(1000, 'b'));
+        ExportInputs in = video();
+        in.music = MusicMode::own;
+        const auto place = [&] {
+            if (music)
+                in.musicFile = ExportInputs::look(path);
+            else
+                in.source = ExportInputs::look(path);
+        };
+        place();
+        const QByteArray before = in.digest();
+        const QDateTime modified = QFileInfo(path).lastModified();
+        QVERIFY(QFile::remove(path));
+        QVERIFY(QFile::rename(other, path));
+        {
+            QFile replaced(path);
+            QVERIFY(replaced.open(QIODevice::ReadWrite));
+            QVERIFY(replaced.setFileTime(modified, QFileDevice::FileModificationTime));
+        }
+        QCOMPARE(QFileInfo(path).size(), 1000);
+        QCOMPARE(QFileInfo(path).lastModified(), modified);
+        place();
+        QVERIFY(in.digest() != before);
+        QFile::remove(path);
+    }
 };
 
 LUMEN_TEST_MAIN(TestExportInputs)

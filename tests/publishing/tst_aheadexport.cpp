@@ -9,6 +9,7 @@
 #include "TestEnvironment.h"
 
 #include "media/ExportInputs.h"
+#include "model/Paths.h"
 #include "model/PublishStore.h"
 #include "model/Secrets.h"
 #include "model/UserDefaults.h"
@@ -25,6 +26,7 @@
 #include <QTest>
 
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -47,6 +49,12 @@ QString source()
 QStringList prepared()
 {
     return QDir(AheadExport::folder()).entryList(QDir::Files | QDir::Hidden);
+}
+
+quint64 inodeOf(const QString &path)
+{
+    struct stat status {};
+    return ::stat(QFile::encodeName(path).constData(), &status) == 0 ? quint64(status.st_ino) : 0;
 }
 
 QByteArray sha(const QByteArray &bytes)
@@ -198,9 +206,23 @@ private Q_SLOTS:
         load(source());
         AheadExport &ahead = store->aheadExport();
         QTRY_COMPARE_WITH_TIMEOUT(ahead.state(), AheadExport::State::preparing, 5000);
+        // The file being written now is the one the run uploads: exactly one export of these inputs,
+        // the same file from its part-file to the exports folder (a rename keeps its inode).
+        QTRY_VERIFY_WITH_TIMEOUT(!prepared().isEmpty(), 5000);
+        const QString writing = QDir(AheadExport::folder()).filePath(prepared().first());
+        const quint64 preparing = inodeOf(writing);
+        // Held open, its inode cannot be given to another file should the part-file be removed.
+        QFile held(writing);
+        QVERIFY(held.open(QIODevice::ReadOnly));
+        const QStringList exportsBefore = QDir(Paths::exports()).entryList(QDir::Files);
         const QByteArray uploaded = publishAndUpload(2);
         QVERIFY(!uploaded.isEmpty());
         QCOMPARE(store->statusKind(), PublishStore::StatusKind::ok);
+        QStringList exportsAfter = QDir(Paths::exports()).entryList(QDir::Files);
+        for (const QString &old : exportsBefore)
+            exportsAfter.removeOne(old);
+        QCOMPARE(exportsAfter.size(), 1);
+        QCOMPARE(inodeOf(QDir(Paths::exports()).filePath(exportsAfter.first())), preparing);
         // Nothing is left behind, and the posted composition is not prepared once more.
         QTest::qWait(AheadExport::settleMs + 300);
         QCOMPARE(ahead.state(), AheadExport::State::idle);
@@ -255,6 +277,22 @@ private Q_SLOTS:
         // The codecs start their threads once the file is open.
         QTRY_VERIFY_WITH_TIMEOUT(niceValues().values().count(10) >= 2, 5000);
         QVERIFY(niceValues().value(QString::number(getpid()), 10) < 10);
+    }
+
+    // What an earlier process prepared, or left half-written when it crashed, goes when the next one
+    // starts: the hidden folder holds only what this one prepares.
+    void leftoversOfAnEarlierRunGo()
+    {
+        store.reset();
+        QVERIFY(QDir().mkpath(AheadExport::folder()));
+        for (const QString &name : {u"Lumen Publish 2026-01-01 10-00-00.mp4"_s, u"Lumen Publish 2026-01-01 10-00-01.mp4.part"_s}) {
+            QFile left(QDir(AheadExport::folder()).filePath(name));
+            QVERIFY(left.open(QIODevice::WriteOnly));
+            left.write("left over");
+        }
+        QCOMPARE(prepared().size(), 2);
+        makeStore();
+        QVERIFY(prepared().isEmpty());
     }
 
     // On battery nothing is prepared, and a running export stops; back on the mains it starts.

@@ -382,8 +382,8 @@ private Q_SLOTS:
         QCOMPARE(desktop.sounds, QStringList{u"Hero"_s});
     }
 
-    // A connection that drops after the post or the upload went out: that request is never sent again,
-    // and every service channel reads the network's own words.
+    // A connection that drops after the post or the upload went out: that request is never sent again
+    // by the network layer; a post's channels are unclear, an upload's read the network's own words.
     void droppedConnectionSendsOnce_data()
     {
         QTest::addColumn<QString>("step"); // post or transfer
@@ -415,11 +415,16 @@ private Q_SLOTS:
                                         [&](const Fake::Request &r) { return r.method == method; });
         QCOMPARE(sent, 1);
         QCOMPARE(service->requests.size(), step == u"post" ? 1 : 2); // nothing posted after a failed upload
-        QCOMPARE(resultLines().mid(0, 2),
-                 (QStringList{u"Instagram fail Keine Verbindung: Connection closed"_s,
-                              u"Facebook fail Keine Verbindung: Connection closed"_s}));
+        // A post without an answer may be online: unclear, not failed. An upload without one is a
+        // failure of its own; nothing was posted.
+        const QString line = step == u"post" ? u"Unterbrochen – ob der Beitrag ankam, ist unklar."_s
+                                              : u"Keine Verbindung: Connection closed"_s;
+        QCOMPARE(resultLines().mid(0, 2), (QStringList{u"Instagram fail "_s + line, u"Facebook fail "_s + line}));
+        QCOMPARE(store->lastRunUnclear(), step == u"post"_s);
         QVERIFY(store->lastResults().value(2).ok); // WhatsApp is handed off all the same
-        QCOMPARE(store->status(), u"Nicht alles hat geklappt – Details im Fenster."_s);
+        QCOMPARE(store->status(), step == u"post"_s
+                                      ? u"Keine Antwort vom Posting-Dienst – ob der Beitrag ankam, ist unklar."_s
+                                      : u"Nicht alles hat geklappt – Details im Fenster."_s);
         QCOMPARE(desktop.sounds, QStringList{u"Basso"_s});
     }
 

@@ -6,11 +6,13 @@
 #include "TestEnvironment.h"
 
 #include "history/HistoryStore.h"
+#include "model/Paths.h"
 #include "model/PublishStore.h"
 #include "model/Secrets.h"
 #include "publishing/RunHistory.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QNetworkAccessManager>
@@ -112,9 +114,11 @@ private Q_SLOTS:
             << u"svc-8"_s;
         QTest::newRow("planned") << Fake::Reply::json(200, answer("{'status': 'scheduled', 'id': 'svc-7'}")) << true
                                  << QStringList{u"instagram 1   "_s, u"x 1   "_s, u"whatsapp 1   "_s} << u"svc-7"_s;
+        // The request went out and no answer came: the post may be online, and the entry says so.
         QTest::newRow("connection lost") << Fake::Reply::closeConnection() << false
-                                         << QStringList{u"instagram 0   Keine Verbindung"_s,
-                                                        u"x 0   Keine Verbindung"_s, u"whatsapp 1   "_s}
+                                         << QStringList{u"instagram 0   Unterbrochen – ob der Beitrag ankam, ist unklar."_s,
+                                                        u"x 0   Unterbrochen – ob der Beitrag ankam, ist unklar."_s,
+                                                        u"whatsapp 1   "_s}
                                          << QString();
     }
 
@@ -148,7 +152,7 @@ private Q_SLOTS:
         QCOMPARE(atRequest->channels, (QList<Channel>{Channel::instagram, Channel::x, Channel::whatsapp}));
 
         const HistoryEntry done = *history->entry(atRequest->id);
-        QCOMPARE(done.state, HistoryEntry::State::done);
+        QCOMPARE(done.state, servicePostId.isEmpty() ? HistoryEntry::State::interrupted : HistoryEntry::State::done);
         QCOMPARE(done.servicePostId, servicePostId);
         QCOMPARE(done.schedule.has_value(), planned);
         QStringList shown;
@@ -208,22 +212,37 @@ private Q_SLOTS:
     void interruptedRunIsSentAgainUnderItsOwnKey_data()
     {
         QTest::addColumn<int>("addressAnswer"); // the medium address's answer to HEAD
-        QTest::addColumn<bool>("exportThere");
+        QTest::addColumn<QString>("exportAt");   // where the recorded export is; empty: nowhere
         QTest::addColumn<QString>("expectedPaths"); // what reached the service, in order
-        QTest::newRow("address serves") << 200 << false << u"/media/fest.mp4 /api/post"_s;
+        QTest::addColumn<QString>("refusal");       // the result's words when nothing was posted
+        const QString missing = u"Die Datei „fest-export.mp4“ fehlt; der Beitrag lässt sich nicht erneut senden."_s;
+        QTest::newRow("address serves") << 200 << QString() << u"/media/fest.mp4 /api/post"_s << QString();
         QTest::newRow("address expired, export there")
-            << 403 << true << u"/media/fest.mp4 /api/media/uploadUrl /bucket/put /api/post"_s;
-        QTest::newRow("address gone, export missing") << 404 << false << u"/media/fest.mp4"_s;
+            << 403 << u"exports"_s << u"/media/fest.mp4 /api/media/uploadUrl /bucket/put /api/post"_s << QString();
+        QTest::newRow("address gone, export missing") << 404 << QString() << u"/media/fest.mp4"_s << missing;
+        // The history is a file on disk: a path changed in it must not upload any other file.
+        QTest::newRow("address gone, the path leads outside the exports")
+            << 404 << u"elsewhere"_s << u"/media/fest.mp4"_s
+            << u"Die Datei „fest-export.mp4“ liegt nicht im Export-Ordner; der Beitrag wird nicht erneut gesendet."_s;
+        QTest::newRow("address gone, the path is a folder")
+            << 404 << u"folder"_s << u"/media/fest.mp4"_s
+            << u"Die Datei „fest-export.mp4“ liegt nicht im Export-Ordner; der Beitrag wird nicht erneut gesendet."_s;
     }
 
     void interruptedRunIsSentAgainUnderItsOwnKey()
     {
         QFETCH(int, addressAnswer);
-        QFETCH(bool, exportThere);
+        QFETCH(QString, exportAt);
         QFETCH(QString, expectedPaths);
-        const QString exported = folder.filePath(u"fest-export.mp4"_s);
+        QFETCH(QString, refusal);
+        const bool exportThere = exportAt == u"exports"_s;
+        QVERIFY(QDir().mkpath(Paths::exports()));
+        const QString exported = (exportAt == u"exports"_s ? Paths::exports() : folder.path()) + u"/fest-export.mp4"_s;
         QFile::remove(exported);
-        if (exportThere) {
+        QDir(exported).removeRecursively();
+        if (exportAt == u"folder"_s) {
+            QVERIFY(QDir().mkpath(exported));
+        } else if (!exportAt.isEmpty()) {
             QFile file(exported);
             QVERIFY(file.open(QIODevice::WriteOnly));
             file.write(QByteArray(4096, 'v'));
@@ -268,9 +287,8 @@ private Q_SLOTS:
         QVERIFY(!service->requests.first().has("Authorization")); // the address is public
         QVERIFY(desktop.opened.isEmpty()); // the hand-off is not repeated
 
-        if (!expectedPaths.endsWith(u"/api/post"_s)) {
-            QCOMPARE(store->lastResults().first().detail,
-                     u"Die Datei „fest-export.mp4“ fehlt; der Beitrag lässt sich nicht erneut senden."_s);
+        if (!refusal.isEmpty()) {
+            QCOMPARE(store->lastResults().first().detail, refusal);
             QCOMPARE(history->entry(cut.id)->state, HistoryEntry::State::interrupted);
             return;
         }
@@ -396,7 +414,7 @@ private Q_SLOTS:
         QCOMPARE(service->requests.last().json()[u"id"_s].toString(), u"svc-43"_s);
         const HistoryEntry gone = *history->entry(second.id);
         QCOMPARE(gone.state, HistoryEntry::State::deleted);
-        QCOMPARE(gone.stateText(), u"Geplanter Beitrag gelöscht"_s);
+        QCOMPARE(gone.stateText(), u"Geplanter Beitrag gelöscht."_s);
         QCOMPARE(gone.serviceAnswer, u"Vom Posting-Dienst gelöscht."_s);
         QCOMPARE(store->status(), u"Geplanter Beitrag gelöscht."_s);
         // A deleted post is no planned post any more.
@@ -405,16 +423,199 @@ private Q_SLOTS:
         QCOMPARE(written.size(), 3);
     }
 
-    // Each retry of the failed channels is an entry of its own, under its own key.
+    // A request that went out and got no answer may have posted: its entry stays interrupted, the
+    // results say it is unclear, and the way forward sends the same request under the same key; the
+    // answer completes that entry, and no second entry is made.
+    void unansweredPostIsSentAgainUnderTheSameKey_data()
+    {
+        QTest::addColumn<Fake::Reply>("lost");
+        QTest::newRow("connection closed after the request") << Fake::Reply::closeConnection();
+        QTest::newRow("an answer that is no HTTP") << Fake::Reply::garbage();
+        QTest::newRow("an answer cut off") << Fake::Reply::cutOff(200, answer("{'status': 'success', 'id': 'svc-0'}"));
+    }
+
+    void unansweredPostIsSentAgainUnderTheSameKey()
+    {
+        QFETCH(Fake::Reply, lost);
+        service->enqueue(lost);
+        runToEnd();
+        QCOMPARE(service->requests.size(), 1);
+        const QString key = service->requests.first().json()[u"idempotencyKey"_s].toString();
+        QList<HistoryEntry> all = history->entries();
+        QCOMPARE(all.size(), 1);
+        const HistoryEntry cut = all.first();
+        QCOMPARE(cut.state, HistoryEntry::State::interrupted);
+        QCOMPARE(cut.stateText(), u"Unterbrochen – ob der Beitrag ankam, ist unklar."_s);
+        QCOMPARE(cut.requestChannels, (QList<Channel>{Channel::instagram, Channel::x})); // not the hand-off
+        QVERIFY(store->lastRunUnclear());
+        QCOMPARE(store->lastResults().size(), 3);
+        for (int i = 0; i < 2; ++i) {
+            QVERIFY(store->lastResults().at(i).unclear);
+            QCOMPARE(store->lastResults().at(i).detail, u"Unterbrochen – ob der Beitrag ankam, ist unklar."_s);
+        }
+        QVERIFY(store->lastResults().at(2).ok); // WhatsApp was handed off
+        QCOMPARE(store->status(), u"Keine Antwort vom Posting-Dienst – ob der Beitrag ankam, ist unklar."_s);
+        QCOMPARE(store->failedServiceChannels(), (QList<Channel>{Channel::instagram, Channel::x}));
+
+        // Whatever the composer shows by now, the same request goes out again.
+        store->setCaption(u"Schon etwas anderes"_s);
+        service->enqueue(Fake::Reply::json(200, answer("{'status': 'success', 'id': 'svc-3', 'postIds': ["
+                                                       " {'platform': 'instagram', 'status': 'success', 'postUrl': 'https://ig/3'},"
+                                                       " {'platform': 'twitter', 'status': 'success', 'postUrl': 'https://x/3'}]}")));
+        store->retryFailed();
+        QTRY_VERIFY_WITH_TIMEOUT(!store->busy() && service->requests.size() == 2, 20000);
+        const QJsonObject again = service->requests.last().json();
+        QCOMPARE(again[u"idempotencyKey"_s].toString(), key);
+        QCOMPARE(again[u"post"_s].toString(), service->requests.first().json()[u"post"_s].toString());
+        QCOMPARE(again[u"platforms"_s].toArray(), (QJsonArray{u"instagram"_s, u"twitter"_s}));
+        all = history->entries();
+        QCOMPARE(all.size(), 1);
+        QCOMPARE(all.first().id, cut.id);
+        QCOMPARE(all.first().state, HistoryEntry::State::done);
+        QCOMPARE(all.first().servicePostId, u"svc-3"_s);
+        QCOMPARE(all.first().outcomes.size(), 3);
+        QCOMPARE(all.first().outcomes.at(1).link, u"https://x/3"_s);
+        QVERIFY(!store->lastRunUnclear());
+        QVERIFY(std::all_of(store->lastResults().cbegin(), store->lastResults().cend(),
+                            [](const PostResult &r) { return r.ok; }));
+    }
+
+    // What is sent about a recorded post goes to the customer profile it was sent for, or nowhere:
+    // a customer deleted since, or whose key changed, refuses the re-send, the status lookup and the
+    // deletion with a sentence naming the customer, and nothing reaches the service.
+    void aRecordedPostNeverReachesAnotherAccount_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<QString>("sentence");
+        const QString gone = u"Der Kunde „Bäckerei Korn“ ist nicht mehr da; ohne sein Profil geht nichts an den "
+                             "Posting-Dienst."_s;
+        const QString changed = u"Der Profil-Schlüssel des Kunden „Bäckerei Korn“ ist nicht mehr der, mit dem der "
+                                "Beitrag gesendet wurde; ohne ihn geht nichts an den Posting-Dienst."_s;
+        for (const QString &action : {u"resend"_s, u"status"_s, u"delete"_s}) {
+            QTest::addRow("%s, customer deleted", qPrintable(action)) << action << u"deleted"_s << gone;
+            QTest::addRow("%s, key changed", qPrintable(action)) << action << u"key"_s << changed;
+            QTest::addRow("%s, key emptied", qPrintable(action)) << action << u"empty"_s << changed;
+        }
+    }
+
+    void aRecordedPostNeverReachesAnotherAccount()
+    {
+        QFETCH(QString, action);
+        QFETCH(QString, change);
+        QFETCH(QString, sentence);
+        store->addProfile(u"Bäckerei Korn"_s, u"PROFILE-KORN"_s);
+        HistoryEntry sent;
+        sent.created = QDateTime::currentDateTimeUtc();
+        sent.customerId = store->currentProfile()->id;
+        sent.customerName = store->currentProfile()->name;
+        sent.caption = u"Frische Brötchen"_s;
+        sent.channels = {Channel::instagram};
+        sent.requestChannels = sent.channels;
+        sent.idempotencyKey = u"korn-key"_s;
+        sent.profileProof = sent.profileProofFor(u"PROFILE-KORN"_s);
+        QVERIFY(!sent.profileProof.contains(u"PROFILE-KORN"_s));
+        if (action == u"resend"_s) {
+            sent.state = HistoryEntry::State::interrupted;
+        } else {
+            sent.state = HistoryEntry::State::done;
+            sent.schedule = QDateTime::currentDateTimeUtc().addDays(1);
+            sent.servicePostId = u"svc-korn"_s;
+        }
+        QVERIFY(history->record(sent));
+        if (change == u"deleted"_s)
+            store->deleteCurrent();
+        else
+            store->updateProfile(u"Bäckerei Korn"_s, change == u"key"_s ? u"PROFILE-OTHER"_s : QString());
+        QSignalSpy written(store.get(), &PublishStore::historyChanged);
+
+        if (action == u"resend"_s)
+            store->resendInterrupted(sent.id);
+        else if (action == u"status"_s)
+            store->refreshPlanned(sent.id);
+        else
+            store->deletePlanned(sent.id);
+        QTRY_VERIFY(!store->busy());
+        QTest::qWait(50);
+        // Only the connection check a change of customers starts may have asked the service.
+        const auto aboutThePost = [&] {
+            return std::count_if(service->requests.cbegin(), service->requests.cend(),
+                                 [](const Fake::Request &r) { return r.path.startsWith(u"/api/post"_s); });
+        };
+        QCOMPARE(aboutThePost(), 0);
+        QCOMPARE(store->status(), sentence);
+        QCOMPARE(store->statusKind(), PublishStore::StatusKind::error);
+        QCOMPARE(history->entry(sent.id)->state, sent.state); // unchanged
+        if (action == u"resend"_s)
+            QCOMPARE(store->lastResults().first().detail, sentence);
+
+        // With the customer's key as it was, it goes out, with that key.
+        if (change == u"deleted"_s)
+            return;
+        store->updateProfile(u"Bäckerei Korn"_s, u"PROFILE-KORN"_s);
+        service->enqueue(Fake::Reply::json(200, answer("{'status': 'success', 'id': 'svc-korn'}")));
+        if (action == u"resend"_s)
+            store->resendInterrupted(sent.id);
+        else if (action == u"status"_s)
+            store->refreshPlanned(sent.id);
+        else
+            store->deletePlanned(sent.id);
+        QTRY_VERIFY_WITH_TIMEOUT(aboutThePost() == 1, 10000);
+        const auto sentAbout = std::find_if(service->requests.cbegin(), service->requests.cend(),
+                                            [](const Fake::Request &r) { return r.path.startsWith(u"/api/post"_s); });
+        QCOMPARE(sentAbout->header("Profile-Key"), QByteArray("PROFILE-KORN"));
+    }
+
+    // A re-send goes out as the request went: not to the channels refused before it (an export too
+    // big for one network) nor the hand-offs. The service refusing it is an answer: the entry is
+    // complete, with the service's words.
+    void aResendIsTheRequestThatWasSent()
+    {
+        HistoryEntry cut;
+        cut.created = QDateTime::currentDateTimeUtc();
+        cut.caption = u"Nur Instagram bekam die Anfrage"_s;
+        cut.channels = {Channel::instagram, Channel::x, Channel::whatsapp};
+        cut.requestChannels = {Channel::instagram};
+        cut.idempotencyKey = u"request-key"_s;
+        cut.profileProof = cut.profileProofFor(QString()); // the account's own profile
+        cut.state = HistoryEntry::State::interrupted;
+        cut.outcomes = {{u"x"_s, false, {}, {}, u"Die Datei ist für X zu groß."_s}};
+        QVERIFY(history->record(cut));
+        store->setCurrentID(std::nullopt);
+        service->enqueue(Fake::Reply::json(400, answer("{'status': 'error', 'message': 'Duplicate post.'}")));
+        store->resendInterrupted(cut.id);
+        QTRY_VERIFY_WITH_TIMEOUT(!store->busy() && service->requests.size() == 1, 10000);
+        const QJsonObject body = service->requests.first().json();
+        QCOMPARE(body[u"platforms"_s].toArray(), QJsonArray{u"instagram"_s});
+        QCOMPARE(body[u"idempotencyKey"_s].toString(), u"request-key"_s);
+        QVERIFY(!service->requests.first().has("Profile-Key"));
+        const HistoryEntry refused = *history->entry(cut.id);
+        QCOMPARE(refused.state, HistoryEntry::State::done);
+        QCOMPARE(refused.outcomes.size(), 1);
+        QVERIFY(!refused.outcomes.first().ok);
+        QCOMPARE(refused.outcomes.first().error, u"Duplicate post."_s);
+    }
+
+    // Each retry of the failed channels is an entry of its own, under its own key, and it is the run's
+    // post: its customer, text and settings, whatever the composer shows by then.
     void aRetryIsAnEntryOfItsOwn()
     {
         service->enqueue(Fake::Reply::json(200, answer("{'status': 'error', 'postIds': [" " {'platform': 'instagram', 'status': 'success', 'postUrl': 'https://ig/1'}]," " 'errors': [{'platform': 'twitter', 'message': 'Rate limit.'}]}")));
         runToEnd();
+        // Another customer and another text by the time of the retry.
+        store->addProfile(u"Ein anderer Kunde"_s, QString());
+        store->setCaption(u"Ganz etwas anderes"_s);
+        store->setMusic(MusicMode::none);
         service->enqueue(Fake::Reply::json(200, answer("{'status': 'success', 'postIds': [" " {'platform': 'twitter', 'status': 'success', 'postUrl': 'https://x/5'}]}")));
         store->retryFailed();
         QTRY_VERIFY_WITH_TIMEOUT(!store->busy() && service->requests.size() == 2, 20000);
         QTRY_VERIFY(!store->busy());
         const QList<HistoryEntry> all = history->entries();
+        QCOMPARE(all.at(0).caption, all.at(1).caption);
+        QCOMPARE(all.at(0).customerId, all.at(1).customerId);
+        QCOMPARE(all.at(0).customerName, all.at(1).customerName);
+        QCOMPARE(all.at(0).location, u"@seestadt"_s);
+        QCOMPARE(all.at(0).music, all.at(1).music);
         QCOMPARE(all.size(), 2);
         QCOMPARE(all.at(0).kind, HistoryEntry::Kind::retry);
         QCOMPARE(all.at(0).channels, QList<Channel>{Channel::x});

@@ -171,7 +171,7 @@ private Q_SLOTS:
         const QString name = a11y->text(QAccessible::Name);
         QVERIFY2(name.contains(u"Herbstmarkt am Samstag"_s) && name.contains(u"Instagram ✓ · X ✗"_s), qPrintable(name));
         QVERIFY(rows.at(0)->accessibleName().contains(u"Unterbrochen – ob der Beitrag ankam, ist unklar."_s));
-        QCOMPARE(sheet.scope()->accessibleName(), u"Welche Kunden"_s);
+        QCOMPARE(sheet.scope()->accessibleName(), u"Welche Beiträge"_s);
         QCOMPARE(sheet.searchField()->accessibleName(), u"Text durchsuchen"_s);
         // Nothing a screen reader can press is without a name, the search's clear button included.
         sheet.searchField()->setText(u"Herbst"_s);
@@ -331,7 +331,7 @@ private Q_SLOTS:
             200, QByteArray("{\"status\": \"success\", \"id\": \"svc-77\"}")));
         QTest::mouseClick(buttonIn(sheet->detailsPage(), u"Geplanten Beitrag löschen"_s), Qt::LeftButton);
         QTest::mouseClick(buttonIn(confirmation(window), u"Löschen"_s), Qt::LeftButton);
-        QTRY_VERIFY(labelTexts(sheet->detailsPage()).contains(u"Geplanter Beitrag gelöscht"_s));
+        QTRY_VERIFY(labelTexts(sheet->detailsPage()).contains(u"Geplanter Beitrag gelöscht."_s));
         QCOMPARE(service->requests.last().method, QByteArray("DELETE"));
         QCOMPARE(service->requests.last().json()[u"id"_s].toString(), u"svc-77"_s);
         QVERIFY(!buttonIn(sheet->detailsPage(), u"Geplanten Beitrag löschen"_s));

@@ -51,9 +51,17 @@ HistorySheet::HistorySheet(PublishStore &store, QWidget *parent)
     , m_detailLines(new QVBoxLayout(m_details))
 {
     const Profile *current = store.currentProfile();
-    m_scope->setOptions({current ? current->name : u"Dieser Kunde"_s, u"Alle Kunden"_s});
-    m_scope->setAccessibleName(u"Welche Kunden"_s);
-    m_scope->setSelectedIndex(current ? 0 : 1);
+    // Interrupted runs wait for a decision (sent again, or looked at and removed): while there are
+    // any, they have a filter of their own, and after a start that found them the sheet opens on it.
+    QStringList scopes{current ? current->name : u"Dieser Kunde"_s, u"Alle Kunden"_s};
+    if (m_history && m_history->interruptedCount() > 0)
+        scopes.append(u"Unterbrochen"_s);
+    m_scope->setOptions(scopes);
+    m_scope->setAccessibleName(u"Welche Beiträge"_s);
+    m_scope->setSelectedIndex(scopes.size() > interruptedScope && store.historyOpensOnInterrupted() ? interruptedScope
+                              : current                                                            ? 0
+                                                                                                   : 1);
+    store.historyOpened();
     content()->addWidget(m_scope);
     m_search->setPlaceholderText(u"Text durchsuchen"_s);
     m_search->setAccessibleName(u"Text durchsuchen"_s);
@@ -121,6 +129,8 @@ void HistorySheet::reload()
         const Profile *current = m_store.currentProfile();
         if (m_scope->selectedIndex() == 0 && current)
             query.customerId = current->id;
+        if (m_scope->selectedIndex() == interruptedScope)
+            query.state = HistoryEntry::State::interrupted;
         query.search = m_search->text();
         query.limit = pageSize;
         entries = m_history->entries(query);

@@ -30,6 +30,8 @@ class HistorySheet final : public SheetFrame
 
 public:
     static constexpr int pageSize = 200;
+    // The scope that lists the interrupted runs of every customer, there while there are any.
+    static constexpr int interruptedScope = 2;
 
     explicit HistorySheet(PublishStore &store, QWidget *parent = nullptr);
 

@@ -54,6 +54,8 @@ QString ResultsSheet::title(const QList<PostResult> &results, When when)
 {
     const bool allOk =
         std::all_of(results.cbegin(), results.cend(), [](const PostResult &r) { return r.ok; });
+    if (std::any_of(results.cbegin(), results.cend(), [](const PostResult &r) { return r.unclear; }))
+        return u"Ob alles ankam, ist unklar"_s;
     if (!allOk)
         return u"Nicht alles hat geklappt"_s;
     return when == When::later ? u"Alles eingeplant"_s : u"Alles gepostet"_s;
@@ -121,6 +123,8 @@ void ResultsSheet::rebuild()
         m_scroll->updateGeometry(); // the rows ask for their new height
     }
     const bool retry = !m_store.failedServiceChannels().isEmpty();
+    // An unanswered request is sent again as it was, not as a new attempt at the failed channels.
+    m_retry->setText(m_store.lastRunUnclear() ? u"Erneut senden"_s : u"Fehlgeschlagene erneut senden"_s);
     if (!retry)
         keepFocusFrom(m_retry);
     m_retry->setVisible(retry);

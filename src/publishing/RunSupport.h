@@ -1,0 +1,51 @@
+#pragma once
+
+// The pieces the publish run, its retry and the re-send of a recorded post share.
+#include "Ayrshare.h"
+#include "history/HistoryEntry.h"
+#include "model/PostResult.h"
+#include "model/PublishStore.h"
+
+#include <QList>
+#include <QString>
+
+#include <exception>
+#include <memory>
+#include <optional>
+
+namespace lumen {
+
+// The last run's post as it went (or would have gone) to the service, kept for retrying the channels
+// that failed. The one-time upload address is not kept: it expires after 30 minutes, while the
+// service keeps the uploaded file itself, reachable through its access address, for 30 days.
+struct PublishStore::RunRecord
+{
+    Ayrshare::Job job;                   // channels: every service channel of the request
+    std::optional<QString> file;         // the export, when the post has a medium
+    std::optional<QString> mediaAddress; // the uploaded export's access address, once it is uploaded
+    // The history's entry of the request sent last (the run's, or a retry's): a retry's entry is made
+    // from it, and an unanswered request's entry is completed by the answer to its re-send.
+    std::optional<HistoryEntry> entry;
+    // The last request went out and got no answer; sent again, it keeps its idempotency key.
+    bool unanswered = false;
+    QString sentKey;
+};
+
+namespace sending {
+
+// What a failure says to the user: a PublishError's sentence, else the engine's own description.
+[[nodiscard]] QString describe(const std::exception_ptr &failure);
+// What the user reads for a failed upload or post: a PublishError's sentence as it is, anything else
+// is the network's (or the file system's) own description after "Keine Verbindung: ".
+[[nodiscard]] QString serviceFailure(const std::exception_ptr &failure);
+[[nodiscard]] Ayrshare::XApp storedXApp();
+[[nodiscard]] QString freshIdempotencyKey();
+// The results of a posting request that went out and got no answer: every channel of it unclear.
+[[nodiscard]] QList<PostResult> unclearResults(const QList<Channel> &channels);
+// The same for a request refused or never sent, with the words that say why.
+[[nodiscard]] QList<PostResult> failedResults(const QList<Channel> &channels, const QString &why);
+// What the status line says after an unanswered request.
+[[nodiscard]] QString unclearStatus();
+
+} // namespace sending
+} // namespace lumen
