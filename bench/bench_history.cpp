@@ -158,7 +158,7 @@ int main(int argc, char *argv[])
         if (!store.record(e))
             std::fprintf(stderr, "record failed\n");
     });
-    const QList<HistoryEntry> newest = store.entries({std::nullopt, {}, {}, 50});
+    const QList<HistoryEntry> newest = store.entries({std::nullopt, {}, {}, 50, std::nullopt});
     const double complete = medianMs(std::min<int>(50, int(newest.size())), [&](int i) {
         const HistoryEntry &e = newest.at(i);
         if (!store.complete(e.id, HistoryEntry::State::done, u"svc"_s, entry(i, customers).outcomes))
@@ -170,7 +170,7 @@ int main(int argc, char *argv[])
         q.limit = 200;
         (void)store.entries(q);
     });
-    const double everyone = medianMs(20, [&](int) { (void)store.entries({std::nullopt, {}, {}, 200}); });
+    const double everyone = medianMs(20, [&](int) { (void)store.entries({std::nullopt, {}, {}, 200, std::nullopt}); });
     const QStringList typed{u"s"_s, u"so"_s, u"som"_s, u"somm"_s, u"sommer"_s, u"#nr4711"_s, u"gibtsnicht"_s};
     double search = 0;
     QStringList perWord;

@@ -22,9 +22,9 @@ struct HistoryQuery
 {
     std::optional<QUuid> customerId; // nothing: every customer
     QString customerName;            // empty: every customer (the developer tool asks by name)
-    std::optional<HistoryEntry::State> state; // nothing: every state
     QString search;                  // words of the text, case-insensitive; empty: no filter
     int limit = 200;
+    std::optional<HistoryEntry::State> state; // nothing: every state
 };
 
 // The post history: one SQLite file ("verlauf.sqlite3") beside the customer file, in write-ahead-log

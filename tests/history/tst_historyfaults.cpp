@@ -107,7 +107,7 @@ public:
     bool setReadOnly(bool readOnly)
     {
         return ::mount(nullptr, QFile::encodeName(m_where).constData(), nullptr,
-                       MS_REMOUNT | (readOnly ? MS_RDONLY : 0UL), "size=256k") == 0;
+                       MS_REMOUNT | (readOnly ? static_cast<unsigned long>(MS_RDONLY) : 0UL), "size=256k") == 0;
     }
     // Fills what is left of it.
     void fill()

@@ -100,9 +100,12 @@ void TestNotes::notes_data()
     using K = MediaItem::Kind;
     const QSet<QString> all{u"instagram"_s, u"tiktok"_s,  u"twitter"_s, u"facebook"_s,
                             u"linkedin"_s,  u"youtube"_s, u"threads"_s};
+    // X weighs its characters; the note names that unit.
     const auto tooLong = [](const char *name, int over) {
-        return u"Text ist für "_s + QLatin1StringView(name) + u' ' + QString::number(over) +
-               u" Zeichen zu lang."_s;
+        const bool weighted = QLatin1StringView(name) == "X"_L1;
+        const QString unit = !weighted ? u"Zeichen"_s : over == 1 ? u"gewichtetes Zeichen"_s : u"gewichtete Zeichen"_s;
+        return u"Text ist für "_s + QLatin1StringView(name) + u' ' + QString::number(over) + u' ' + unit +
+               u" zu lang."_s;
     };
     Composer c;
 

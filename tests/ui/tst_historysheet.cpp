@@ -160,6 +160,41 @@ private Q_SLOTS:
         QVERIFY(!saysNothingFound());
     }
 
+    // At start the status line says how many runs were interrupted, and "Verlauf …" opens on them,
+    // of every customer; once looked at, it opens as usual, the filter still there while any are.
+    void interruptedRunsAreAnnouncedAndListed()
+    {
+        // Two runs were left sending: the café's and the bakery's.
+        store->announceHistory();
+        QCOMPARE(store->status(), u"2 Beiträge wurden unterbrochen – ob sie ankamen, ist unklar; „Verlauf …“ zeigt sie."_s);
+        QCOMPARE(store->statusKind(), PublishStore::StatusKind::error);
+        {
+            HistorySheet sheet(*store);
+            QCOMPARE(sheet.scope()->selectedIndex(), HistorySheet::interruptedScope);
+            QCOMPARE(firstLines(sheet), (QStringList{u"Brezeln frisch"_s, u"Sommerfest heute"_s}));
+        }
+        HistorySheet again(*store);
+        QCOMPARE(again.scope()->selectedIndex(), 0);
+        QTest::mouseClick(again.scope()->optionButton(HistorySheet::interruptedScope), Qt::LeftButton);
+        QCOMPARE(firstLines(again), (QStringList{u"Brezeln frisch"_s, u"Sommerfest heute"_s}));
+        QTest::keyClicks(again.searchField(), u"sommer"_s);
+        QCOMPARE(firstLines(again), QStringList{u"Sommerfest heute"_s}); // searched within the interrupted ones
+
+        // One left, then none: nothing to announce, and no such filter.
+        const QList<HistoryEntry> left = history->entries({std::nullopt, {}, {}, 10, HistoryEntry::State::interrupted});
+        QCOMPARE(left.size(), 2);
+        QVERIFY(left.first().id != interrupted);
+        QVERIFY(history->remove(left.first().id));
+        store->announceHistory();
+        QCOMPARE(store->status(), u"Ein Beitrag wurde unterbrochen – ob er ankam, ist unklar; „Verlauf …“ zeigt ihn."_s);
+        QVERIFY(history->remove(interrupted));
+        store->report(u"Bereit."_s, PublishStore::StatusKind::info);
+        store->announceHistory();
+        QCOMPARE(store->status(), u"Bereit."_s);
+        HistorySheet none(*store);
+        QCOMPARE(none.scope()->optionButton(HistorySheet::interruptedScope), nullptr);
+    }
+
     void rowsAreButtonsWithNames()
     {
         HistorySheet sheet(*store);

@@ -166,7 +166,7 @@ private Q_SLOTS:
         QCOMPARE(store.status(), u"vorher"_s);
     }
 
-    // "Videos im Voraus vorbereiten": on by default, switched at once when saved, kept for the next
+    // "Medien im Voraus vorbereiten": on by default, switched at once when saved, kept for the next
     // start; cancelled, nothing changes.
     void preparingAheadIsAPreference()
     {
@@ -174,7 +174,7 @@ private Q_SLOTS:
         PublishStore store(PublishStore::Services{&desktop});
         SettingsSheet sheet(store);
         QCheckBox *box = sheet.prepareAheadBox();
-        QCOMPARE(box->text(), u"Videos im Voraus vorbereiten"_s);
+        QCOMPARE(box->text(), u"Medien im Voraus vorbereiten"_s);
         QVERIFY(box->isChecked());
         // Reached by Tab and switched by Space, as every switch of the sheet.
         QVERIFY(box->focusPolicy() & Qt::TabFocus);

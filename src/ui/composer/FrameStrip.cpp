@@ -8,6 +8,7 @@
 #include "ui/theme/Theme.h"
 
 #include <QKeyEvent>
+#include <QLocale>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -156,7 +157,9 @@ void FrameStrip::setPlayhead(std::optional<double> seconds)
     // Taken by Tab only: a click on the strip moves the playhead without drawing a focus ring.
     setFocusPolicy(seconds ? Qt::TabFocus : Qt::NoFocus);
     setAccessibleName(seconds ? u"Wiedergabeposition"_s : QString());
-    setAccessibleDescription(seconds ? QString::number(*seconds, 'f', 1) + u" s"_s : QString());
+    // Read aloud in German: a decimal comma ("12,5 s").
+    setAccessibleDescription(seconds ? QLocale(QLocale::German, QLocale::Germany).toString(*seconds, 'f', 1) + u" s"_s
+                                     : QString());
     update();
 }
 

@@ -116,7 +116,7 @@ SettingsSheet::SettingsSheet(PublishStore &store, QWidget *parent)
     });
     exportRow->addWidget(openFolder);
     exportColumn->addLayout(exportRow);
-    m_prepareAhead = new QCheckBox(u"Videos im Voraus vorbereiten"_s);
+    m_prepareAhead = new QCheckBox(u"Medien im Voraus vorbereiten"_s);
     m_prepareAhead->setFont(Theme::font(11));
     m_prepareAhead->setChecked(store.aheadExport().enabled());
     exportColumn->addWidget(m_prepareAhead);

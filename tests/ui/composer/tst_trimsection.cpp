@@ -152,6 +152,10 @@ private Q_SLOTS:
         QCOMPARE(section->strip()->startHandle()->accessibleDescription(), u"0:01,0"_s);
         QCOMPARE(section->startField()->accessibleName(), u"Anfang"_s);
         QCOMPARE(section->endField()->accessibleName(), u"Ende"_s);
+        // The playhead is read aloud in German, with a decimal comma.
+        section->strip()->setPlayhead(12.5);
+        QCOMPARE(section->strip()->accessibleName(), u"Wiedergabeposition"_s);
+        QCOMPARE(section->strip()->accessibleDescription(), u"12,5 s"_s);
     }
 
     void timeTexts_data()

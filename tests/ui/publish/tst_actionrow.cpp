@@ -53,6 +53,8 @@ class TestActionRow : public QObject
         f->store->setPostType(type);
         f->store->setCaption(caption);
         f->store->setMedia(media ? std::optional(test::PublishFixture::medium(*media)) : std::nullopt);
+        // A format Instagram's feed takes for a picture (4:5 to 1.91:1).
+        f->store->setRatio(Ratio::feed);
     }
 
     // The views of the column, in a shown window, as the main window holds them.
