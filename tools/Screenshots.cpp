@@ -125,6 +125,9 @@ public:
         });
     }
 
+    // Posting requests are read and then met with a closed connection: no answer at all.
+    void setSilent(bool silent) { m_silent = silent; }
+
     [[nodiscard]] QUrl apiRoot() const
     {
         return QUrl(u"http://127.0.0.1:%1/api"_s.arg(m_server.serverPort()));
@@ -157,6 +160,9 @@ private:
                      R"(", "accessUrl": "https://cdn.example/medium.jpg"})";
         } else if (requestLine.startsWith("PUT")) {
             answer.clear();
+        } else if (m_silent && requestLine.startsWith("POST")) {
+            socket->disconnectFromHost();
+            return;
         }
         socket->write("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nConnection: close\r\n"
                       "Content-Length: " +
@@ -165,6 +171,7 @@ private:
     }
 
     QByteArray m_answer;
+    bool m_silent = false;
     QHash<QTcpSocket *, QByteArray> m_received;
     QTcpServer m_server;
 };
@@ -354,6 +361,14 @@ int main(int argc, char *argv[])
     ok = settleRun(store) && ok;
     store.setShowResults(true);
     ok = save(shot(window), dir, u"results"_s, suffix) && ok;
+    store.setShowResults(false);
+
+    // The same post once more, its request read and never answered: unclear, not failed.
+    service.setSilent(true);
+    ok = settleRun(store) && ok;
+    service.setSilent(false);
+    store.setShowResults(true);
+    ok = save(shot(window), dir, u"results-unclear"_s, suffix) && ok;
     store.setShowResults(false);
 
     // The history beside that run: a planned post, a run cut off by a crash and a draft.

@@ -125,7 +125,11 @@ const TextCounts &PublishStore::captionCounts() const
 PublishStore::TextCount PublishStore::textCount(Channel channel) const
 {
     const TextCounts &counts = captionCounts();
-    if (const std::optional<NetworkLimit> rule = limits().textLimit(channel, m_postType);
+    // The post's medium picks the rule: a TikTok photo's description has a limit of its own.
+    const PostMedium medium = !m_media                                    ? PostMedium::none
+                              : m_media->kind == MediaItem::Kind::video ? PostMedium::video
+                                                                        : PostMedium::image;
+    if (const std::optional<NetworkLimit> rule = limits().textLimit(channel, m_postType, medium);
         rule && rule->max)
         return {counts.length(rule->count), qsizetype(*rule->max)};
     return {counts.graphemes, textLimit(channel)};

@@ -225,7 +225,7 @@ void HistorySheet::fillDetails(const HistoryEntry &entry)
     for (const HistoryOutcome &outcome : entry.outcomes) {
         auto *row = new QHBoxLayout;
         row->setSpacing(8);
-        row->addWidget(new ResultSymbol(outcome.ok), 0, Qt::AlignTop);
+        row->addWidget(new ResultSymbol(outcome.ok, outcome.error == PostResult::unclearText), 0, Qt::AlignTop);
         auto *texts = new QVBoxLayout;
         texts->setSpacing(2);
         const auto channel = fromRaw<Channel>(outcome.channel);

@@ -4,7 +4,8 @@
 
 namespace lumen {
 
-// A filled circle with a check mark (lavender) or a cross (error colour), the mark of one result.
+// A filled circle with a check mark (lavender), a cross (error colour) or, for a request that got no
+// answer, an exclamation mark (warning colour): the mark of one result.
 class ResultSymbol final : public QWidget
 {
     Q_OBJECT
@@ -12,15 +13,17 @@ class ResultSymbol final : public QWidget
 public:
     static constexpr int diameter = 16;
 
-    explicit ResultSymbol(bool ok, QWidget *parent = nullptr);
+    explicit ResultSymbol(bool ok, bool unclear = false, QWidget *parent = nullptr);
 
     [[nodiscard]] bool isOk() const { return m_ok; }
+    [[nodiscard]] bool isUnclear() const { return m_unclear; }
 
 protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
     bool m_ok;
+    bool m_unclear;
 };
 
 } // namespace lumen

@@ -78,7 +78,7 @@ QWidget *ResultsSheet::row(const PostResult &result)
     line->setContentsMargins(0, 0, 0, 0);
     line->setSpacing(8);
     line->setAlignment(Qt::AlignTop);
-    line->addWidget(new ResultSymbol(result.ok), 0, Qt::AlignTop);
+    line->addWidget(new ResultSymbol(result.ok, result.unclear), 0, Qt::AlignTop);
 
     auto *texts = new QVBoxLayout;
     texts->setContentsMargins(0, 0, 0, 0);

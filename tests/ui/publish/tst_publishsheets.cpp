@@ -343,6 +343,9 @@ private Q_SLOTS:
         QTest::newRow("all ok now") << QList{ok, ok} << When::now << u"Alles gepostet"_s;
         QTest::newRow("all ok later") << QList{ok} << When::later << u"Alles eingeplant"_s;
         QTest::newRow("one failed") << QList{ok, failed} << When::later << u"Nicht alles hat geklappt"_s;
+        PostResult unclear = result(u"X"_s, false, PostResult::unclearText.toString());
+        unclear.unclear = true;
+        QTest::newRow("one unanswered") << QList{ok, failed, unclear} << When::now << u"Ob alles ankam, ist unklar"_s;
         QTest::newRow("empty now") << QList<PostResult>{} << When::now << u"Alles gepostet"_s;
         QTest::newRow("empty later") << QList<PostResult>{} << When::later << u"Alles eingeplant"_s;
     }
@@ -357,7 +360,13 @@ private Q_SLOTS:
         f->store->setLastResults(results);
         ResultsSheet sheet(*f->store);
         QCOMPARE(sheet.title(), title);
-        QCOMPARE(sheet.findChildren<ResultSymbol *>().size(), results.size());
+        const QList<ResultSymbol *> symbols = sheet.findChildren<ResultSymbol *>();
+        QCOMPARE(symbols.size(), results.size());
+        // An unanswered channel is marked as unclear, to the eye and to a screen reader.
+        const auto unclearCount = std::count_if(results.cbegin(), results.cend(), [](const PostResult &r) { return r.unclear; });
+        QCOMPARE(std::count_if(symbols.cbegin(), symbols.cend(),
+                               [](const ResultSymbol *s) { return s->accessibleName() == u"Unklar"_s; }),
+                 unclearCount);
     }
 
     void resultsDetail_data()
