@@ -1,6 +1,7 @@
 // From the confirmation to the start of the upload for a 1080p30 video with sound: with the
 // composition settled long enough for the export made ahead of "Posten" (target under 0.5 s), right
-// after loading (no worse than exporting at "Posten"), and with the preparation switched off (the
+// after loading (no worse than exporting at "Posten"), halfway through the background export (the run
+// waits for the rest), and with the preparation switched off (the
 // export at "Posten" as it always was). The stand-in posting service runs on a thread of its own.
 //
 //   bench_ahead [SECONDS]      (length of the generated source, default 30)
@@ -115,6 +116,16 @@ int main(int argc, char *argv[])
     std::printf("settled for %.0f s (prepared in the background in about %.1f s): Posten to the upload %.3f s "
                 "(target < 0.5 s)\n",
                 prepared + AheadExport::settleMs / 1000.0, prepared, settled);
+
+    // Halfway: "Posten" while the background export is half done; the run takes it over and waits
+    // for the rest instead of exporting from the start.
+    loadFresh({0.4, 0.5});
+    while (!(store.aheadExport().state() == AheadExport::State::preparing && store.aheadExport().progress() >= 0.5) &&
+           preparing.elapsed() < 1200000)
+        settle(20);
+    const auto [halfway, halfwayOk] = untilUpload(store, service);
+    ok = ok && halfwayOk;
+    std::printf("halfway through the background export: Posten to the upload %.2f s\n", halfway);
 
     // Unsettled: "Posten" right after loading, before anything was prepared.
     loadFresh({0.6, 0.5});
