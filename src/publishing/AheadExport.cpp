@@ -11,7 +11,7 @@
 #include <QPointer>
 #include <QtConcurrent/QtConcurrentRun>
 
-#include <qcoro/qcorosignal.h>
+#include <qcoro/qcorofuture.h>
 
 #include <sys/resource.h>
 #include <sys/syscall.h>
@@ -153,33 +153,44 @@ void AheadExport::start()
         yieldToOthers();
         return exportMedium(in, progress, into);
     });
+    auto handled = std::make_shared<bool>(false);
     auto *watcher = new QFutureWatcher<QString>(this);
-    connect(watcher, &QFutureWatcher<QString>::finished, this, [this, watcher, digest, stop] {
+    connect(watcher, &QFutureWatcher<QString>::finished, this, [this, watcher, digest, stop, handled, future] {
         watcher->deleteLater();
-        if (m_running && m_running->stop == stop)
-            m_running.reset();
-        QString file;
-        try {
-            file = watcher->result();
-        } catch (...) {
-            // Stopped, or it failed: the run exports by itself and reports what goes wrong.
-        }
-        if (stop->load() || file.isEmpty()) {
-            if (!stop->load())
-                setState(m_readyFile.isEmpty() ? State::idle : State::ready);
-            return;
-        }
-        // Only the newest finished export is kept.
-        if (!m_readyFile.isEmpty() && m_readyFile != file)
-            QFile::remove(m_readyFile);
-        m_readyFile = file;
-        m_readyDigest = digest;
-        setState(State::ready);
+        ended(digest, stop, *handled, future);
     });
     watcher->setFuture(future);
-    m_running = Running{digest, stop, future};
+    m_running = Running{digest, stop, handled, future};
     m_progress = 0;
     setState(State::preparing);
+}
+
+void AheadExport::ended(const QByteArray &digest, const std::shared_ptr<std::atomic_bool> &stop, bool &handled,
+                        const QFuture<QString> &future)
+{
+    // The watcher and a run waiting for this export both get here; only the first acts.
+    if (handled)
+        return;
+    handled = true;
+    if (m_running && m_running->stop == stop)
+        m_running.reset();
+    QString file;
+    try {
+        file = QFuture<QString>(future).result();
+    } catch (...) {
+        // Stopped, or it failed: the run exports by itself and reports what goes wrong.
+    }
+    if (stop->load() || file.isEmpty()) {
+        if (!stop->load())
+            setState(m_readyFile.isEmpty() ? State::idle : State::ready);
+        return;
+    }
+    // Only the newest finished export is kept.
+    if (!m_readyFile.isEmpty() && m_readyFile != file)
+        QFile::remove(m_readyFile);
+    m_readyFile = file;
+    m_readyDigest = digest;
+    setState(State::ready);
 }
 
 std::optional<QString> AheadExport::take(const QByteArray &digest)
@@ -219,15 +230,15 @@ QCoro::Task<std::optional<QString>> AheadExport::finish(QByteArray digest, std::
         if (m_state == State::preparing && progress)
             progress(m_progress);
     });
-    while (self && preparing(digest)) {
-        // One wait per signal: a finished wait cannot be awaited again. Built before the co_await:
-        // g++ 12 may destroy temporaries of a co_await expression twice.
-        auto changedOnce = qCoro(this, &AheadExport::changed);
-        co_await std::move(changedOnce);
-    }
+    // The export's own future ends once, whether it finished, failed or was stopped. (Awaiting the
+    // changed signal instead would leave queued calls behind for each emission after the first.)
+    const Running running = *m_running;
+    QFuture<QString> future = running.future;
+    co_await future;
     if (!self)
         co_return std::nullopt;
     disconnect(forwarding);
+    ended(running.digest, running.stop, *running.handled, running.future);
     m_claimed.clear();
     co_return take(digest);
 }

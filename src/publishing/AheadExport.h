@@ -85,7 +85,9 @@ private:
     void start();
     void stopRunning();
     void setState(State state);
-    void finished();
+    // A background export ended: its file is kept as the ready one, or it is forgotten.
+    void ended(const QByteArray &digest, const std::shared_ptr<std::atomic_bool> &stop, bool &handled,
+               const QFuture<QString> &future);
 
     std::function<std::optional<ExportInputs>()> m_inputs;
     QTimer m_settle;
@@ -99,6 +101,7 @@ private:
     {
         QByteArray digest;
         std::shared_ptr<std::atomic_bool> stop;
+        std::shared_ptr<bool> handled; // ended() has seen it
         QFuture<QString> future;
     };
     std::optional<Running> m_running;
