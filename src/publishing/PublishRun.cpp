@@ -301,14 +301,11 @@ QCoro::Task<> PublishStore::publish()
                 if (!self)
                     co_return;
                 results += answered;
-            } catch (const UnansweredError &) {
-                // Only a lost answer to the post itself is unclear; an upload without one is not a post.
-                if (!run->sentKey.isEmpty())
-                    unanswered = true;
-                else
-                    failure = sending::serviceFailure(std::current_exception());
             } catch (...) {
-                failure = sending::serviceFailure(std::current_exception());
+                const sending::Ending ending = sending::endingOf(std::current_exception(), !run->sentKey.isEmpty());
+                unanswered = ending.unanswered;
+                if (!unanswered)
+                    failure = ending.failure;
             }
         }
         if (!self)

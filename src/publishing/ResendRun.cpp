@@ -136,17 +136,11 @@ QCoro::Task<> PublishStore::retryFailed()
             if (!self)
                 co_return;
             answered = true;
-        } catch (const UnansweredError &) {
-            if (posting)
-                unanswered = true;
-            else
-                failure = sending::serviceFailure(std::current_exception());
-        } catch (const PublishError &e) {
-            // Raised by the post itself, it is the service's answer: the post was refused.
-            answered = posting;
-            failure = e.text();
         } catch (...) {
-            failure = sending::serviceFailure(std::current_exception());
+            const sending::Ending ending = sending::endingOf(std::current_exception(), posting);
+            unanswered = ending.unanswered;
+            answered = ending.answered;
+            failure = ending.failure;
         }
     }
     if (!self)
@@ -266,17 +260,12 @@ QCoro::Task<> PublishStore::resendInterrupted(QUuid entryId)
             if (!self)
                 co_return;
             answered = true;
-        } catch (const UnansweredError &) {
-            failure = posting ? sending::unclearStatus() : sending::serviceFailure(std::current_exception());
-        } catch (const PublishError &e) {
-            // Raised by the post itself, it is the service's answer: the post was refused. Raised
-            // before it, nothing was sent.
-            answered = posting;
-            if (!posting)
-                refused = e.text();
-            failure = e.text();
         } catch (...) {
-            failure = sending::serviceFailure(std::current_exception());
+            const sending::Ending ending = sending::endingOf(std::current_exception(), posting);
+            answered = ending.answered;
+            if (ending.before)
+                refused = ending.failure;
+            failure = ending.failure;
         }
     }
     if (!self)

@@ -76,4 +76,21 @@ QString unclearStatus()
     return u"Keine Antwort vom Posting-Dienst – ob der Beitrag ankam, ist unklar."_s;
 }
 
+Ending endingOf(const std::exception_ptr &failure, bool posting)
+{
+    try {
+        std::rethrow_exception(failure);
+    } catch (const UnansweredError &) {
+        // Only a lost answer to the post itself is unclear; an upload without one posted nothing.
+        if (posting)
+            return {unclearStatus(), true, false, false};
+        return {serviceFailure(std::current_exception())};
+    } catch (const PublishError &e) {
+        // Raised by the post itself, it is the service's answer: the post was refused.
+        return {e.text(), false, posting, !posting};
+    } catch (...) {
+        return {serviceFailure(std::current_exception())};
+    }
+}
+
 } // namespace lumen::sending

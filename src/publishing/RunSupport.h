@@ -47,5 +47,16 @@ namespace sending {
 // What the status line says after an unanswered request.
 [[nodiscard]] QString unclearStatus();
 
+// What the failure that ended a sending attempt means for the post, `posting` telling whether the
+// posting request itself was under way (rather than the checks or the upload before it).
+struct Ending
+{
+    QString failure;        // the words for the results and the status line
+    bool unanswered = false; // the request went out and no answer came: it may have posted
+    bool answered = false;   // the service answered the request by refusing it
+    bool before = false;     // refused before the request: nothing went out
+};
+[[nodiscard]] Ending endingOf(const std::exception_ptr &failure, bool posting);
+
 } // namespace sending
 } // namespace lumen

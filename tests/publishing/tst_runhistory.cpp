@@ -528,13 +528,16 @@ private Q_SLOTS:
         else
             store->updateProfile(u"Bäckerei Korn"_s, change == u"key"_s ? u"PROFILE-OTHER"_s : QString());
         QSignalSpy written(store.get(), &PublishStore::historyChanged);
+        const auto act = [&] {
+            if (action == u"resend"_s)
+                store->resendInterrupted(sent.id);
+            else if (action == u"status"_s)
+                store->refreshPlanned(sent.id);
+            else
+                store->deletePlanned(sent.id);
+        };
 
-        if (action == u"resend"_s)
-            store->resendInterrupted(sent.id);
-        else if (action == u"status"_s)
-            store->refreshPlanned(sent.id);
-        else
-            store->deletePlanned(sent.id);
+        act();
         QTRY_VERIFY(!store->busy());
         QTest::qWait(50);
         // Only the connection check a change of customers starts may have asked the service.
@@ -554,12 +557,7 @@ private Q_SLOTS:
             return;
         store->updateProfile(u"Bäckerei Korn"_s, u"PROFILE-KORN"_s);
         service->enqueue(Fake::Reply::json(200, answer("{'status': 'success', 'id': 'svc-korn'}")));
-        if (action == u"resend"_s)
-            store->resendInterrupted(sent.id);
-        else if (action == u"status"_s)
-            store->refreshPlanned(sent.id);
-        else
-            store->deletePlanned(sent.id);
+        act();
         QTRY_VERIFY_WITH_TIMEOUT(aboutThePost() == 1, 10000);
         const auto sentAbout = std::find_if(service->requests.cbegin(), service->requests.cend(),
                                             [](const Fake::Request &r) { return r.path.startsWith(u"/api/post"_s); });

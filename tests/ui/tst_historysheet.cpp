@@ -175,7 +175,18 @@ private Q_SLOTS:
         }
         HistorySheet again(*store);
         QCOMPARE(again.scope()->selectedIndex(), 0);
-        QTest::mouseClick(again.scope()->optionButton(HistorySheet::interruptedScope), Qt::LeftButton);
+        // By keyboard: the arrows walk the options, Space takes one; a screen reader hears its name.
+        again.show();
+        again.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&again));
+        again.scope()->optionButton(0)->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);
+        QCOMPARE(QApplication::focusWidget(), again.scope()->optionButton(HistorySheet::interruptedScope));
+        QAccessibleInterface *option = QAccessible::queryAccessibleInterface(QApplication::focusWidget());
+        QVERIFY(option && option->text(QAccessible::Name).contains(u"Unterbrochen"_s));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+        QCOMPARE(again.scope()->selectedIndex(), HistorySheet::interruptedScope);
         QCOMPARE(firstLines(again), (QStringList{u"Brezeln frisch"_s, u"Sommerfest heute"_s}));
         QTest::keyClicks(again.searchField(), u"sommer"_s);
         QCOMPARE(firstLines(again), QStringList{u"Sommerfest heute"_s}); // searched within the interrupted ones
