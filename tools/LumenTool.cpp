@@ -2,7 +2,18 @@
 // Each subcommand prints one JSON object on stdout and exits 0, or prints the German error sentence
 // on stderr and exits 1. The API key comes from LUMEN_API_KEY (the X app's credentials from
 // LUMEN_X_API_KEY and LUMEN_X_API_SECRET), never from the arguments, which other users of the machine
-// can read. `post` sends the job's "idempotencyKey" when it has one, else a fresh one per call.
+// can read.
+//
+// `post JOB.json` sends a job whose media are already uploaded ("mediaURL", "mediaURLs") as one
+// request, under the job's "idempotencyKey" when it has one, else a fresh one per call. A job with
+// "media" (local files, see JobFile.h) is posted as the window posts it: composed in the window's
+// store, exported, uploaded, posted and recorded in the window's history, for the window's current
+// customer or the one --customer names. Nothing is handed off to WhatsApp or Indeed, since no browser
+// may open from a script.
+#include "ComposedPost.h"
+#include "JobCheck.h"
+#include "JobFile.h"
+#include "UsageError.h"
 #include "focus/CameraPath.h"
 #include "focus/FocusFinder.h"
 #include "history/HistoryStore.h"
@@ -11,11 +22,8 @@
 #include "media/MediaProcessor.h"
 #include "media/MediaTypes.h"
 #include "model/FileError.h"
-#include "media/CropRule.h"
-#include "media/VideoExportPlan.h"
 #include "model/PublishError.h"
 #include "model/TrimRange.h"
-#include "preflight/Preflight.h"
 #include "publishing/Ayrshare.h"
 #include "publishing/TransportError.h"
 
@@ -30,28 +38,14 @@
 #include <QStringDecoder>
 #include <QTimer>
 
-#include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <functional>
 
 using namespace lumen;
+using namespace lumen::tool;
 using namespace Qt::StringLiterals;
 
 namespace {
-
-// A wrong call is reported like every other failure: one sentence on stderr.
-class UsageError : public std::exception
-{
-public:
-    explicit UsageError(QString text)
-        : m_text(std::move(text))
-    {}
-    const QString &text() const { return m_text; }
-
-private:
-    QString m_text;
-};
 
 struct Invocation
 {
@@ -77,7 +71,8 @@ Invocation parse(const QStringList &arguments)
 {
     QCommandLineParser parser;
     parser.addOption({u"api-root"_s, u"API root of the posting service"_s, u"URL"_s});
-    parser.addOption({u"profile-key"_s, u"profile key of the customer"_s, u"K"_s});
+    parser.addOption({u"profile-key"_s, u"profile key of the customer; for a post, instead of the customer's"_s,
+                      u"K"_s});
     parser.addOption({u"preview"_s, u"where to write the preview"_s, u"OUT.png"_s});
     parser.addOption({u"ratio"_s, u"format"_s, u"R"_s});
     parser.addOption({u"focus"_s, u"focus point"_s, u"X,Y"_s});
@@ -86,7 +81,7 @@ Invocation parse(const QStringList &arguments)
     parser.addOption({u"music-file"_s, u"the music"_s, u"F"_s});
     parser.addOption({u"music-volume"_s, u"music volume in percent"_s, u"PERCENT"_s});
     parser.addOption({u"original-volume"_s, u"original volume in percent"_s, u"PERCENT"_s});
-    parser.addOption({u"customer"_s, u"only this customer's entries"_s, u"NAME"_s});
+    parser.addOption({u"customer"_s, u"only this customer's entries; the customer a post belongs to"_s, u"NAME"_s});
     parser.addOption({u"limit"_s, u"at most this many entries"_s, u"N"_s});
     parser.addOption({u"file"_s, u"the medium to check"_s, u"F"_s});
     parser.addOption({u"trim"_s, u"the part of the video to export, in seconds"_s, u"START,END"_s});
@@ -121,28 +116,7 @@ QString argument(const Invocation &call, qsizetype index, const QString &what)
     return call.positional.at(index);
 }
 
-// The job file named first after the command, as the job and as its JSON object (for members the job
-// does not carry).
-std::pair<Ayrshare::Job, QJsonObject> readJob(const Invocation &call)
-{
-    QFile file(argument(call, 1, u"die Auftragsdatei"_s));
-    if (!file.open(QIODevice::ReadOnly))
-        throw FileError(file.errorString());
-    const QJsonDocument document = QJsonDocument::fromJson(file.readAll());
-    const auto job = document.isObject() ? Ayrshare::Job::fromJson(document.object()) : std::nullopt;
-    if (!job)
-        throw UsageError(u"Der Auftrag ist nicht lesbar."_s);
-    return {*job, document.object()};
-}
-
-// The range a call asks for, START and END in seconds; a job writes it as [START, END], the command
-// line as START,END. Nothing when it asks for none.
-struct TrimRequest
-{
-    double start = 0;
-    double end = 0;
-};
-
+// The command line's range, START,END in seconds; nothing when it asks for none.
 std::optional<TrimRequest> trimOption(const QString &text)
 {
     if (text.isEmpty())
@@ -157,90 +131,16 @@ std::optional<TrimRequest> trimOption(const QString &text)
     return TrimRequest{start, end};
 }
 
-std::optional<TrimRequest> trimMember(const QJsonObject &job)
-{
-    if (!job.contains("trim"_L1))
-        return std::nullopt;
-    const QJsonArray range = job.value("trim"_L1).toArray();
-    if (range.size() != 2 || !range.at(0).isDouble() || !range.at(1).isDouble())
-        throw UsageError(u"Im Auftrag bitte „trim“ als [START, END] in Sekunden angeben."_s);
-    return TrimRequest{range.at(0).toDouble(), range.at(1).toDouble()};
-}
-
-// The asked range held to the video, as the window holds it; a range wholly after the video's end
-// has nothing to post.
-std::optional<TrimRange> trimWithin(const std::optional<TrimRequest> &request, double duration)
-{
-    if (!request)
-        return std::nullopt;
-    if (duration > 0 && std::min(request->start, request->end) >= duration)
-        throw PublishError(u"Der Bereich liegt ganz hinter dem Ende des Videos ("_s + lengthText(duration) + u")."_s);
-    return TrimRange::within(request->start, request->end, duration);
-}
-
-// The pre-flight of a job: each target channel's findings, from the job (and the medium in --file),
-// as the window would show them before the export. Sets `blocked` when any finding blocks.
-QJsonObject check(const Invocation &call, bool &blocked)
-{
-    const auto [job, document] = readJob(call);
-    // A job that names no channel, or one that cannot take its post type, would pass unchecked.
-    if (job.channels.isEmpty())
-        throw UsageError(u"Der Auftrag nennt keinen Kanal."_s);
-    for (Channel c : job.channels) {
-        if (!label(c, job.postType))
-            throw UsageError(displayName(c) + u" kann keine "_s + pluralName(job.postType) + u'.');
-    }
-    const std::optional<TrimRequest> trim = trimMember(document);
-    PostFacts facts;
-    facts.type = job.postType;
-    facts.caption = TextCounts::of(job.caption);
-    facts.youtubeTitle = job.youtubeTitle;
-    if (!call.file.isEmpty()) {
-        const auto kind = MediaTypes::kindOf(call.file);
-        if (!kind)
-            throw PublishError(u"Dieses Format geht nicht. Bitte ein Video oder Bild nehmen."_s);
-        if (!QFileInfo::exists(call.file))
-            throw FileError(u"Die Datei gibt es nicht: "_s + call.file);
-        facts.pixels = outputSize(job.ratio);
-        if (*kind == MediaItem::Kind::video) {
-            const MediaProcessor::VideoInfo info = MediaProcessor::inspectVideo(call.file);
-            facts.medium = PostFacts::Medium::video;
-            facts.seconds = info.duration;
-            if (const std::optional<TrimRange> range = trimWithin(trim, info.duration))
-                facts.seconds = range->length();
-            facts.fps = VideoExportPlan::frameRate(info.frameRate);
-            facts.bytesBound = VideoExportPlan::sizeBound(facts.seconds);
-        } else {
-            facts.medium = PostFacts::Medium::image;
-        }
-    }
-    const QList<Channel> &targets = job.channels;
-    const QList<Finding> findings = preflight(targets, facts);
-    QJsonArray channels;
-    for (Channel c : targets) {
-        QJsonArray found;
-        for (const Finding &f : findings) {
-            if (f.channel != c)
-                continue;
-            QJsonObject line{{u"level"_s, f.blocks() ? u"block"_s : u"hint"_s},
-                             {u"what"_s, rawValue(f.measure)},
-                             {u"value"_s, f.value},
-                             {u"limit"_s, f.limit},
-                             {u"text"_s, f.text},
-                             {u"source"_s, NetworkLimits::builtIn().source(f.source).url}};
-            if (f.trimTo)
-                line.insert(u"trimTo"_s, *f.trimTo);
-            found.append(line);
-            blocked = blocked || f.blocks();
-        }
-        channels.append(QJsonObject{{u"channel"_s, rawValue(c)}, {u"findings"_s, found}});
-    }
-    return {{u"channels"_s, channels}, {u"blocks"_s, blocked}};
-}
-
 QCoro::Task<QJsonObject> post(QNetworkAccessManager &network, Invocation call)
 {
-    const Ayrshare::Job job = readJob(call).first;
+    const JobFile file = JobFile::read(argument(call, 1, u"die Auftragsdatei"_s));
+    if (file.media) {
+        const Ayrshare::Connection service = connection(network, call);
+        auto composed = postComposed(network, file, {service.apiRoot, call.customer, call.profileKey});
+        const QJsonObject output = co_await std::move(composed);
+        co_return output;
+    }
+    const Ayrshare::Job &job = file.job;
     // The X app's credentials, like the API key, come only from the environment.
     const Ayrshare::XApp xApp{qEnvironmentVariable("LUMEN_X_API_KEY"),
                               qEnvironmentVariable("LUMEN_X_API_SECRET")};
@@ -461,7 +361,7 @@ QCoro::Task<> runCommand(QNetworkAccessManager *network, QStringList arguments, 
             output = focus(call);
         } else if (command == "check"_L1) {
             bool blocked = false;
-            output = check(call, blocked);
+            output = checkJob(JobFile::read(argument(call, 1, u"die Auftragsdatei"_s)), call.file, blocked);
             // Nothing blocks: 0; something does: 3, so scripts can tell a refused post from an error.
             if (blocked) {
                 std::fputs(QJsonDocument(*output).toJson(QJsonDocument::Compact).append('\n').constData(), stdout);
@@ -485,6 +385,10 @@ QCoro::Task<> runCommand(QNetworkAccessManager *network, QStringList arguments, 
     } catch (const MediaError &e) {
         failure = e.description();
     } catch (const UsageError &e) {
+        failure = e.text();
+    } catch (const RunFailed &e) {
+        // The results say which channel failed; the sentence says that something did.
+        std::fputs(QJsonDocument(e.output()).toJson(QJsonDocument::Compact).append('\n').constData(), stdout);
         failure = e.text();
     }
     if (!failure.isEmpty()) {

@@ -2,6 +2,8 @@
 #include "history/HistoryStore.h"
 #include "Fixtures.h"
 #include "TestEnvironment.h"
+#include "model/ProfileFile.h"
+#include "model/UserDefaults.h"
 
 #include <QDir>
 #include <QEventLoop>
@@ -70,7 +72,43 @@ private Q_SLOTS:
     void checkRefuses_data();
     void checkRefuses();
     void focus();
+    void postMedia();
+    void postCustomer_data();
+    void postCustomer();
+    void postRefuses_data();
+    void postRefuses();
+    void postFails();
+    void checkMedia_data();
+    void checkMedia();
 };
+
+namespace {
+
+// A small picture of one colour, so that each upload can be told by its pixels.
+QString colourPicture(const QString &name, QColor colour)
+{
+    QImage image(60, 40, QImage::Format_RGB32);
+    image.fill(colour);
+    return test::imageFixture(name, image);
+}
+
+QString oneSecondClip()
+{
+    return test::ffmpegFixture(u"tool-check-clip.mp4"_s,
+                               {u"-f"_s, u"lavfi"_s, u"-i"_s, u"testsrc2=size=160x120:rate=25"_s, u"-t"_s, u"1"_s,
+                                u"-c:v"_s, u"libx264"_s, u"-preset"_s, u"ultrafast"_s, u"-pix_fmt"_s, u"yuv420p"_s});
+}
+
+// A job's "media" member from JSON with %1, %2, … standing for the files.
+QByteArray mediaMember(const char *json, const QStringList &files)
+{
+    QString text = QString::fromUtf8(json);
+    for (qsizetype i = 0; i < files.size(); ++i)
+        text.replace(u'%' + QString::number(i + 1), files.at(i));
+    return text.toUtf8();
+}
+
+} // namespace
 
 // The history's entries as JSON lines, newest first, read while the window's store holds the file.
 void TestLumenTool::history()
@@ -200,6 +238,19 @@ void TestLumenTool::checkRefuses_data()
         << QByteArray(R"("channels": ["x"], "postType": "post", "trim": ["0.2", "0.6"])") << notARange;
     QTest::newRow("range after the end") << QByteArray(R"("channels": ["x"], "postType": "post", "trim": [4, 8])")
                                          << u"Der Bereich liegt ganz hinter dem Ende des Videos (1 s)."_s;
+    // A medium the job cannot describe is named by its place and member.
+    QTest::newRow("medium without a file")
+        << QByteArray(R"("channels": ["x"], "postType": "post", "media": [{"focus": [0.5, 0.5]}])")
+        << u"Im Auftrag bitte bei Medium 1 „file“ mit dem Pfad der Datei angeben."_s;
+    QTest::newRow("focus outside the picture")
+        << QByteArray(R"("channels": ["x"], "postType": "post", "media": [{"file": "a.png"}, {"file": "b.png", "focus": [1.5, 0.5]}])")
+        << u"Im Auftrag bitte bei Medium 2 „focus“ als [X, Y] zwischen 0 und 1 angeben."_s;
+    QTest::newRow("medium's range backwards")
+        << QByteArray(R"("channels": ["x"], "postType": "post", "media": [{"file": "a.mp4", "trim": [3, 1]}])")
+        << u"Im Auftrag bitte bei Medium 1 „trim“ als [START, END] in Sekunden angeben."_s;
+    QTest::newRow("files beside uploaded addresses")
+        << QByteArray(R"("channels": ["x"], "postType": "post", "mediaURL": "https://cdn/a.jpg", "media": [])")
+        << u"Im Auftrag bitte entweder „media“ (Dateien) oder „mediaURL“ (schon hochgeladen) angeben, nicht beides."_s;
 }
 
 void TestLumenTool::checkRefuses()
@@ -473,6 +524,288 @@ void TestLumenTool::parseTemplate()
     QCOMPARE(p[u"channels"_s].toArray(), (QJsonArray{u"instagram"_s, u"x"_s}));
     QCOMPARE(p.keys().size(), 11); // exactly the members of the customer file
     QVERIFY(!QJsonDocument(out.json).toJson().contains("geheim"));
+}
+
+// A job with local media is posted as the window posts it: each picture exported and uploaded in the
+// job's order, one posting request with their addresses in that order, and the run in the history
+// with every medium as the job describes it. A relative path is the job file's folder's.
+void TestLumenTool::postMedia()
+{
+    const QString red = colourPicture(u"tool-carousel-red.png"_s, Qt::red);
+    const QString green = colourPicture(u"tool-carousel-green.png"_s, Qt::green);
+    const QString blue = colourPicture(u"tool-carousel-blue.png"_s, Qt::blue);
+    QVERIFY(!red.isEmpty() && !green.isEmpty() && !blue.isEmpty());
+    Fake service;
+    for (int n = 1; n <= 3; ++n) {
+        service.enqueue(Fake::Reply::json(
+            200, QJsonDocument(QJsonObject{{u"uploadUrl"_s, service.url(u"/bucket/%1"_s.arg(n)).toString()},
+                                           {u"accessUrl"_s, u"https://cdn.example/m%1.jpg"_s.arg(n)}})
+                     .toJson()));
+        service.enqueue(Fake::Reply::text(200, {}));
+    }
+    service.enqueue(Fake::Reply::json(200, R"({"status": "success", "id": "svc-7", "postIds": [
+        {"platform": "instagram", "status": "success", "id": "ig-7", "postUrl": "https://ig.example/p/7"}]})"));
+    QFile job(dir.filePath(u"carousel.json"_s));
+    QVERIFY(job.open(QIODevice::WriteOnly));
+    job.write(mediaMember(R"({"caption": "Markttag 🍎", "channels": ["instagram"], "postType": "post",
+        "ratio": "4:5", "location": "Graz", "media": [{"file": "%1", "focus": [0.2, 0.8]}, {"file": "%2"},
+        {"file": "%3", "kind": "image"}]})",
+                          {QDir(dir.path()).relativeFilePath(green), blue, red}));
+    job.close();
+
+    const Outcome out = run({u"post"_s, job.fileName(), u"--api-root"_s, service.apiRoot().toString()});
+    QVERIFY2(out.exitCode == 0, qPrintable(out.error));
+    QStringList sent;
+    for (const Fake::Request &r : std::as_const(service.requests))
+        sent.append(QString::fromLatin1(r.method) + u' ' + r.path);
+    QCOMPARE(sent, (QStringList{u"GET /api/media/uploadUrl"_s, u"PUT /bucket/1"_s, u"GET /api/media/uploadUrl"_s,
+                                u"PUT /bucket/2"_s, u"GET /api/media/uploadUrl"_s, u"PUT /bucket/3"_s,
+                                u"POST /api/post"_s}));
+    // The uploads are the exports of green, blue and red, in that order.
+    const QList<QRgb> colours{qRgb(0, 255, 0), qRgb(0, 0, 255), qRgb(255, 0, 0)};
+    for (int i = 0; i < 3; ++i) {
+        const QImage exported = QImage::fromData(service.requests.at(2 * i + 1).body);
+        QCOMPARE(exported.size(), QSize(1080, 1350));
+        const QColor middle = exported.pixelColor(540, 675);
+        const QColor wanted(colours.at(i));
+        QVERIFY2(std::abs(middle.red() - wanted.red()) < 40 && std::abs(middle.green() - wanted.green()) < 40 &&
+                     std::abs(middle.blue() - wanted.blue()) < 40,
+                 qPrintable(middle.name()));
+    }
+    const QJsonObject request = service.requests.last().json();
+    QCOMPARE(request[u"mediaUrls"_s].toArray(),
+             (QJsonArray{u"https://cdn.example/m1.jpg"_s, u"https://cdn.example/m2.jpg"_s,
+                         u"https://cdn.example/m3.jpg"_s}));
+    QCOMPARE(request[u"post"_s].toString(), u"Markttag 🍎"_s);
+    QCOMPARE(service.requests.last().header("Authorization"), QByteArray("Bearer KEY"));
+
+    QCOMPARE(out.json[u"results"_s].toArray(),
+             (QJsonArray{QJsonObject{{u"channel"_s, u"Instagram"_s},
+                                     {u"ok"_s, true},
+                                     {u"detail"_s, u"https://ig.example/p/7"_s},
+                                     {u"link"_s, u"https://ig.example/p/7"_s}}}));
+    QCOMPARE(out.json[u"status"_s].toString(), u"Gepostet."_s);
+    const QUuid id = QUuid::fromString(out.json[u"entry"_s].toString());
+    QVERIFY(!id.isNull());
+
+    const HistoryStore history(HistoryStore::defaultPath(), HistoryStore::Role::reader);
+    const std::optional<HistoryEntry> entry = history.entry(id);
+    QVERIFY(entry);
+    QCOMPARE(entry->state, HistoryEntry::State::done);
+    QCOMPARE(entry->caption, u"Markttag 🍎"_s);
+    QCOMPARE(entry->location, u"Graz"_s);
+    const QList<HistoryMedium> media = entry->recordedMedia();
+    QCOMPARE(media.size(), 3);
+    QCOMPARE(media[0].medium.url.toLocalFile(), green);
+    QCOMPARE(media[0].medium.focus, QPointF(0.2, 0.8));
+    QCOMPARE(media[1].medium.url.toLocalFile(), blue);
+    QCOMPARE(media[2].medium.url.toLocalFile(), red);
+    QCOMPARE(media[2].accessUrl, u"https://cdn.example/m3.jpg"_s);
+    QCOMPARE(entry->outcomes.first().link, u"https://ig.example/p/7"_s);
+}
+
+// The customer a post belongs to: the window's current one, or the one --customer names; its profile
+// key goes along unless --profile-key gives another. The history names the customer.
+void TestLumenTool::postCustomer_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("customer");
+    QTest::addColumn<QByteArray>("profileKey");
+    QTest::newRow("the current customer") << QStringList() << u"Hofladen Ost"_s << QByteArray("PK-OST");
+    QTest::newRow("a named customer") << QStringList{u"--customer"_s, u"Weingut West"_s} << u"Weingut West"_s
+                                      << QByteArray("PK-WEST");
+    QTest::newRow("a key of its own") << QStringList{u"--customer"_s, u"Weingut West"_s, u"--profile-key"_s,
+                                                     u"PK-EIGEN"_s}
+                                      << u"Weingut West"_s << QByteArray("PK-EIGEN");
+}
+
+void TestLumenTool::postCustomer()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, customer);
+    QFETCH(QByteArray, profileKey);
+    Profile east;
+    east.id = QUuid::createUuid();
+    east.name = u"Hofladen Ost"_s;
+    east.channels = {Channel::facebook};
+    east.profileKey = u"PK-OST"_s;
+    Profile west = east;
+    west.id = QUuid::createUuid();
+    west.name = u"Weingut West"_s;
+    west.profileKey = u"PK-WEST"_s;
+    QVERIFY(ProfileFile().write({east, west}));
+    UserDefaults::setValue(u"currentProfile"_s, identifierText(east.id));
+
+    Fake service;
+    service.enqueue(Fake::Reply::json(200, R"({"status": "success", "postIds": [
+        {"platform": "facebook", "status": "success", "id": "fb-1", "postUrl": "https://fb.example/1"}]})"));
+    QFile job(dir.filePath(u"text-only.json"_s));
+    QVERIFY(job.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    job.write(R"({"caption": "Heute frisch", "channels": ["facebook"], "postType": "post", "ratio": "1:1",
+        "media": []})");
+    job.close();
+    const Outcome out =
+        run(QStringList{u"post"_s, job.fileName(), u"--api-root"_s, service.apiRoot().toString()} + arguments);
+    QVERIFY2(out.exitCode == 0, qPrintable(out.error));
+    QCOMPARE(service.requests.size(), 1);
+    QCOMPARE(service.requests.first().header("Profile-Key"), profileKey);
+    const HistoryStore history(HistoryStore::defaultPath(), HistoryStore::Role::reader);
+    const std::optional<HistoryEntry> entry = history.entry(QUuid::fromString(out.json[u"entry"_s].toString()));
+    QVERIFY(entry);
+    QCOMPARE(entry->customerName, customer);
+    QVERIFY(entry->recordedMedia().isEmpty());
+    // The run's customer is not the window's next one, and the customer file keeps its keys.
+    QCOMPARE(UserDefaults::value(u"currentProfile"_s).toString(), identifierText(east.id));
+    QCOMPARE(ProfileFile().read()->at(1).profileKey, u"PK-WEST"_s);
+}
+
+// What the window would not post, the tool does not either: nothing reaches the service, and one
+// German sentence says why.
+void TestLumenTool::postRefuses_data()
+{
+    QTest::addColumn<QByteArray>("members");
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QByteArray>("key");
+    QTest::addColumn<QString>("error");
+    const QStringList pictures{colourPicture(u"tool-refused-1.png"_s, Qt::yellow),
+                               colourPicture(u"tool-refused-2.png"_s, Qt::cyan)};
+    const QByteArray onePicture = mediaMember(R"("media": [{"file": "%1"}])", pictures);
+    QTest::newRow("unknown customer") << QByteArray(R"("channels": ["facebook"], "postType": "post", "media": [])")
+                                      << QStringList{u"--customer"_s, u"Niemand"_s} << QByteArray("KEY")
+                                      << u"Den Kunden „Niemand“ gibt es nicht."_s;
+    QTest::newRow("no API key") << QByteArray(R"("channels": ["instagram"], "postType": "post", )") + onePicture
+                                << QStringList() << QByteArray()
+                                << u"Bitte den API-Schlüssel in LUMEN_API_KEY angeben."_s;
+    QTest::newRow("X without its app's keys")
+        << QByteArray(R"("channels": ["x"], "postType": "post", )") + onePicture << QStringList() << QByteArray("KEY")
+        << u"X braucht die Schlüssel der eigenen X-App: bitte LUMEN_X_API_KEY und LUMEN_X_API_SECRET angeben."_s;
+    QTest::newRow("more media than the networks take")
+        << QByteArray(R"("channels": ["instagram"], "postType": "story", )") +
+               mediaMember(R"("media": [{"file": "%1"}, {"file": "%2"}])", pictures)
+        << QStringList() << QByteArray("KEY")
+        << u"Mehr als 1 Medien nimmt kein gewähltes Netzwerk; 1 blieben draußen."_s;
+    QTest::newRow("a reel without a video")
+        << QByteArray(R"("channels": ["instagram"], "postType": "reel", )") + onePicture << QStringList()
+        << QByteArray("KEY") << u"Reels und Shorts brauchen ein Video."_s;
+    QTest::newRow("a time in the past")
+        << QByteArray(R"("channels": ["facebook"], "postType": "post", "schedule": "2020-01-01T08:00:00Z", )") +
+               onePicture
+        << QStringList() << QByteArray("KEY") << u"Der geplante Zeitpunkt liegt in der Vergangenheit."_s;
+    QTest::newRow("a missing file")
+        << QByteArray(R"("channels": ["facebook"], "postType": "post", "media": [{"file": "fehlt.png"}])")
+        << QStringList() << QByteArray("KEY") << u"Die Datei „fehlt.png“ fehlt."_s;
+    QTest::newRow("a file of no known kind")
+        << QByteArray(R"("channels": ["facebook"], "postType": "post", "media": [{"file": "notiz.txt"}])")
+        << QStringList() << QByteArray("KEY")
+        << u"Dieses Format geht nicht: „notiz.txt“. Bitte Videos oder Bilder nehmen."_s;
+    QTest::newRow("its own key beside the media")
+        << QByteArray(R"("channels": ["facebook"], "postType": "post", "idempotencyKey": "k-1", )") + onePicture
+        << QStringList() << QByteArray("KEY")
+        << u"Ein Auftrag mit „media“ wird unter dem Schlüssel seines Laufs gesendet; „idempotencyKey“ geht nur "
+           u"ohne „media“."_s;
+}
+
+void TestLumenTool::postRefuses()
+{
+    QFETCH(QByteArray, members);
+    QFETCH(QStringList, arguments);
+    QFETCH(QByteArray, key);
+    QFETCH(QString, error);
+    Fake service;
+    QFile job(dir.filePath(u"refused.json"_s));
+    QVERIFY(job.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    job.write(R"({"caption": "Hallo", "ratio": "9:16", )" + members + "}");
+    job.close();
+    const Outcome out =
+        run(QStringList{u"post"_s, job.fileName(), u"--api-root"_s, service.apiRoot().toString()} + arguments, key);
+    QCOMPARE(out.exitCode, 1);
+    QCOMPARE(out.error, error);
+    QVERIFY(out.output.isEmpty());
+    QVERIFY(service.requests.isEmpty());
+}
+
+// A run that did not post everything ends with the store's sentence and exit 1; the results and the
+// history entry still say what became of each channel.
+void TestLumenTool::postFails()
+{
+    Fake service;
+    service.enqueue(Fake::Reply::json(200, R"({"status": "error", "errors": [
+        {"platform": "facebook", "status": "error", "message": "Der Beitrag ist doppelt."}]})"));
+    QFile job(dir.filePath(u"refused-by-service.json"_s));
+    QVERIFY(job.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    job.write(R"({"caption": "Noch einmal", "channels": ["facebook"], "postType": "post", "ratio": "1:1",
+        "media": []})");
+    job.close();
+    const Outcome out = run({u"post"_s, job.fileName(), u"--api-root"_s, service.apiRoot().toString()});
+    QCOMPARE(out.exitCode, 1);
+    QCOMPARE(out.error, u"Nicht alles hat geklappt – Details im Fenster."_s);
+    const QJsonArray results = out.json[u"results"_s].toArray();
+    QCOMPARE(results.size(), 1);
+    QCOMPARE(results.first()[u"ok"_s].toBool(), false);
+    QVERIFY2(results.first()[u"detail"_s].toString().contains(u"doppelt"_s), out.output.constData());
+    const HistoryStore history(HistoryStore::defaultPath(), HistoryStore::Role::reader);
+    const std::optional<HistoryEntry> entry = history.entry(QUuid::fromString(out.json[u"entry"_s].toString()));
+    QVERIFY(entry);
+    QCOMPARE(entry->outcomes.size(), 1);
+    QCOMPARE(entry->outcomes.first().ok, false);
+}
+
+// A job's media measured without --file: each medium's own findings, and the rules on the media
+// together on the post, as the window's notes show them.
+void TestLumenTool::checkMedia_data()
+{
+    QTest::addColumn<QByteArray>("media");
+    QTest::addColumn<int>("count");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("blocking"); // the post's finding on X that blocks; empty: none
+    QTest::addColumn<QStringList>("own"); // what the first medium itself breaks on X, blocks first
+    QStringList files;
+    for (int n = 1; n <= 5; ++n)
+        files.append(colourPicture(u"tool-check-%1.png"_s.arg(n), QColor::fromHsv(n * 60, 200, 200)));
+    files.append(oneSecondClip());
+    const char *five = R"([{"file": "%1"}, {"file": "%2"}, {"file": "%3"}, {"file": "%4"}, {"file": "%5"}])";
+    const char *four = R"([{"file": "%1"}, {"file": "%2"}, {"file": "%3"}, {"file": "%4"}])";
+    QTest::newRow("five pictures") << mediaMember(five, files) << 5 << 3
+                                   << u"X nimmt höchstens 4 Bilder oder 1 Video."_s << QStringList{u"imagePixels"_s};
+    QTest::newRow("four pictures") << mediaMember(four, files) << 4 << 0 << QString()
+                                   << QStringList{u"imagePixels"_s};
+    QTest::newRow("a video beside a picture") << mediaMember(R"([{"file": "%6"}, {"file": "%1"}])", files) << 2 << 3
+                                              << u"X nimmt keine Videos neben Bildern."_s
+                                              << QStringList{u"videoPixels"_s};
+    QTest::newRow("a video cut too short") << mediaMember(R"([{"file": "%6", "trim": [0.2, 0.6]}])", files) << 1
+                                           << 3 << u"Video ist für X zu kurz (mindestens 0,5 s)."_s
+                                           << QStringList{u"videoSeconds"_s, u"videoPixels"_s};
+}
+
+void TestLumenTool::checkMedia()
+{
+    QFETCH(QByteArray, media);
+    QFETCH(int, count);
+    QFETCH(int, exitCode);
+    QFETCH(QString, blocking);
+    QFETCH(QStringList, own);
+    QFile job(dir.filePath(u"check-media.json"_s));
+    QVERIFY(job.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    job.write(R"({"caption": "Hallo", "channels": ["x"], "postType": "post", "ratio": "4:5", "media": )" + media +
+              "}");
+    job.close();
+    const Outcome out = run({u"check"_s, job.fileName()});
+    QCOMPARE(out.exitCode, exitCode);
+    QCOMPARE(out.json[u"blocks"_s].toBool(), exitCode == 3);
+    QStringList blocks;
+    for (const QJsonValue &f : out.json[u"channels"_s][0][u"findings"_s].toArray()) {
+        if (f[u"level"_s].toString() == u"block"_s)
+            blocks.append(f[u"text"_s].toString());
+    }
+    QCOMPARE(blocks, blocking.isEmpty() ? QStringList() : QStringList{blocking});
+    const QJsonArray measured = out.json[u"media"_s].toArray();
+    QCOMPARE(measured.size(), count);
+    QStringList found;
+    for (const QJsonValue &f : measured.first()[u"findings"_s].toArray()) {
+        QCOMPARE(f[u"channel"_s].toString(), u"x"_s);
+        found.append(f[u"what"_s].toString());
+    }
+    QCOMPARE(found, own);
 }
 
 LUMEN_TEST_MAIN(TestLumenTool)
