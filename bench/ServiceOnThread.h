@@ -61,6 +61,25 @@ public:
             Qt::BlockingQueuedConnection);
     }
 
+    // The answers to one post of `count` media: each one's upload address and upload, then the post.
+    void expectCarousel(int count)
+    {
+        using namespace Qt::StringLiterals;
+        QMetaObject::invokeMethod(
+            &m_anchor,
+            [this, count] {
+                for (int n = 1; n <= count; ++n) {
+                    m_service->enqueue(Fake::Reply::json(
+                        200, QJsonDocument(QJsonObject{{u"uploadUrl"_s, m_service->url(u"/bucket/%1"_s.arg(n)).toString()},
+                                                       {u"accessUrl"_s, u"https://cdn.example/%1.jpg"_s.arg(n)}})
+                                 .toJson()));
+                    m_service->enqueue(Fake::Reply::text(200, ""));
+                }
+                m_service->enqueue(Fake::Reply::json(200, R"({"status": "success", "postIds": []})"));
+            },
+            Qt::BlockingQueuedConnection);
+    }
+
 private:
     QThread m_thread;
     QObject m_anchor;

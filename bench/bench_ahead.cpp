@@ -9,9 +9,9 @@
 #include "MemoryCredentialStore.h"
 #include "RecordingDesktop.h"
 
-#include "model/PublishStore.h"
+#include "app/PublishStore.h"
 #include "model/Secrets.h"
-#include "publishing/AheadExport.h"
+#include "app/AheadExport.h"
 
 #include <QElapsedTimer>
 #include <QEventLoop>

@@ -10,9 +10,9 @@
 //
 //   bench_composer [STEPS]      (STEPS default 200)
 #include "media/ExportInputs.h"
-#include "model/PublishStore.h"
+#include "app/PublishStore.h"
 #include "model/Secrets.h"
-#include "publishing/AheadExport.h"
+#include "app/AheadExport.h"
 #include "ui/WidgetDesktop.h"
 #include "ui/composer/CaptionSection.h"
 #include "ui/composer/CropStage.h"

@@ -9,7 +9,7 @@
 //
 //   bench_history [ENTRIES]      (default 100000; the file is made in a temporary folder)
 #include "history/HistoryStore.h"
-#include "model/PublishStore.h"
+#include "app/PublishStore.h"
 #include "model/Secrets.h"
 #include "ui/WidgetDesktop.h"
 #include "ui/history/HistorySheet.h"

@@ -2,7 +2,7 @@
 // window; each network's limits are checked there. Target: well under 0.2 ms for a 5,000-character
 // caption with every channel chosen. A keystroke also counts the caption afresh the way each network
 // counts it, once.
-#include "model/PublishStore.h"
+#include "app/PublishStore.h"
 #include "model/Secrets.h"
 #include "platform/CredentialStore.h"
 

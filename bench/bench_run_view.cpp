@@ -10,7 +10,7 @@
 #include "MemoryCredentialStore.h"
 #include "RecordingDesktop.h"
 
-#include "model/PublishStore.h"
+#include "app/PublishStore.h"
 #include "model/Secrets.h"
 #include "ui/controls/ControlsAccessibility.h"
 #include "ui/theme/Theme.h"

@@ -4,7 +4,7 @@
 // ffmpeg command line (one picture per stretch of the length, scaled down).
 //
 //   bench_trim_strip [SECONDS]      (length of the generated 3840 × 2160 H.264 source, default 20)
-#include "model/PublishStore.h"
+#include "app/PublishStore.h"
 #include "model/Secrets.h"
 #include "platform/CredentialStore.h"
 #include "ui/composer/FrameStrip.h"

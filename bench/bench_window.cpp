@@ -8,7 +8,7 @@
 //   fires)
 #include "ProcessRun.h"
 #include "model/Profile.h"
-#include "model/PublishStore.h"
+#include "app/PublishStore.h"
 #include "model/Secrets.h"
 #include "ui/WidgetDesktop.h"
 #include "ui/launch/SingleInstance.h"

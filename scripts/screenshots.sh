@@ -39,6 +39,13 @@ if [ -f "$landscape" ] && [ -f "$portrait" ]; then
     "[0]scale=1280:720,setsar=1[bg];[1]scale=220:220[f];[bg][f]overlay=x='40+min(max(t-1,0),5)*200':y=200,format=yuv420p" \
     -t 8 -r 30 -g 30 -c:v libx264 -preset veryfast "$walk"
 fi
+# Five real photos of different cameras and formats, for a carousel.
+carousel=""
+for f in images/jpeg_progressive_pixel7pro_1020x768.jpg images/orientation/Landscape_3.jpg \
+         images/webp_lossy_exif_canon_480x360.webp images/heic_iphone8plus_irot_exif6_4032x3024.heic \
+         images/face_astronaut_nasa_512x512.png; do
+  [ -f "$root/../shared/testdata/$f" ] && carousel="${carousel:+$carousel:}$root/../shared/testdata/$f"
+done
 for scale in 1 2; do
   rm -rf "$sandbox"/*
   mkdir -p "$sandbox"/{config,data,runtime}
@@ -47,6 +54,6 @@ for scale in 1 2; do
     XDG_DATA_HOME="$sandbox/data" XDG_RUNTIME_DIR="$sandbox/runtime" \
     QT_QPA_PLATFORM=offscreen QT_SCALE_FACTOR="$scale" LUMEN_REDUCE_MOTION=0 LUMEN_SCREENSHOT_MEDIA="$photo" \
     LUMEN_SCREENSHOT_VIDEO="$video" LUMEN_SCREENSHOT_LONG_VIDEO="$long_video" LUMEN_SCREENSHOT_FACE="$face" \
-    LUMEN_SCREENSHOT_WALK="${walk:-}" \
+    LUMEN_SCREENSHOT_WALK="${walk:-}" LUMEN_SCREENSHOT_CAROUSEL="$carousel" \
     "$build/tools/lumen-screenshots" "$out" "@${scale}x"
 done

@@ -99,7 +99,8 @@ QCoro::Task<QJsonObject> postComposed(QNetworkAccessManager &network, JobFile jo
     Secrets::install(std::make_shared<EnvironmentCredentials>());
     requireKeys(post);
 
-    RecordingHistory history(HistoryStore::defaultPath());
+    // Beside a running window: its run on the way stays its own.
+    RecordingHistory history(HistoryStore::defaultPath(), HistoryStore::Role::contributor);
     PublishStore::Services services;
     services.network = &network;
     services.addresses.apiRoot = options.apiRoot;

@@ -7,13 +7,14 @@
 // ones, so no real customer file or key is ever touched or shown.
 #include "history/HistoryStore.h"
 #include "model/Profile.h"
-#include "model/PublishStore.h"
-#include "publishing/AheadExport.h"
+#include "app/PublishStore.h"
+#include "app/AheadExport.h"
 #include "model/Secrets.h"
 #include "platform/CredentialStore.h"
 #include "platform/Desktop.h"
 #include "ui/controls/ControlsAccessibility.h"
 #include "ui/composer/FrameStrip.h"
+#include "ui/composer/MediaStrip.h"
 #include "ui/composer/TrimSection.h"
 #include "ui/history/HistorySheet.h"
 #include "ui/motion/Artwork.h"
@@ -313,6 +314,33 @@ int main(int argc, char *argv[])
             settle();
         ok = save(shot(window), dir, u"prepared"_s, suffix) && ok;
         store.aheadExport().setEnabled(false);
+    }
+    // A carousel of five real photos: the row of thumbnails over the crop stage, the second one
+    // selected, and the preview of what each network gets.
+    const QStringList carousel = qEnvironmentVariable("LUMEN_SCREENSHOT_CAROUSEL").split(u':', Qt::SkipEmptyParts);
+    if (carousel.size() > 1) {
+        store.setChannels({Channel::instagram, Channel::threads, Channel::facebook});
+        store.setPostType(PostType::post);
+        store.setRatio(Ratio::feed);
+        store.setCaption(u"Wochenmarkt am Samstag 🍓 Fünf Stände, fünf Geschichten – wischt durch! #markt"_s);
+        QList<QUrl> urls;
+        for (const QString &file : carousel)
+            urls.append(QUrl::fromLocalFile(file));
+        store.load(urls);
+        for (int i = 0; i < 400 && store.mediaList().size() < carousel.size(); ++i)
+            settle();
+        store.selectMedium(1);
+        store.setFocus({0.4, 0.5});
+        for (int i = 0; i < 10; ++i)
+            settle();
+        if (auto *strip = window.findChild<MediaStrip *>())
+            window.mainView()->scrollArea()->ensureWidgetVisible(strip, 0, 40);
+        settle();
+        ok = save(shot(window), dir, u"carousel"_s, suffix) && ok;
+        store.setShowPreview(true);
+        ok = save(shot(window), dir, u"carousel-preview"_s, suffix) && ok;
+        store.setShowPreview(false);
+        settle();
     }
     // From here on a post that can really be sent: a phone video, channels that are connected and
     // take it, the keys set, and no warning standing — as the window allows a confirmation and a run.

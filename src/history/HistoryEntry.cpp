@@ -38,9 +38,84 @@ QString rawValue(HistoryEntry::State state)
     return u"draft"_s;
 }
 
+QString HistoryMedium::name() const
+{
+    return QFileInfo(medium.url.toLocalFile()).fileName();
+}
+
 QString HistoryEntry::mediaName() const
 {
+    if (media.size() > 1)
+        return u"%1 Medien"_s.arg(media.size());
     return mediaSource.isEmpty() ? QString() : QFileInfo(mediaSource).fileName();
+}
+
+QList<HistoryMedium> HistoryEntry::recordedMedia() const
+{
+    if (!media.isEmpty() || mediaSource.isEmpty())
+        return media;
+    HistoryMedium one;
+    one.medium.url = QUrl::fromLocalFile(mediaSource);
+    one.medium.kind = isVideo ? MediaItem::Kind::video : MediaItem::Kind::image;
+    one.size = mediaSize;
+    one.exportPath = exportPath;
+    one.accessUrl = accessUrl;
+    return {one};
+}
+
+void HistoryEntry::setMedia(QList<HistoryMedium> list)
+{
+    media = std::move(list);
+    const HistoryMedium first = media.value(0);
+    mediaSource = media.isEmpty() ? QString() : first.medium.url.toLocalFile();
+    mediaSize = first.size;
+    isVideo = !media.isEmpty() && first.medium.kind == MediaItem::Kind::video;
+    exportPath = first.exportPath;
+    accessUrl = first.accessUrl;
+}
+
+Composition HistoryEntry::content() const
+{
+    Composition post;
+    post.caption = caption;
+    post.channels = channels;
+    post.postType = postType;
+    post.ratio = ratio;
+    post.location = location;
+    post.youtubeTitle = youtubeTitle;
+    post.music = music;
+    post.musicFile = musicFile;
+    post.musicVolume = musicVolume;
+    post.originalVolume = originalVolume;
+    post.schedule = schedule;
+    for (const HistoryMedium &m : recordedMedia())
+        post.media.append(m.medium);
+    return post;
+}
+
+void HistoryEntry::setContent(const Composition &post)
+{
+    caption = post.caption;
+    channels = post.channels;
+    postType = post.postType;
+    ratio = post.ratio;
+    location = post.location;
+    youtubeTitle = post.youtubeTitle;
+    music = post.music;
+    musicFile = post.musicFile;
+    musicVolume = post.musicVolume;
+    originalVolume = post.originalVolume;
+    schedule = post.schedule;
+    QList<HistoryMedium> list;
+    for (const MediaItem &m : post.media) {
+        HistoryMedium recorded;
+        recorded.medium = m;
+        // The preview is the composer's, not the history's.
+        recorded.medium.preview = QImage();
+        recorded.size = QFileInfo(m.url.toLocalFile()).size();
+        list.append(recorded);
+    }
+    setMedia(std::move(list));
 }
 
 QString HistoryEntry::profileProofFor(const QString &profileKey) const
@@ -91,6 +166,14 @@ QJsonObject HistoryEntry::toJson() const
                                        {u"link"_s, o.link},
                                        {u"postId"_s, o.postId},
                                        {u"error"_s, o.error}});
+    QJsonArray mediaList;
+    for (const HistoryMedium &m : recordedMedia()) {
+        QJsonObject medium = mediumToJson(m.medium);
+        medium[u"size"_s] = double(m.size);
+        medium[u"export"_s] = m.exportPath;
+        medium[u"accessUrl"_s] = m.accessUrl;
+        mediaList.append(medium);
+    }
     QJsonArray requestChannelList;
     for (Channel c : requestChannels)
         requestChannelList.append(rawValue(c));
@@ -122,6 +205,7 @@ QJsonObject HistoryEntry::toJson() const
         {u"serviceAnswer"_s, serviceAnswer},
         {u"serviceAnswered"_s, serviceAnswered ? QJsonValue(iso(*serviceAnswered)) : QJsonValue()},
         {u"outcomes"_s, outcomeList},
+        {u"media"_s, mediaList},
     };
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/Channel.h"
+#include "model/Composition.h"
 #include "model/MusicMode.h"
 #include "model/PostType.h"
 #include "model/Ratio.h"
@@ -25,6 +26,20 @@ struct HistoryOutcome
     QString error;  // the service's or the program's words when it failed
 
     friend bool operator==(const HistoryOutcome &, const HistoryOutcome &) = default;
+};
+
+// One medium of a recorded post: how it was composed, the file's size then, its export and the
+// address the service serves the upload from.
+struct HistoryMedium
+{
+    MediaItem medium;
+    qint64 size = 0;
+    QString exportPath; // in the exports folder; empty until exported
+    QString accessUrl;  // empty until uploaded
+
+    [[nodiscard]] QString name() const;
+
+    friend bool operator==(const HistoryMedium &, const HistoryMedium &) = default;
 };
 
 // One publish run, retry or draft as the history keeps it: the post as it was sent (or composed),
@@ -54,6 +69,10 @@ struct HistoryEntry
     double musicVolume = 80;
     double originalVolume = 20;
     std::optional<QDateTime> schedule; // UTC; absent: at once
+    // Every medium in the post's order. The five fields after it are its first medium's, as the
+    // history kept them before a post had several (and still writes them, so an older version
+    // reads the first).
+    QList<HistoryMedium> media;
     QString mediaSource;               // the picked file
     qint64 mediaSize = 0;
     bool isVideo = false;
@@ -75,6 +94,14 @@ struct HistoryEntry
     QList<HistoryOutcome> outcomes;
 
     [[nodiscard]] QString mediaName() const;
+    // The post as it was composed, its media with their focus, trim and following.
+    [[nodiscard]] Composition content() const;
+    // Takes the post's text, options, time and media (each file's size as it is on disk now).
+    void setContent(const Composition &post);
+    // The media as recorded: the list, or for an entry kept before there was one, its single medium.
+    [[nodiscard]] QList<HistoryMedium> recordedMedia() const;
+    // Sets the media and the first medium's fields from them.
+    void setMedia(QList<HistoryMedium> list);
     // The keyed hash that stands for `profileKey` in this entry (keyed by the entry's id): the same
     // key gives the same proof, and the proof gives nothing of the key away. The empty key (the
     // account's own profile) has a proof of its own.

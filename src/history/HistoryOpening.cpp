@@ -64,6 +64,10 @@ const QList<QStringList> migrations{
         u"ALTER TABLE entries ADD COLUMN request_channels TEXT NOT NULL DEFAULT ''"_s,
         u"ALTER TABLE entries ADD COLUMN profile_proof TEXT NOT NULL DEFAULT ''"_s,
     },
+    // 5: every medium of the post, in its order, as JSON; the single-medium columns keep the first
+    {
+        u"ALTER TABLE entries ADD COLUMN media TEXT NOT NULL DEFAULT ''"_s,
+    },
 };
 
 // After step 2: the folded text of the entries written before it.
@@ -288,7 +292,7 @@ bool HistoryStore::open()
     Fault fault = openFile(readOnly);
     if (fault == Fault::none && readOnly && !canReadEntries())
         fault = Fault::other;
-    if (fault == Fault::none && !readOnly)
+    if (fault == Fault::none && m_role == Role::owner)
         fault = markInterrupted();
     if (fault == Fault::none) {
         m_writable = !readOnly;
@@ -298,7 +302,7 @@ bool HistoryStore::open()
     close();
     if (fault == Fault::newer)
         return openNewerForReading();
-    if (m_role == Role::reader)
+    if (m_role != Role::owner)
         return false;
     if (fault != Fault::damaged && unwritable(m_path))
         fault = Fault::readOnly;

@@ -1,5 +1,9 @@
 #include "HistoryStore.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
 #include "model/Paths.h"
 
 #include <QDir>
@@ -20,7 +24,37 @@ const QString entryColumns =
     u"id, created_ms, kind, state, customer_id, customer_name, caption, channels, post_type, ratio, "
     "location, youtube_title, music, music_file, music_volume, original_volume, schedule_ms, media_source, "
     "media_size, is_video, export_path, access_url, idempotency_key, service_post_id, service_answer, "
-    "service_answer_ms, request_channels, profile_proof"_s;
+    "service_answer_ms, request_channels, profile_proof, media"_s;
+
+// [{"file", "kind", "focus", …, "size", "export", "accessUrl"}, …]; empty for none.
+QString mediaText(const QList<HistoryMedium> &media)
+{
+    if (media.isEmpty())
+        return u""_s;
+    QJsonArray list;
+    for (const HistoryMedium &m : media) {
+        QJsonObject object = mediumToJson(m.medium);
+        object[u"size"_s] = double(m.size);
+        object[u"export"_s] = m.exportPath;
+        object[u"accessUrl"_s] = m.accessUrl;
+        list.append(object);
+    }
+    return QString::fromUtf8(QJsonDocument(list).toJson(QJsonDocument::Compact));
+}
+
+QList<HistoryMedium> mediaOf(const QString &text)
+{
+    QList<HistoryMedium> media;
+    for (const QJsonValue &v : QJsonDocument::fromJson(text.toUtf8()).array()) {
+        const QJsonObject object = v.toObject();
+        const std::optional<MediaItem> medium = mediumFromJson(object);
+        if (!medium)
+            continue;
+        media.append(HistoryMedium{*medium, qint64(object.value(u"size"_s).toDouble()),
+                                   object.value(u"export"_s).toString(), object.value(u"accessUrl"_s).toString()});
+    }
+    return media;
+}
 
 QString channelList(const QList<Channel> &channels)
 {
@@ -155,7 +189,7 @@ bool HistoryStore::insert(const HistoryEntry &e)
     QSqlDatabase db = QSqlDatabase::database(m_connection, false);
     QSqlQuery q(db);
     q.prepare(u"INSERT INTO entries ("_s + entryColumns +
-              u") VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"_s);
+              u") VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"_s);
     q.addBindValue(idText(e.id));
     q.addBindValue(e.created.toMSecsSinceEpoch());
     q.addBindValue(rawValue(e.kind));
@@ -184,6 +218,7 @@ bool HistoryStore::insert(const HistoryEntry &e)
     q.addBindValue(msOf(e.serviceAnswered));
     q.addBindValue(nonNull(channelList(e.requestChannels)));
     q.addBindValue(nonNull(e.profileProof));
+    q.addBindValue(mediaText(e.media));
     QSqlQuery search(db);
     search.prepare(u"INSERT INTO search_texts (entry_id, created_ms, customer_id, customer_name, folded) "
                    "VALUES (?, ?, ?, ?, ?)"_s);
@@ -296,6 +331,25 @@ bool HistoryStore::answered(const QUuid &id, const QString &answer)
         q.prepare(u"UPDATE entries SET service_answer = ?, service_answer_ms = ? WHERE id = ?"_s);
         q.addBindValue(nonNull(answer));
         q.addBindValue(QDateTime::currentMSecsSinceEpoch());
+        q.addBindValue(idText(id));
+        if (!q.exec() || q.numRowsAffected() != 1) {
+            m_lastError = q.lastError().isValid() ? q.lastError().text() : u"no such entry"_s;
+            return false;
+        }
+        return true;
+    });
+}
+
+bool HistoryStore::mediaChanged(const QUuid &id, const QList<HistoryMedium> &media)
+{
+    HistoryEntry first;
+    first.setMedia(media);
+    return write([&] {
+        QSqlQuery q(QSqlDatabase::database(m_connection, false));
+        q.prepare(u"UPDATE entries SET media = ?, export_path = ?, access_url = ? WHERE id = ?"_s);
+        q.addBindValue(mediaText(media));
+        q.addBindValue(nonNull(first.exportPath));
+        q.addBindValue(nonNull(first.accessUrl));
         q.addBindValue(idText(id));
         if (!q.exec() || q.numRowsAffected() != 1) {
             m_lastError = q.lastError().isValid() ? q.lastError().text() : u"no such entry"_s;
@@ -465,6 +519,8 @@ QList<HistoryEntry> HistoryStore::select(const QStringList &where, QVariantList 
             e.serviceAnswered = QDateTime::fromMSecsSinceEpoch(q.value(25).toLongLong(), Qt::UTC);
         e.requestChannels = channelsOf(q.value(26));
         e.profileProof = q.value(27).toString();
+        if (QList<HistoryMedium> media = mediaOf(q.value(28).toString()); !media.isEmpty())
+            e.setMedia(std::move(media));
         ids.append(q.value(0));
         list.append(std::move(e));
     }

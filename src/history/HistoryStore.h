@@ -42,12 +42,14 @@ struct HistoryQuery
 //
 // The window's store (Role::owner) marks the entries still "sending" as interrupted when it opens:
 // one instance runs per session, so no run of its own can be on its way then. Readers beside it
-// (the developer tool) only read. Lives on the thread that made it.
+// (the developer tool) only read; a contributor (the developer tool posting) writes entries of its
+// own and leaves the others as they are, a run of the window's on its way included; neither moves a
+// file aside. Lives on the thread that made it.
 class HistoryStore
 {
 public:
-    static constexpr int schemaVersion = 4;
-    enum class Role { owner, reader };
+    static constexpr int schemaVersion = 5;
+    enum class Role { owner, reader, contributor };
 
     // Opens (or makes) the history at `path`; the default is "verlauf.sqlite3" in the application folder.
     explicit HistoryStore(QString path = defaultPath(), Role role = Role::owner);
@@ -79,6 +81,9 @@ public:
     // Keeps the service's answer about a post after its run (taking a planned post back, refused or
     // done) with the time it came.
     [[nodiscard]] bool answered(const QUuid &id, const QString &answer);
+    // Records the media as they stand now (an export made, an upload's address): a run killed between
+    // two uploads leaves an entry that says what was uploaded.
+    [[nodiscard]] bool mediaChanged(const QUuid &id, const QList<HistoryMedium> &media);
     [[nodiscard]] bool remove(const QUuid &id);
     // Keeps a composition that was not sent as the customer's one draft, replacing an older one.
     [[nodiscard]] bool keepDraft(const HistoryEntry &draft);

@@ -9,7 +9,7 @@
 
 namespace lumen {
 
-// The one medium loaded for the post.
+// One medium of the post: the file, what intake learnt of it, and how it is cropped.
 struct MediaItem
 {
     enum class Kind { video, image };
@@ -23,6 +23,8 @@ struct MediaItem
     // The part of the video that is posted; nothing: all of it. Belongs to this medium, so a new
     // medium starts whole.
     std::optional<TrimRange> trim = std::nullopt;
+    // The centre of the crop window, in fractions of the medium's width and height.
+    QPointF focus{0.5, 0.5};
     // Whether the crop window follows the video's subject, and how far the user moved its whole path
     // (in focus units). Belong to this medium like the focus does.
     bool follow = false;
@@ -38,7 +40,7 @@ struct MediaItem
     friend bool operator==(const MediaItem &a, const MediaItem &b)
     {
         return a.url == b.url && a.kind == b.kind && a.preview == b.preview && a.size == b.size &&
-               a.duration == b.duration && a.frameRate == b.frameRate && a.trim == b.trim &&
+               a.duration == b.duration && a.frameRate == b.frameRate && a.trim == b.trim && a.focus == b.focus &&
                a.follow == b.follow && a.followOffset == b.followOffset;
     }
 };

@@ -28,6 +28,12 @@ public:
 
     // Shows a file-manager window with the file selected.
     virtual void reveal(const QString &file) = 0;
+    // Several files marked at once, in one window where the file manager can.
+    virtual void reveal(const QStringList &files)
+    {
+        for (const QString &file : files)
+            reveal(file);
+    }
 
     // Empties the clipboard, then puts the text on it as plain text.
     virtual void setClipboardText(const QString &text) = 0;
@@ -43,6 +49,13 @@ public:
 
     // A window-modal panel to open one file. Nothing when the user cancels.
     [[nodiscard]] virtual QCoro::Task<std::optional<QString>> chooseFile(OpenPanel panel) = 0;
+    // The same for one file or several, in the order the panel gives them; empty when cancelled.
+    // Where the platform has no such panel, one file.
+    [[nodiscard]] virtual QCoro::Task<QStringList> chooseFiles(OpenPanel panel)
+    {
+        const std::optional<QString> one = co_await chooseFile(std::move(panel));
+        co_return one ? QStringList{*one} : QStringList{};
+    }
 
     // A window-modal panel to choose where a new file goes, proposing a name. Nothing when cancelled.
     [[nodiscard]] virtual QCoro::Task<std::optional<QString>>

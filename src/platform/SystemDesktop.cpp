@@ -78,12 +78,21 @@ bool SystemDesktop::hasHandler(const QString &scheme)
 
 void SystemDesktop::reveal(const QString &file)
 {
-    const QUrl fileUrl = QUrl::fromLocalFile(QFileInfo(file).absoluteFilePath());
-    const QUrl folderUrl = QUrl::fromLocalFile(QFileInfo(file).absolutePath());
+    reveal(QStringList{file});
+}
+
+void SystemDesktop::reveal(const QStringList &files)
+{
+    if (files.isEmpty())
+        return;
+    QStringList fileUrls;
+    for (const QString &file : files)
+        fileUrls.append(QUrl::fromLocalFile(QFileInfo(file).absoluteFilePath()).toString(QUrl::FullyEncoded));
+    const QUrl folderUrl = QUrl::fromLocalFile(QFileInfo(files.first()).absolutePath());
     QDBusMessage call =
         QDBusMessage::createMethodCall(u"org.freedesktop.FileManager1"_s, u"/org/freedesktop/FileManager1"_s,
                                        u"org.freedesktop.FileManager1"_s, u"ShowItems"_s);
-    call << QStringList{fileUrl.toString(QUrl::FullyEncoded)} << QString();
+    call << fileUrls << QString();
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected()) {
         QDesktopServices::openUrl(folderUrl);

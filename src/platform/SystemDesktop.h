@@ -22,6 +22,7 @@ public:
     bool openUrl(const QUrl &url) override;
     bool hasHandler(const QString &scheme) override;
     void reveal(const QString &file) override;
+    void reveal(const QStringList &files) override;
     void setClipboardText(const QString &text) override;
     // The core has no widgets: the window layer overrides these with its file dialogs.
     QCoro::Task<std::optional<QString>> chooseFile(OpenPanel panel) override;

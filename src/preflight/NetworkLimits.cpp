@@ -6,6 +6,7 @@
 #include <QJsonObject>
 
 #include <algorithm>
+#include <climits>
 
 using namespace Qt::StringLiterals;
 
@@ -20,7 +21,8 @@ constexpr std::array measures{
     std::pair{Measure::imagePixels, "imagePixels"},   std::pair{Measure::imageAspect, "imageAspect"},
     std::pair{Measure::text, "text"},                 std::pair{Measure::hashtags, "hashtags"},
     std::pair{Measure::mentions, "mentions"},         std::pair{Measure::links, "links"},
-    std::pair{Measure::title, "title"},
+    std::pair{Measure::title, "title"},               std::pair{Measure::mediaCount, "mediaCount"},
+    std::pair{Measure::mixedMedia, "mixedMedia"},     std::pair{Measure::imageFormat, "imageFormat"},
 };
 
 constexpr std::array media{
@@ -115,6 +117,17 @@ std::optional<NetworkLimits> NetworkLimits::fromJson(const QByteArray &json)
             limit.count = *rule;
         }
         limit.forbidden = o.value("forbidden"_L1).toString();
+        for (const QJsonValue &f : o.value("formats"_L1).toArray()) {
+            const QString format = f.toString();
+            if (format.isEmpty() || format != format.toLower())
+                return std::nullopt;
+            limit.formats.append(format);
+        }
+        // A count without its bound, or formats without the list, would pass or refuse everything.
+        if ((limit.measure == Measure::mediaCount || limit.measure == Measure::mixedMedia) && !limit.max)
+            return std::nullopt;
+        if ((limit.measure == Measure::imageFormat) == limit.formats.isEmpty())
+            return std::nullopt;
         // A caption's count keeps only which ASCII characters it holds.
         if (limit.measure == Measure::text &&
             std::any_of(limit.forbidden.cbegin(), limit.forbidden.cend(), [](QChar c) { return c.unicode() >= 0x80; }))
@@ -153,6 +166,25 @@ QList<const NetworkLimit *> NetworkLimits::limitsFor(Channel channel, PostType t
             list.append(&limit);
     }
     return list;
+}
+
+int mostMedia(const QList<Channel> &channels, PostType type, const NetworkLimits &table)
+{
+    const QList<Channel> all(EnumCases<Channel>::values.cbegin(), EnumCases<Channel>::values.cend());
+    int most = 1;
+    for (Channel channel : channels.isEmpty() ? all : channels) {
+        // Per kind the strictest count that holds for it (a count of every medium holds for each).
+        for (PostMedium kind : {PostMedium::image, PostMedium::video}) {
+            std::optional<int> cap;
+            for (const NetworkLimit *limit : table.limitsFor(channel, type)) {
+                if (limit->measure == Measure::mediaCount && limit->level == NetworkLimit::Level::block &&
+                    limit->max && limit->media.contains(kind))
+                    cap = std::min(cap.value_or(INT_MAX), int(*limit->max));
+            }
+            most = std::max(most, cap.value_or(1));
+        }
+    }
+    return most;
 }
 
 std::optional<NetworkLimit> NetworkLimits::textLimit(Channel channel, PostType type, PostMedium medium) const

@@ -7,6 +7,7 @@
 #include <QHash>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -30,7 +31,17 @@ enum class Measure {
     mentions,
     links,
     title,        // the YouTube title: its length and the characters it may not hold
+    // The post's media together (PostFacts::media; not checked while that list is empty):
+    mediaCount,   // how many media one post carries: all, or only those of the rule's media
+    mixedMedia,   // pictures and videos in one post: 1, else 0 (max 0: they may not go together)
+    imageFormat,  // the pictures' file formats: each one of the rule's formats
 };
+
+// Whether a measure looks at the post's media together rather than at its one medium.
+[[nodiscard]] constexpr bool measuresAllMedia(Measure measure)
+{
+    return measure == Measure::mediaCount || measure == Measure::mixedMedia || measure == Measure::imageFormat;
+}
 
 [[nodiscard]] QString rawValue(Measure measure);
 
@@ -42,6 +53,7 @@ struct NetworkLimit
     QList<Channel> channels;
     QList<PostType> types;
     // Where a network takes a text differently with a photo than with a video (TikTok's photo posts).
+    // A mediaCount rule counts only the media of these kinds (X: 4 pictures, 1 video).
     QList<PostMedium> media{PostMedium::none, PostMedium::image, PostMedium::video};
     Measure measure = Measure::text;
     std::optional<double> min;
@@ -50,6 +62,7 @@ struct NetworkLimit
     std::optional<int> maxHeight;
     CountRule count = CountRule::graphemes; // text
     QString forbidden;                      // title, text: characters it may not hold (ASCII for a text)
+    QStringList formats;                    // imageFormat: the formats taken, lowercase ("jpeg", "webp")
     Level level = Level::block;
     QString source;   // key into the table's sources
     QString sentence; // the hint's own words, when the table gives them
@@ -92,5 +105,11 @@ private:
     QList<NetworkLimit> m_limits;
     QHash<QString, LimitSource> m_sources;
 };
+
+// The most media one post of the type can carry on any of the channels, by their blocking counts
+// (on any network when no channel is given): how many media the composer lets a post hold. A channel
+// that states no count (a hand-off, a type it does not take) adds nothing; the least is 1.
+[[nodiscard]] int mostMedia(const QList<Channel> &channels, PostType type,
+                            const NetworkLimits &table = NetworkLimits::builtIn());
 
 } // namespace lumen

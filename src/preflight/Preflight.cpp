@@ -4,6 +4,8 @@
 
 #include <QLocale>
 
+#include <algorithm>
+
 #include <climits>
 #include <cmath>
 
@@ -79,11 +81,84 @@ QString quotedList(const QString &characters)
     return quoted.join(u" oder "_s);
 }
 
+// "1 Bild", "4 Bilder", "1 Video", "2 Videos".
+QString mediaText(int n, PostMedium kind)
+{
+    const bool one = n == 1;
+    return QString::number(n) + u' ' +
+           (kind == PostMedium::video ? (one ? u"Video"_s : u"Videos"_s) : (one ? u"Bild"_s : u"Bilder"_s));
+}
+
+// What a network takes in one post, from its counts for the post type: "höchstens 4 Bilder oder
+// 1 Video", "höchstens 10 Bilder und Videos", "nur 1 Bild oder Video", "nur 1 Video".
+QString mediaTaken(const QList<const NetworkLimit *> &counts)
+{
+    std::optional<int> all;
+    std::optional<int> images;
+    std::optional<int> videos;
+    const auto tighten = [](std::optional<int> &most, int n) { most = std::min(most.value_or(INT_MAX), n); };
+    for (const NetworkLimit *limit : counts) {
+        const bool image = limit->media.contains(PostMedium::image);
+        const bool video = limit->media.contains(PostMedium::video);
+        const int n = int(limit->max.value_or(0));
+        if (image && video)
+            tighten(all, n);
+        else if (image)
+            tighten(images, n);
+        else if (video)
+            tighten(videos, n);
+    }
+    if (all)
+        return *all == 1 ? u"nur 1 Bild oder Video"_s
+                         : u"höchstens "_s + QString::number(*all) + u" Bilder und Videos"_s;
+    QStringList kinds;
+    int most = 0;
+    for (const auto &[n, kind] : {std::pair{images, PostMedium::image}, std::pair{videos, PostMedium::video}}) {
+        if (n.value_or(0) > 0) {
+            kinds.append(mediaText(*n, kind));
+            most = std::max(most, *n);
+        }
+    }
+    if (kinds.isEmpty())
+        return u"keine Bilder oder Videos"_s;
+    return (kinds.size() == 1 && most == 1 ? u"nur "_s : u"höchstens "_s) + kinds.join(u" oder "_s);
+}
+
+// The format as the rules spell it: lowercase, "jpeg" for "jpg", "tiff" for "tif".
+QString canonicalFormat(const QString &format)
+{
+    const QString lower = format.toLower();
+    if (lower == u"jpg"_s)
+        return u"jpeg"_s;
+    if (lower == u"tif"_s)
+        return u"tiff"_s;
+    return lower;
+}
+
+// A format as people write it: "JPEG", "WebP", "PNG".
+QString formatName(const QString &format)
+{
+    if (format == u"webp"_s)
+        return u"WebP"_s;
+    return format.toUpper();
+}
+
+// "JPEG oder WebP", "JPEG, PNG oder GIF".
+QString formatList(const QStringList &formats)
+{
+    QStringList names;
+    for (const QString &f : formats)
+        names.append(formatName(f));
+    const QString last = names.isEmpty() ? QString() : names.takeLast();
+    return names.isEmpty() ? last : names.join(u", "_s) + u" oder "_s + last;
+}
+
 struct Check
 {
     const PostFacts &facts;
     Channel channel;
     const NetworkLimit &limit;
+    const QList<const NetworkLimit *> &rules; // the channel's for the post type
 
     [[nodiscard]] QString name() const { return networkName(channel, facts.type); }
 
@@ -246,6 +321,55 @@ struct Check
                                    QString::number(length - qsizetype(*limit.max)) + u" Zeichen zu lang."_s);
             return std::nullopt;
         }
+        case Measure::mediaCount: {
+            const qsizetype n = std::count_if(facts.media.cbegin(), facts.media.cend(), [this](const MediumFacts &m) {
+                return m.kind != PostMedium::none && limit.media.contains(m.kind);
+            });
+            if (!limit.max || double(n) <= *limit.max)
+                return std::nullopt;
+            // A block names all the network takes for the post type: "höchstens 4 Bilder oder 1 Video".
+            QList<const NetworkLimit *> counts;
+            for (const NetworkLimit *rule : rules) {
+                if (rule->measure == Measure::mediaCount && rule->level == Level::block && rule->max)
+                    counts.append(rule);
+            }
+            if (limit.level == Level::hint)
+                counts = {&limit};
+            return finding(double(n), *limit.max, name() + u" nimmt "_s + mediaTaken(counts) + u'.');
+        }
+        case Measure::mixedMedia: {
+            const auto carries = [this](PostMedium kind) {
+                return std::any_of(facts.media.cbegin(), facts.media.cend(),
+                                   [kind](const MediumFacts &m) { return m.kind == kind; });
+            };
+            const double mixed = carries(PostMedium::image) && carries(PostMedium::video) ? 1 : 0;
+            if (!limit.max || mixed <= *limit.max)
+                return std::nullopt;
+            return finding(mixed, *limit.max, name() + u" nimmt keine Videos neben Bildern."_s);
+        }
+        case Measure::imageFormat: {
+            // The pictures it does not take, the first three by name: „bild.png“ ist PNG.
+            QStringList named;
+            qsizetype refused = 0;
+            for (const MediumFacts &m : facts.media) {
+                const QString format = canonicalFormat(m.imageFormat);
+                const bool taken = std::any_of(limit.formats.cbegin(), limit.formats.cend(),
+                                               [&format](const QString &f) { return canonicalFormat(f) == format; });
+                if (m.kind != PostMedium::image || format.isEmpty() || taken)
+                    continue;
+                if (++refused <= 3)
+                    named.append((m.name.isEmpty() ? u"ein Bild"_s : u"„"_s + m.name + u"“"_s) + u" ist "_s +
+                                 formatName(format));
+            }
+            if (refused == 0)
+                return std::nullopt;
+            QString which = named.join(u", "_s);
+            if (refused > named.size())
+                which += u" und "_s + QString::number(refused - named.size()) + u" weitere"_s;
+            return finding(double(refused), 0,
+                           name() + u" nimmt Bilder nur als "_s + formatList(limit.formats) + u" ("_s + which +
+                               u")."_s);
+        }
         }
         return std::nullopt;
     }
@@ -285,9 +409,11 @@ QList<Finding> preflight(const QList<Channel> &targets, const PostFacts &facts, 
         QList<Measure> seen;
         for (Level level : {Level::block, Level::hint}) {
             for (const NetworkLimit *limit : limits) {
-                if (limit->level != level || seen.contains(limit->measure) || !limit->media.contains(facts.medium))
+                // A rule on the media together reads its media itself (a count: the kinds it counts).
+                if (limit->level != level || seen.contains(limit->measure) ||
+                    (!measuresAllMedia(limit->measure) && !limit->media.contains(facts.medium)))
                     continue;
-                if (std::optional<Finding> found = Check{facts, channel, *limit}.run()) {
+                if (std::optional<Finding> found = Check{facts, channel, *limit, limits}.run()) {
                     seen.append(limit->measure);
                     (found->blocks() ? blocks : hints).append(std::move(*found));
                 }

@@ -11,6 +11,17 @@
 
 namespace lumen {
 
+// One of a post's media, for the rules on its media together: how many, mixed, in which formats.
+struct MediumFacts
+{
+    PostMedium kind = PostMedium::image;
+    // The picture's format as its file goes to the network, lowercase: "jpeg", "png", "webp", "heic",
+    // "gif", …; empty for a video or where it is unknown (then no format rule holds it back). The image
+    // export writes JPEG, so an exported picture is "jpeg" whatever its source was.
+    QString imageFormat;
+    QString name; // the file's name as the user knows it, for the notes: "bild.png"
+};
+
 // What is known about a post when it is checked: before the export from the composer and intake,
 // after it also the file's real size.
 struct PostFacts
@@ -26,6 +37,10 @@ struct PostFacts
     QSize pixels;                 // the exported picture's size
     std::optional<qint64> bytes;  // the exported file's size, once it exists
     qint64 bytesBound = 0;        // before the export: the most the video file can become
+    // Every medium of the post, in order. The fields above describe the one medium the per-medium
+    // rules check; the rules on the media together (mediaCount, mixedMedia, imageFormat) read only
+    // this list, and none of them holds while it is empty.
+    QList<MediumFacts> media;
 };
 
 // One limit a post breaks on one channel.

@@ -230,7 +230,12 @@ std::optional<Job> Job::fromJson(const QJsonObject &o)
     job.postType = *postType;
     job.ratio = *ratio;
     if (o.value("mediaURL"_L1).isString())
-        job.mediaURL = o.value("mediaURL"_L1).toString();
+        job.mediaURLs.append(o.value("mediaURL"_L1).toString());
+    for (const QJsonValue &v : o.value("mediaURLs"_L1).toArray()) {
+        if (!v.isString())
+            return std::nullopt;
+        job.mediaURLs.append(v.toString());
+    }
     job.isVideo = o.value("isVideo"_L1).toBool();
     job.location = o.value("location"_L1).toString();
     job.youtubeTitle = o.value("youtubeTitle"_L1).toString();
@@ -407,9 +412,10 @@ QJsonObject postBody(const Job &job)
     body.insert("platforms"_L1, platforms);
     if (!job.idempotencyKey.isEmpty())
         body.insert("idempotencyKey"_L1, job.idempotencyKey);
-    if (job.mediaURL) {
-        body.insert("mediaUrls"_L1, QJsonArray{*job.mediaURL});
-        if (job.isVideo)
+    if (!job.mediaURLs.isEmpty()) {
+        body.insert("mediaUrls"_L1, QJsonArray::fromStringList(job.mediaURLs));
+        // The service takes no such flag for a carousel; the addresses' extensions tell it there.
+        if (job.isVideo && job.mediaURLs.size() == 1)
             body.insert("isVideo"_L1, true);
     }
     if (job.schedule)

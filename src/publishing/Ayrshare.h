@@ -33,8 +33,9 @@ struct Job
     QList<Channel> channels; // channels without a service name are skipped
     PostType postType = PostType::post;
     Ratio ratio = Ratio::portrait;
-    std::optional<QString> mediaURL; // the uploaded medium's public address
-    bool isVideo = false;
+    // The uploaded media's public addresses in the post's order; several make a carousel.
+    QStringList mediaURLs;
+    bool isVideo = false; // said to the service only for a post of one medium
     QString location; // as entered, untrimmed
     QString youtubeTitle;
     std::optional<QDateTime> schedule; // absent: publish at once
@@ -45,7 +46,8 @@ struct Job
 
     friend bool operator==(const Job &, const Job &) = default;
 
-    // The developer tool's form: channels and enumerations by raw value, schedule in ISO 8601.
+    // The developer tool's form: channels and enumerations by raw value, schedule in ISO 8601; the
+    // addresses as "mediaURLs" (a list) or, as a job of one medium, "mediaURL".
     [[nodiscard]] static std::optional<Job> fromJson(const QJsonObject &object);
 };
 

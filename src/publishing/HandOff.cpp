@@ -18,6 +18,11 @@ QString encoded(const QString &text)
 
 void share(Desktop &desktop, const QUrl &webLink, const QString &text, const std::optional<QString> &file)
 {
+    share(desktop, webLink, text, file ? QStringList{*file} : QStringList{});
+}
+
+void share(Desktop &desktop, const QUrl &webLink, const QString &text, const QStringList &files)
+{
     const QString parameter = encoded(text);
     const QUrl app(u"whatsapp://send?text="_s + parameter, QUrl::StrictMode);
     if (app.isValid() && desktop.hasHandler(u"whatsapp"_s)) {
@@ -27,8 +32,18 @@ void share(Desktop &desktop, const QUrl &webLink, const QString &text, const std
         if (web.isValid())
             desktop.openUrl(web);
     }
-    if (file)
-        desktop.reveal(*file);
+    if (files.size() == 1)
+        desktop.reveal(files.first());
+    else if (!files.isEmpty())
+        desktop.reveal(files);
+}
+
+QString resultDetail(qsizetype files)
+{
+    if (files < 2)
+        return resultDetail(files == 1);
+    return u"WhatsApp ist offen, der Text ist drin. Die %1 Dateien sind im "_s.arg(files) +
+           PlatformWords::fileManager() + u" markiert – einfach in den Chat ziehen."_s;
 }
 
 QString resultDetail(bool withFile)

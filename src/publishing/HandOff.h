@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <QUrl>
 
 #include <optional>
@@ -19,9 +20,13 @@ namespace WhatsApp {
 
 // Opens the app link when an application takes "whatsapp:", else the web link below `webLink`.
 void share(Desktop &desktop, const QUrl &webLink, const QString &text, const std::optional<QString> &file);
+// The same with every exported file of the post marked.
+void share(Desktop &desktop, const QUrl &webLink, const QString &text, const QStringList &files);
 
 // The result line's detail for the run's results.
 [[nodiscard]] QString resultDetail(bool withFile);
+// For a post of `files` exported files (0, 1 or several).
+[[nodiscard]] QString resultDetail(qsizetype files);
 
 } // namespace WhatsApp
 

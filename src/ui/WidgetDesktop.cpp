@@ -15,6 +15,13 @@ WidgetDesktop::WidgetDesktop()
 
 QCoro::Task<std::optional<QString>> WidgetDesktop::run(QFileDialog *raw)
 {
+    auto answer = runForAll(raw);
+    const QStringList files = co_await std::move(answer);
+    co_return files.isEmpty() ? std::nullopt : std::optional(files.constFirst());
+}
+
+QCoro::Task<QStringList> WidgetDesktop::runForAll(QFileDialog *raw)
+{
     // Deleted only after its answer was read: a panel deleted on close could vanish before the
     // awaiting code resumes.
     QPointer<QFileDialog> dialog = raw;
@@ -22,18 +29,28 @@ QCoro::Task<std::optional<QString>> WidgetDesktop::run(QFileDialog *raw)
     dialog->open();
     const int result = co_await qCoro(dialog.data(), &QDialog::finished);
     if (!dialog)
-        co_return std::nullopt;
+        co_return QStringList{};
     const QStringList files = dialog->selectedFiles();
     dialog->deleteLater();
-    if (result != QDialog::Accepted || files.isEmpty())
-        co_return std::nullopt;
-    co_return files.constFirst();
+    co_return result == QDialog::Accepted ? files : QStringList{};
 }
 
 QCoro::Task<std::optional<QString>> WidgetDesktop::chooseFile(OpenPanel panel)
 {
+    auto answer = run(openDialog(panel, QFileDialog::ExistingFile));
+    co_return co_await std::move(answer);
+}
+
+QCoro::Task<QStringList> WidgetDesktop::chooseFiles(OpenPanel panel)
+{
+    auto answer = runForAll(openDialog(panel, QFileDialog::ExistingFiles));
+    co_return co_await std::move(answer);
+}
+
+QFileDialog *WidgetDesktop::openDialog(const OpenPanel &panel, QFileDialog::FileMode mode)
+{
     auto *dialog = new QFileDialog(m_window);
-    dialog->setFileMode(QFileDialog::ExistingFile);
+    dialog->setFileMode(mode);
     dialog->setAcceptMode(QFileDialog::AcceptOpen);
     dialog->setLabelText(QFileDialog::Accept, panel.confirm);
     dialog->setNameFilter(panel.filterName + u" ("_s + panel.patterns.join(u' ') + u')');
@@ -41,8 +58,7 @@ QCoro::Task<std::optional<QString>> WidgetDesktop::chooseFile(OpenPanel panel)
     dialog->setOption(QFileDialog::HideNameFilterDetails);
     if (!panel.message.isEmpty())
         dialog->setWindowTitle(panel.message);
-    auto answer = run(dialog);
-    co_return co_await std::move(answer);
+    return dialog;
 }
 
 QCoro::Task<std::optional<QString>>

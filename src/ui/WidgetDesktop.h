@@ -5,7 +5,7 @@
 #include <QPointer>
 #include <QWidget>
 
-class QFileDialog;
+#include <QFileDialog>
 
 namespace lumen {
 
@@ -20,12 +20,15 @@ public:
     void setWindow(QWidget *window) { m_window = window; }
 
     QCoro::Task<std::optional<QString>> chooseFile(OpenPanel panel) override;
+    QCoro::Task<QStringList> chooseFiles(OpenPanel panel) override;
     QCoro::Task<std::optional<QString>> chooseSaveLocation(QString proposedName, QString filterName,
                                                            QStringList patterns) override;
 
 private:
     // Shows the dialog window-modal with open() and waits for its answer without a nested event loop.
     QCoro::Task<std::optional<QString>> run(QFileDialog *dialog);
+    QCoro::Task<QStringList> runForAll(QFileDialog *dialog);
+    [[nodiscard]] QFileDialog *openDialog(const OpenPanel &panel, QFileDialog::FileMode mode);
 
     QPointer<QWidget> m_window;
 };

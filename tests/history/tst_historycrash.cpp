@@ -7,7 +7,7 @@
 #include "TestEnvironment.h"
 
 #include "history/HistoryStore.h"
-#include "model/PublishStore.h"
+#include "app/PublishStore.h"
 #include "model/Secrets.h"
 
 #include <QCoreApplication>

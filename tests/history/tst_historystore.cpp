@@ -97,6 +97,18 @@ private Q_SLOTS:
         HistoryEntry entry = sample(start + QString(63206 - start.size(), u'x'));
         entry.outcomes = {{u"instagram"_s, true, u"https://ig/1"_s, u"ig-1"_s, {}},
                           {u"x"_s, false, {}, {}, u"Status is a duplicate."_s}};
+        // Every medium of the post with how it was cropped, its export and its address, in order.
+        MediaItem video;
+        video.url = QUrl::fromLocalFile(u"/home/anna/Videos/Stand 2.mp4"_s);
+        video.kind = MediaItem::Kind::video;
+        video.focus = {0.25, 0.625};
+        video.trim = TrimRange{1.5, 4};
+        video.follow = true;
+        video.followOffset = {0.0625, 0};
+        MediaItem photo;
+        photo.url = QUrl::fromLocalFile(u"/home/anna/Bilder/Äpfel.jpg"_s);
+        entry.setMedia({HistoryMedium{photo, 2048, u"/x/Lumen 1.jpg"_s, u"https://cdn/1.jpg"_s},
+                        HistoryMedium{video, 4096, u"/x/Lumen 2.mp4"_s, QString()}});
         {
             HistoryStore store(path());
             QVERIFY(store.isOpen());
@@ -126,6 +138,16 @@ private Q_SLOTS:
                                    {{u"instagram"_s, true, u"https://ig/2"_s, u"ig-2"_s, {}}}));
             const HistoryStore reader(path(), HistoryStore::Role::reader);
             QCOMPARE(reader.entry(sending.id)->state, HistoryEntry::State::sending);
+            // The developer tool posting beside the window writes its own entries and leaves the
+            // window's run alone.
+            HistoryStore contributor(path(), HistoryStore::Role::contributor);
+            QVERIFY(contributor.isWritable());
+            QVERIFY(contributor.interruptedAtOpen().isEmpty());
+            QCOMPARE(contributor.entry(sending.id)->state, HistoryEntry::State::sending);
+            HistoryEntry own = sample(u"Vom Werkzeug"_s);
+            QVERIFY(contributor.record(own));
+            QVERIFY(contributor.complete(own.id, HistoryEntry::State::done, u"svc-2"_s, {}));
+            QCOMPARE(store.entry(own.id)->caption, u"Vom Werkzeug"_s);
         }
         HistoryStore next(path());
         QCOMPARE(next.interruptedAtOpen(), QList<QUuid>{sending.id});

@@ -5,7 +5,7 @@
 
 #include "import/ProfileImport.h"
 #include "model/ProfileFile.h"
-#include "model/PublishStore.h"
+#include "app/PublishStore.h"
 #include "model/Secrets.h"
 
 #include <QDir>

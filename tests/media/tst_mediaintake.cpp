@@ -4,7 +4,7 @@
 #include "TestEnvironment.h"
 
 #include "media/MediaTypes.h"
-#include "model/PublishStore.h"
+#include "app/PublishStore.h"
 #include "model/Secrets.h"
 
 #include <QGuiApplication>
@@ -92,7 +92,9 @@ private Q_SLOTS:
         store->load(QUrl::fromLocalFile(test::fileFixture(u"notes.txt"_s, "hello")));
         QCOMPARE(store->status(), u"Dieses Format geht nicht. Bitte ein Video oder Bild nehmen."_s);
         QCOMPARE(store->statusKind(), PublishStore::StatusKind::error);
-        QCOMPARE(store->media(), std::optional(before));
+        MediaItem focused = before; // the focus belongs to the medium
+        focused.focus = {0.1, 0.2};
+        QCOMPARE(store->media(), std::optional(focused));
         QCOMPARE(store->focus(), QPointF(0.1, 0.2));
     }
 
@@ -145,7 +147,9 @@ private Q_SLOTS:
             test::fileFixture(u"renamed.jpg"_s, QByteArray("not a picture").repeated(40))));
         QTRY_COMPARE(store->status(), u"Das Bild konnte nicht gelesen werden."_s);
         QCOMPARE(store->statusKind(), PublishStore::StatusKind::error);
-        QCOMPARE(store->media(), std::optional(before));
+        MediaItem focused = before; // the focus belongs to the medium
+        focused.focus = {0.1, 0.2};
+        QCOMPARE(store->media(), std::optional(focused));
         QCOMPARE(store->focus(), QPointF(0.1, 0.2));
     }
 

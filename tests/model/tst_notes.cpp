@@ -1,7 +1,7 @@
 #include "MemoryCredentialStore.h"
 #include "TestEnvironment.h"
 
-#include "model/PublishStore.h"
+#include "app/PublishStore.h"
 #include "model/Secrets.h"
 
 #include <QGuiApplication>

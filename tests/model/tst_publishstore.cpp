@@ -4,7 +4,7 @@
 
 #include "model/Paths.h"
 #include "model/ProfileFile.h"
-#include "model/PublishStore.h"
+#include "app/PublishStore.h"
 #include "model/Secrets.h"
 #include "model/UserDefaults.h"
 
@@ -284,7 +284,10 @@ void TestPublishStore::selectOfCurrentDiscardsComposerChangesOnly()
     QCOMPARE(store->music(), stored.music);
     QCOMPARE(store->musicVolume(), stored.musicVolume);
     QCOMPARE(store->originalVolume(), stored.originalVolume);
-    QCOMPARE(store->media(), std::optional(media));
+    // The focus belongs to the medium: it stays with it.
+    MediaItem focused = media;
+    focused.focus = {0.2, 0.3};
+    QCOMPARE(store->media(), std::optional(focused));
     QCOMPARE(store->focus(), QPointF(0.2, 0.3));
     QCOMPARE(store->musicURL(), std::optional(QUrl::fromLocalFile(u"/tmp/song.mp3"_s)));
     QCOMPARE(store->when(), When::later);

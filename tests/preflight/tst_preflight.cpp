@@ -4,11 +4,15 @@
 #include "RecordingDesktop.h"
 #include "TestEnvironment.h"
 
-#include "model/PublishStore.h"
+#include "app/PublishStore.h"
 #include "model/Secrets.h"
 #include "preflight/NetworkLimits.h"
 #include "preflight/Preflight.h"
 
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QTest>
 
 using namespace lumen;
@@ -59,6 +63,43 @@ PostFacts titled(const QString &title)
 }
 
 constexpr qint64 MB = 1'000'000;
+
+// A post of several media as the store gives it: the list, and the first of them as the medium the
+// per-medium rules check (a video within every network's length and frame rate).
+PostFacts carrying(int pictures, int videos = 0, const QString &format = u"jpeg"_s)
+{
+    PostFacts f = pictures > 0 ? image(MB) : video(30);
+    for (int i = 0; i < pictures; ++i)
+        f.media.append({PostMedium::image, format, u"bild%1.%2"_s.arg(i + 1).arg(format)});
+    for (int i = 0; i < videos; ++i)
+        f.media.append({PostMedium::video, {}, u"clip%1.mp4"_s.arg(i + 1)});
+    return f;
+}
+
+// The compiled-in table without the rules on the media together.
+NetworkLimits withoutMediaRules()
+{
+    QFile file(u":/preflight/limits.json"_s);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    QJsonObject root = QJsonDocument::fromJson(file.readAll()).object();
+    QJsonArray kept;
+    for (const QJsonValue &rule : root.value("rules"_L1).toArray()) {
+        const QString measure = rule.toObject().value("measure"_L1).toString();
+        if (measure != u"mediaCount"_s && measure != u"mixedMedia"_s && measure != u"imageFormat"_s)
+            kept.append(rule);
+    }
+    root.insert("rules"_L1, kept);
+    return NetworkLimits::fromJson(QJsonDocument(root).toJson()).value_or(NetworkLimits{});
+}
+
+QStringList texts(const QList<Finding> &found)
+{
+    QStringList list;
+    for (const Finding &f : found)
+        list.append(rawValue(f.channel) + u": "_s + f.text + (f.blocks() ? u""_s : u" (hint)"_s));
+    return list;
+}
 
 } // namespace
 
@@ -266,6 +307,82 @@ private Q_SLOTS:
             u"Die Länge des Videos ist unbekannt; TikTok prüft sie erst beim Hochladen."_s, false);
         row("length unknown, reel", C::instagram, P::reel, video(0),
             u"Die Länge des Videos ist unbekannt; Instagram prüft sie erst beim Hochladen."_s, false);
+
+        // Several media: how many one post takes, whether pictures and videos go together, and in
+        // which formats the pictures go.
+        row("instagram 10 pictures", C::instagram, P::post, carrying(10));
+        row("instagram 11 pictures", C::instagram, P::post, carrying(11),
+            u"Instagram nimmt höchstens 10 Bilder und Videos."_s);
+        row("instagram 5 pictures and 5 videos", C::instagram, P::job, carrying(5, 5));
+        row("instagram 6 pictures and 5 videos", C::instagram, P::post, carrying(6, 5),
+            u"Instagram nimmt höchstens 10 Bilder und Videos."_s);
+        row("instagram png", C::instagram, P::post, carrying(2, 0, u"png"_s));
+        row("instagram reel 1 video", C::instagram, P::reel, carrying(0, 1));
+        row("instagram reel 2 videos", C::instagram, P::reel, carrying(0, 2),
+            u"Instagram-Reel nimmt nur 1 Video."_s);
+        row("instagram reel video and picture", C::instagram, P::reel, carrying(1, 1),
+            u"Instagram-Reel nimmt keine Videos neben Bildern."_s);
+        row("instagram story 1 picture", C::instagram, P::story, carrying(1));
+        row("instagram story 2 pictures", C::instagram, P::story, carrying(2),
+            u"Instagram-Story nimmt nur 1 Bild oder Video."_s);
+        row("instagram story picture and video", C::instagram, P::story, carrying(1, 1),
+            u"Instagram-Story nimmt nur 1 Bild oder Video."_s);
+
+        row("facebook 10 pictures", C::facebook, P::post, carrying(10));
+        row("facebook 11 pictures", C::facebook, P::post, carrying(11),
+            u"Facebook nimmt höchstens 10 Bilder oder 1 Video."_s);
+        row("facebook 1 video", C::facebook, P::post, carrying(0, 1));
+        row("facebook 2 videos", C::facebook, P::post, carrying(0, 2),
+            u"Facebook nimmt höchstens 10 Bilder oder 1 Video."_s);
+        row("facebook video and picture", C::facebook, P::post, carrying(1, 1),
+            u"Facebook nimmt keine Videos neben Bildern."_s);
+        row("facebook reel 2 videos", C::facebook, P::reel, carrying(0, 2), u"Facebook-Reel nimmt nur 1 Video."_s);
+        row("facebook story 1 video", C::facebook, P::story, carrying(0, 1));
+        row("facebook story 2 videos", C::facebook, P::story, carrying(0, 2),
+            u"Facebook-Story nimmt nur 1 Bild oder Video."_s);
+
+        row("x 4 pictures", C::x, P::post, carrying(4));
+        row("x 5 pictures", C::x, P::post, carrying(5), u"X nimmt höchstens 4 Bilder oder 1 Video."_s);
+        row("x 1 video", C::x, P::post, carrying(0, 1));
+        row("x 2 videos", C::x, P::post, carrying(0, 2), u"X nimmt höchstens 4 Bilder oder 1 Video."_s);
+        row("x video and picture", C::x, P::post, carrying(1, 1), u"X nimmt keine Videos neben Bildern."_s);
+        row("x video post 2 videos", C::x, P::reel, carrying(0, 2), u"X nimmt nur 1 Video."_s);
+
+        row("linkedin 9 pictures", C::linkedin, P::post, carrying(9));
+        row("linkedin 10 pictures", C::linkedin, P::post, carrying(10),
+            u"LinkedIn nimmt höchstens 9 Bilder oder 1 Video."_s);
+        row("linkedin 2 videos", C::linkedin, P::job, carrying(0, 2),
+            u"LinkedIn nimmt höchstens 9 Bilder oder 1 Video."_s);
+        row("linkedin video and picture", C::linkedin, P::post, carrying(1, 1),
+            u"LinkedIn nimmt keine Videos neben Bildern."_s);
+
+        row("threads 20", C::threads, P::post, carrying(10, 10));
+        row("threads 21", C::threads, P::post, carrying(21), u"Threads nimmt höchstens 20 Bilder und Videos."_s);
+        row("threads video post 2 videos", C::threads, P::reel, carrying(0, 2), u"Threads nimmt nur 1 Video."_s);
+        row("threads video post video and picture", C::threads, P::reel, carrying(1, 1),
+            u"Threads nimmt keine Videos neben Bildern."_s);
+
+        row("tiktok 35 pictures", C::tiktok, P::post, carrying(35));
+        row("tiktok 36 pictures", C::tiktok, P::post, carrying(36), u"TikTok nimmt höchstens 35 Bilder oder 1 Video."_s);
+        row("tiktok 2 videos", C::tiktok, P::post, carrying(0, 2), u"TikTok nimmt höchstens 35 Bilder oder 1 Video."_s);
+        row("tiktok video and picture", C::tiktok, P::post, carrying(1, 1),
+            u"TikTok nimmt keine Videos neben Bildern."_s);
+        row("tiktok video post 2 videos", C::tiktok, P::reel, carrying(0, 2), u"TikTok nimmt nur 1 Video."_s);
+        row("tiktok jpeg", C::tiktok, P::post, carrying(3, 0, u"jpeg"_s));
+        row("tiktok jpg", C::tiktok, P::post, carrying(3, 0, u"jpg"_s));
+        row("tiktok webp", C::tiktok, P::post, carrying(3, 0, u"webp"_s));
+        row("tiktok png", C::tiktok, P::post, carrying(1, 0, u"png"_s),
+            u"TikTok nimmt Bilder nur als JPEG oder WebP („bild1.png“ ist PNG)."_s);
+        row("tiktok 5 heic", C::tiktok, P::post, carrying(5, 0, u"heic"_s),
+            u"TikTok nimmt Bilder nur als JPEG oder WebP („bild1.heic“ ist HEIC, „bild2.heic“ ist HEIC, "
+            u"„bild3.heic“ ist HEIC und 2 weitere)."_s);
+        row("tiktok format unknown", C::tiktok, P::post, carrying(2, 0, QString()));
+
+        row("youtube 1 video", C::youtube, P::post, carrying(0, 1));
+        row("youtube 2 videos", C::youtube, P::post, carrying(0, 2), u"YouTube nimmt nur 1 Video."_s);
+        row("youtube video and picture", C::youtube, P::job, carrying(1, 1),
+            u"YouTube nimmt keine Videos neben Bildern."_s);
+        row("youtube short 2 videos", C::youtube, P::reel, carrying(0, 2), u"YouTube-Short nimmt nur 1 Video."_s);
     }
 
     void limits()
@@ -292,6 +409,82 @@ private Q_SLOTS:
         QCOMPARE(found.first().trimTo.has_value(), trimmable);
         if (trimmable)
             QCOMPARE(*found.first().trimTo, found.first().limit);
+    }
+
+    // A post over several rules on its media hears each once, on every network in the targets' order.
+    void severalMediaRules()
+    {
+        PostFacts facts = carrying(5, 1, u"png"_s);
+        facts.type = PostType::post;
+        const QList<Channel> targets{Channel::instagram, Channel::tiktok, Channel::x, Channel::threads};
+        QCOMPARE(texts(preflight(targets, facts)),
+                 (QStringList{u"tiktok: TikTok nimmt keine Videos neben Bildern."_s,
+                              u"tiktok: TikTok nimmt Bilder nur als JPEG oder WebP („bild1.png“ ist PNG, "
+                              u"„bild2.png“ ist PNG, „bild3.png“ ist PNG und 2 weitere)."_s,
+                              u"x: X nimmt höchstens 4 Bilder oder 1 Video."_s,
+                              u"x: X nimmt keine Videos neben Bildern."_s}));
+        for (const Finding &f : preflight(targets, facts)) {
+            QVERIFY(f.blocks());
+            QVERIFY(!NetworkLimits::builtIn().source(f.source).url.isEmpty());
+        }
+        const Finding count = preflight({Channel::x}, facts).first();
+        QCOMPARE(count.measure, Measure::mediaCount);
+        QCOMPARE(count.value, 5.0);
+        QCOMPARE(count.limit, 4.0);
+    }
+
+    // Without the list of media the post is checked as before: the rules on the media together hold
+    // nothing back, whatever its one medium, on every network and post type.
+    void noMediaListChangesNothing()
+    {
+        const NetworkLimits without = withoutMediaRules();
+        QVERIFY(without.limits().size() > 40);
+        QVERIFY(without.limits().size() < NetworkLimits::builtIn().limits().size());
+        const QList<Channel> all(EnumCases<Channel>::values.cbegin(), EnumCases<Channel>::values.cend());
+        for (PostType type : EnumCases<PostType>::values) {
+            for (PostFacts facts : {PostFacts{}, image(30 * MB, {1080, 1920}), video(0), video(2000, 120, 5000 * MB),
+                                    text(&TextCounts::utf16, 5000, image(MB))}) {
+                facts.type = type;
+                QCOMPARE(texts(preflight(all, facts)), texts(preflight(all, facts, without)));
+            }
+        }
+        // The same media as a list: now they count.
+        PostFacts facts = carrying(0, 2);
+        facts.type = PostType::reel;
+        QCOMPARE(texts(preflight({Channel::instagram}, facts)), QStringList{u"instagram: Instagram-Reel nimmt nur 1 Video."_s});
+        facts.media.clear();
+        QVERIFY(preflight({Channel::instagram}, facts).isEmpty());
+    }
+
+    // How many media the composer lets a post hold: the most any of the channels takes.
+    void mostMedia_data()
+    {
+        QTest::addColumn<QList<Channel>>("channels");
+        QTest::addColumn<PostType>("type");
+        QTest::addColumn<int>("most");
+        using C = Channel;
+        QTest::newRow("x") << QList<C>{C::x} << PostType::post << 4;
+        QTest::newRow("x and linkedin") << QList<C>{C::x, C::linkedin} << PostType::post << 9;
+        QTest::newRow("instagram and facebook") << QList<C>{C::instagram, C::facebook} << PostType::post << 10;
+        QTest::newRow("instagram and threads") << QList<C>{C::instagram, C::threads} << PostType::job << 20;
+        QTest::newRow("tiktok") << QList<C>{C::tiktok} << PostType::post << 35;
+        QTest::newRow("youtube") << QList<C>{C::youtube} << PostType::post << 1;
+        QTest::newRow("youtube and x") << QList<C>{C::youtube, C::x} << PostType::post << 4;
+        QTest::newRow("reels") << QList<C>{C::instagram, C::tiktok, C::x, C::threads} << PostType::reel << 1;
+        QTest::newRow("stories") << QList<C>{C::instagram, C::facebook} << PostType::story << 1;
+        QTest::newRow("a hand-off") << QList<C>{C::whatsapp} << PostType::post << 1;
+        QTest::newRow("no channel, post") << QList<C>{} << PostType::post << 35;
+        QTest::newRow("no channel, job") << QList<C>{} << PostType::job << 20;
+        QTest::newRow("no channel, reel") << QList<C>{} << PostType::reel << 1;
+        QTest::newRow("no channel, story") << QList<C>{} << PostType::story << 1;
+    }
+
+    void mostMedia()
+    {
+        QFETCH(QList<Channel>, channels);
+        QFETCH(PostType, type);
+        QFETCH(int, most);
+        QCOMPARE(lumen::mostMedia(channels, type), most);
     }
 
     // Before the export the file's size is not known: the export's most, over a limit, is a hint.
@@ -333,6 +526,28 @@ private Q_SLOTS:
         // A caption's count knows only its ASCII characters.
         QVERIFY(!NetworkLimits::fromJson(tableWith("{\"channels\": [\"x\"], \"types\": [\"post\"], \"forbidden\": \"«\", "
                                                "\"measure\": \"text\", \"level\": \"block\", \"source\": \"a\"}")));
+        // A count has its bound, a format rule its formats (lowercase), and nothing else has formats.
+        const std::optional<NetworkLimits> formats = NetworkLimits::fromJson(
+            tableWith("{\"channels\": [\"tiktok\"], \"types\": [\"post\"], \"formats\": [\"jpeg\", \"webp\"], "
+                      "\"measure\": \"imageFormat\", \"level\": \"block\", \"source\": \"a\"}"));
+        QVERIFY(formats);
+        QCOMPARE(formats->limits().first().formats, (QStringList{u"jpeg"_s, u"webp"_s}));
+        QVERIFY(NetworkLimits::fromJson(tableWith("{\"channels\": [\"x\"], \"types\": [\"post\"], \"media\": [\"image\"], "
+                                              "\"measure\": \"mediaCount\", \"max\": 4, \"level\": \"block\", \"source\": \"a\"}")));
+        QVERIFY(!NetworkLimits::fromJson(tableWith("{\"channels\": [\"x\"], \"types\": [\"post\"], "
+                                               "\"measure\": \"mediaCount\", \"level\": \"block\", \"source\": \"a\"}")));
+        QVERIFY(!NetworkLimits::fromJson(tableWith("{\"channels\": [\"x\"], \"types\": [\"post\"], "
+                                               "\"measure\": \"mixedMedia\", \"level\": \"block\", \"source\": \"a\"}")));
+        QVERIFY(!NetworkLimits::fromJson(tableWith("{\"channels\": [\"x\"], \"types\": [\"post\"], "
+                                               "\"measure\": \"imageFormat\", \"level\": \"block\", \"source\": \"a\"}")));
+        QVERIFY(!NetworkLimits::fromJson(tableWith("{\"channels\": [\"x\"], \"types\": [\"post\"], \"formats\": [\"PNG\"], "
+                                               "\"measure\": \"imageFormat\", \"level\": \"block\", \"source\": \"a\"}")));
+        QVERIFY(!NetworkLimits::fromJson(tableWith("{\"channels\": [\"x\"], \"types\": [\"post\"], \"formats\": [\"png\"], "
+                                               "\"measure\": \"text\", \"level\": \"block\", \"source\": \"a\"}")));
+        // Every new measure reads back under its own name.
+        for (Measure m : {Measure::mediaCount, Measure::mixedMedia, Measure::imageFormat})
+            QVERIFY(std::any_of(table.limits().cbegin(), table.limits().cend(),
+                                [m](const NetworkLimit &l) { return l.measure == m && rawValue(m) != QString(); }));
     }
 
     // A range the user sets is held to the video: swapped when backwards, cut at its ends, at least

@@ -10,10 +10,10 @@
 
 #include "media/ExportInputs.h"
 #include "model/Paths.h"
-#include "model/PublishStore.h"
+#include "app/PublishStore.h"
 #include "model/Secrets.h"
 #include "model/UserDefaults.h"
-#include "publishing/AheadExport.h"
+#include "app/AheadExport.h"
 
 #include <QCryptographicHash>
 #include <QDir>

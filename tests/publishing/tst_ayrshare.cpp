@@ -324,13 +324,13 @@ void TestAyrshare::postBody_data()
 
     using C = Channel;
     Ayrshare::Job j = job({C::instagram, C::tiktok, C::x}, PostType::reel);
-    j.mediaURL = u"https://cdn/v.mp4"_s;
+    j.mediaURLs = {u"https://cdn/v.mp4"_s};
     j.isVideo = true;
     QTest::newRow("reel to three") << j << parse(R"({"platforms": ["instagram", "tiktok", "twitter"],
         "mediaUrls": ["https://cdn/v.mp4"], "isVideo": true, "instagramOptions": {"shareReelsFeed": true}})");
 
     j = job({C::instagram, C::facebook}, PostType::story);
-    j.mediaURL = u"https://cdn/i.jpg"_s;
+    j.mediaURLs = {u"https://cdn/i.jpg"_s};
     j.location = u"Café am Markt"_s;
     QTest::newRow("story with location") << j << parse(R"({"platforms": ["instagram", "facebook"],
         "mediaUrls": ["https://cdn/i.jpg"], "instagramOptions": {"stories": true},
@@ -364,7 +364,7 @@ void TestAyrshare::postBody_data()
         "instagramOptions": {"locationId": "@Wien"}})");
 
     j = job({C::youtube}, PostType::post, Ratio::feed);
-    j.mediaURL = u"https://cdn/v.mp4"_s;
+    j.mediaURLs = {u"https://cdn/v.mp4"_s};
     j.isVideo = true;
     QTest::newRow("youtube 4:5 post")
         << j << parse(R"({"platforms": ["youtube"], "mediaUrls": ["https://cdn/v.mp4"],
@@ -384,11 +384,17 @@ void TestAyrshare::postBody_data()
     QTest::newRow("facebook reel") << j << parse(R"({"platforms": ["facebook"],
         "instagramOptions": {"shareReelsFeed": true}, "faceBookOptions": {"reels": true, "title": "Titel"}})");
     j.postType = PostType::job;
-    j.mediaURL = u"https://cdn/i.jpg"_s;
+    j.mediaURLs = {u"https://cdn/i.jpg"_s};
     j.isVideo = false; // an image carries no isVideo at all
     j.schedule = QDateTime(QDate(2025, 3, 14), QTime(9, 5, 0, 700), Qt::OffsetFromUTC, 3600);
     QTest::newRow("facebook job, image, scheduled") << j << parse(R"({"platforms": ["facebook"],
         "mediaUrls": ["https://cdn/i.jpg"], "scheduleDate": "2025-03-14T08:05:00Z"})");
+
+    j = job({C::instagram, C::threads});
+    j.mediaURLs = {u"https://cdn/3.jpg"_s, u"https://cdn/1.mp4"_s, u"https://cdn/2.jpg"_s};
+    j.isVideo = true; // a carousel carries no isVideo: the service takes none there
+    QTest::newRow("carousel in the post's order") << j << parse(R"({"platforms": ["instagram", "threads"],
+        "mediaUrls": ["https://cdn/3.jpg", "https://cdn/1.mp4", "https://cdn/2.jpg"]})");
 
     j = job({C::x});
     j.isVideo = true; // without a medium there is no isVideo

@@ -4,7 +4,7 @@
 #include "TestEnvironment.h"
 
 #include "model/ProfileFile.h"
-#include "model/PublishStore.h"
+#include "app/PublishStore.h"
 #include "model/Secrets.h"
 
 #include <QFile>

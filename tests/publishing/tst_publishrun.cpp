@@ -4,10 +4,10 @@
 #include "RecordingDesktop.h"
 #include "TestEnvironment.h"
 
-#include "model/PublishStore.h"
+#include "app/PublishStore.h"
 #include "model/Secrets.h"
 #include "preflight/NetworkLimits.h"
-#include "publishing/ProgressThrottle.h"
+#include "app/ProgressThrottle.h"
 
 #include <QElapsedTimer>
 #include <QGuiApplication>

@@ -7,7 +7,7 @@
 
 #include "history/HistoryStore.h"
 #include "model/Paths.h"
-#include "model/PublishStore.h"
+#include "app/PublishStore.h"
 #include "model/Secrets.h"
 #include "publishing/RunHistory.h"
 

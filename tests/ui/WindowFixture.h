@@ -4,7 +4,7 @@
 #include "MemoryCredentialStore.h"
 #include "RecordingDesktop.h"
 
-#include "model/PublishStore.h"
+#include "app/PublishStore.h"
 #include "model/Secrets.h"
 #include "ui/window/MainWindow.h"
 

@@ -1,7 +1,7 @@
 #include "TestEnvironment.h"
 #include "WindowFixture.h"
 #include "Fixtures.h"
-#include "publishing/AheadExport.h"
+#include "app/AheadExport.h"
 
 #include "model/ProfileFile.h"
 #include "ui/controls/ControlsAccessibility.h"

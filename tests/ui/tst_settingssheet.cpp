@@ -3,11 +3,11 @@
 #include "RecordingDesktop.h"
 #include "TestEnvironment.h"
 
-#include "model/PublishStore.h"
+#include "app/PublishStore.h"
 #include "model/Secrets.h"
 #include "model/UserDefaults.h"
 #include "platform/SecretServiceStore.h"
-#include "publishing/AheadExport.h"
+#include "app/AheadExport.h"
 #include "ui/sheets/SettingsSheet.h"
 #include "ui/theme/Theme.h"
 

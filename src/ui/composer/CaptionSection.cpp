@@ -1,7 +1,7 @@
 #include "CaptionSection.h"
 
 #include "CaptionWell.h"
-#include "model/PublishStore.h"
+#include "app/PublishStore.h"
 #include "model/TextLength.h"
 #include "ui/controls/ElidedLabel.h"
 #include "ui/controls/FlowLayout.h"

@@ -1,6 +1,6 @@
 #include "ChannelSection.h"
 
-#include "model/PublishStore.h"
+#include "app/PublishStore.h"
 #include "model/Secrets.h"
 #include "ui/controls/Chip.h"
 #include "ui/controls/FlowLayout.h"

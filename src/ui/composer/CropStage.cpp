@@ -5,7 +5,7 @@
 #include "focus/CameraPath.h"
 #include "media/CropRule.h"
 #include "media/MediaProcessor.h"
-#include "model/PublishStore.h"
+#include "app/PublishStore.h"
 #include "ui/controls/KeyboardFocus.h"
 #include "ui/motion/Easing.h"
 #include "ui/motion/ReducedMotion.h"
@@ -35,15 +35,16 @@ namespace lumen {
 namespace {
 
 // The first dropped location that is a file on this machine; nothing when there is none.
-std::optional<QUrl> firstLocalFile(const QMimeData *mime)
+QList<QUrl> localFiles(const QMimeData *mime)
 {
+    QList<QUrl> files;
     if (!mime || !mime->hasUrls())
-        return std::nullopt;
+        return files;
     for (const QUrl &url : mime->urls()) {
         if (url.isLocalFile())
-            return url;
+            files.append(url);
     }
-    return std::nullopt;
+    return files;
 }
 
 } // namespace
@@ -552,7 +553,7 @@ void CropStage::focusOutEvent(QFocusEvent *event)
 
 void CropStage::dragEnterEvent(QDragEnterEvent *event)
 {
-    if (firstLocalFile(event->mimeData())) {
+    if (!localFiles(event->mimeData()).isEmpty()) {
         event->acceptProposedAction();
         setTargeted(true);
     } else {
@@ -562,7 +563,7 @@ void CropStage::dragEnterEvent(QDragEnterEvent *event)
 
 void CropStage::dragMoveEvent(QDragMoveEvent *event)
 {
-    if (firstLocalFile(event->mimeData()))
+    if (!localFiles(event->mimeData()).isEmpty())
         event->acceptProposedAction();
     else
         event->ignore();
@@ -577,14 +578,15 @@ void CropStage::dragLeaveEvent(QDragLeaveEvent *event)
 void CropStage::dropEvent(QDropEvent *event)
 {
     setTargeted(false);
-    const std::optional<QUrl> file = firstLocalFile(event->mimeData());
-    if (!file) {
+    const QList<QUrl> files = localFiles(event->mimeData());
+    if (files.isEmpty()) {
         event->ignore();
         return;
     }
     event->acceptProposedAction();
-    // Whether the file is usable is the store's call; it reports unusable ones itself.
-    m_store.load(*file);
+    // Whether a file is usable is the store's call; it reports unusable ones itself. Several dropped
+    // become the post's media in their order.
+    m_store.load(files);
 }
 
 } // namespace lumen

@@ -4,7 +4,7 @@
 #include "CropStage.h"
 #include "MediaCard.h"
 #include "TrimSection.h"
-#include "model/PublishStore.h"
+#include "app/PublishStore.h"
 #include "ui/controls/SectionLabel.h"
 #include "ui/controls/Seg.h"
 

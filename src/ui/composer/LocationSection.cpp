@@ -1,6 +1,6 @@
 #include "LocationSection.h"
 
-#include "model/PublishStore.h"
+#include "app/PublishStore.h"
 #include "ui/controls/SectionLabel.h"
 #include "ui/theme/Theme.h"
 

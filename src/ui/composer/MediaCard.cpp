@@ -1,14 +1,16 @@
 #include "MediaCard.h"
 
 #include "media/ExportInputs.h"
-#include "model/PublishStore.h"
-#include "publishing/AheadExport.h"
+#include "app/PublishStore.h"
+#include "app/AheadExport.h"
+#include "MediaStrip.h"
 #include "ui/controls/ElidedLabel.h"
 #include "ui/controls/LumenCard.h"
 #include "ui/controls/SymbolView.h"
 #include "ui/theme/Symbol.h"
 #include "ui/theme/Theme.h"
 
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -21,6 +23,7 @@ namespace lumen {
 MediaCard::MediaCard(PublishStore &store, QWidget *parent)
     : QWidget(parent)
     , m_store(store)
+    , m_strip(new MediaStrip)
     , m_icon(new SymbolView(QSize(18, 18)))
     , m_name(new ElidedLabel(Qt::ElideMiddle))
     , m_size(Theme::makeLabel(QString(), Theme::noteFont(), T::grey))
@@ -30,6 +33,8 @@ MediaCard::MediaCard(PublishStore &store, QWidget *parent)
 {
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(8);
+    outer->addWidget(m_strip);
     auto *card = new LumenCard(true);
     outer->addWidget(card);
 
@@ -57,17 +62,33 @@ MediaCard::MediaCard(PublishStore &store, QWidget *parent)
 
     connect(m_change, &QPushButton::clicked, this, [this] { m_store.chooseMedia(); });
     connect(m_remove, &QPushButton::clicked, this, [this] {
-        m_store.setMedia(std::nullopt);
+        m_store.removeMedium(m_store.selectedMedium());
         // The next medium starts centred.
-        m_store.setFocus(QPointF(0.5, 0.5));
+        if (!m_store.media())
+            m_store.setFocus(QPointF(0.5, 0.5));
     });
+    connect(m_strip, &MediaStrip::selectRequested, &m_store, &PublishStore::selectMedium);
+    connect(m_strip, &MediaStrip::moveRequested, &m_store, &PublishStore::moveMedium);
+    connect(m_strip, &MediaStrip::removeRequested, &m_store, &PublishStore::removeMedium);
+    connect(m_strip, &MediaStrip::addRequested, this, [this] { m_store.addMedia(); });
     connect(&m_store, &PublishStore::mediaChanged, this, &MediaCard::redraw);
+    // Which networks and which type decide how many media the post can take.
+    connect(&m_store, &PublishStore::channelsChanged, this, &MediaCard::redraw);
+    connect(&m_store, &PublishStore::postTypeChanged, this, &MediaCard::redraw);
     connect(&m_store.aheadExport(), &AheadExport::changed, this, &MediaCard::showPrepared);
     redraw();
 }
 
 void MediaCard::redraw()
 {
+    QList<MediaStrip::Item> items;
+    for (const MediaItem &m : m_store.mediaList())
+        items.append(MediaStrip::Item{m.preview, QFileInfo(m.url.toLocalFile()).fileName(),
+                                      m.kind == MediaItem::Kind::video,
+                                      !QFileInfo::exists(m.url.toLocalFile())});
+    m_strip->setItems(items);
+    m_strip->setSelected(m_store.selectedMedium());
+    m_strip->setCanAdd(items.size() < m_store.mostMedia());
     const std::optional<MediaItem> &media = m_store.media();
     if (!media)
         return;

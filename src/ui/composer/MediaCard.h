@@ -9,11 +9,14 @@ namespace lumen {
 
 class LumenCard;
 class ElidedLabel;
+class MediaStrip;
 class PublishStore;
 class SymbolView;
 
-// The loaded medium on a raised card: its kind, file name and size line, with buttons to change it
-// and to take it off the post. The format section shows it only while a medium is loaded.
+// The post's media: a row of thumbnails in the post's order to pick, reorder, remove and add media,
+// and the selected medium on a raised card: its kind, file name and size line, with buttons to change
+// the media and to take the selected one off the post. The format section shows it only while a
+// medium is loaded.
 class MediaCard final : public QWidget
 {
     Q_OBJECT
@@ -28,12 +31,14 @@ public:
     [[nodiscard]] SymbolView *kindIcon() const { return m_icon; }
     [[nodiscard]] QPushButton *changeButton() const { return m_change; }
     [[nodiscard]] QPushButton *removeButton() const { return m_remove; }
+    [[nodiscard]] MediaStrip *strip() const { return m_strip; }
 
 private:
     void redraw();
     void showPrepared();
 
     PublishStore &m_store;
+    MediaStrip *m_strip;
     SymbolView *m_icon;
     ElidedLabel *m_name;
     QLabel *m_size;

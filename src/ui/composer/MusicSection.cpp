@@ -2,7 +2,7 @@
 
 #include "CaseIndex.h"
 #include "VolumeRow.h"
-#include "model/PublishStore.h"
+#include "app/PublishStore.h"
 #include "ui/controls/LumenCard.h"
 #include "ui/controls/SectionLabel.h"
 #include "ui/controls/Seg.h"

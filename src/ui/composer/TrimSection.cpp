@@ -3,7 +3,7 @@
 #include "FrameStrip.h"
 #include "TrimHandle.h"
 
-#include "model/PublishStore.h"
+#include "app/PublishStore.h"
 #include "ui/controls/SectionLabel.h"
 #include "ui/controls/WheelGuard.h"
 #include "ui/theme/Symbol.h"

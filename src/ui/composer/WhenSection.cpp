@@ -1,7 +1,7 @@
 #include "WhenSection.h"
 
 #include "CaseIndex.h"
-#include "model/PublishStore.h"
+#include "app/PublishStore.h"
 #include "ui/controls/SectionLabel.h"
 #include "ui/controls/Seg.h"
 #include "ui/controls/WheelGuard.h"

@@ -3,7 +3,7 @@
 #include "HistoryRow.h"
 
 #include "history/HistoryStore.h"
-#include "model/PublishStore.h"
+#include "app/PublishStore.h"
 #include "platform/Desktop.h"
 #include "ui/controls/Seg.h"
 #include "ui/controls/WrappingLabel.h"
@@ -218,8 +218,14 @@ void HistorySheet::fillDetails(const HistoryEntry &entry)
                           .toString(entry.serviceAnswered->toLocalTime(), u"' ('dd.MM.yyyy, HH:mm' Uhr)'"_s);
         m_detailLines->addWidget(new WrappingLabel(answer, Theme::font(11), T::grey));
     }
-    if (!entry.mediaName().isEmpty())
-        m_detailLines->addWidget(new WrappingLabel(entry.mediaName(), Theme::font(11), T::grey));
+    if (!entry.mediaName().isEmpty()) {
+        // Several media: each by name, in the post's order.
+        QStringList names;
+        for (const HistoryMedium &m : entry.recordedMedia())
+            names.append(m.name());
+        const QString media = names.size() > 1 ? entry.mediaName() + u": "_s + names.join(u", "_s) : entry.mediaName();
+        m_detailLines->addWidget(new WrappingLabel(media, Theme::font(11), T::grey));
+    }
 
     Desktop *desktop = m_store.services().desktop;
     for (const HistoryOutcome &outcome : entry.outcomes) {

@@ -36,27 +36,20 @@ FileArguments FileArguments::choose(const QList<QUrl> &urls)
 {
     FileArguments result;
     QList<QUrl> unsupported;
-    qsizetype passedOver = 0;
     for (const QUrl &url : urls) {
-        if (result.file)
-            ++passedOver;
-        else if (const auto problem = problemWith(url))
+        if (const auto problem = problemWith(url))
             result.problems.append(*problem);
         else if (MediaTypes::kindOf(url.toLocalFile()))
-            result.file = url;
+            result.files.append(url);
         else
             unsupported.append(url);
     }
     // Without a medium, a sound or other file still goes to `load`, which says that it does not fit.
-    if (!result.file && !unsupported.isEmpty())
-        result.file = unsupported.takeFirst();
+    if (result.files.isEmpty() && !unsupported.isEmpty())
+        result.files.append(unsupported.takeFirst());
     for (const QUrl &url : std::as_const(unsupported))
         result.problems.append(quoted(QFileInfo(url.toLocalFile()).fileName())
                                + u" ist weder Video noch Bild."_s);
-    if (passedOver > 0)
-        result.problems.append(
-            u"Nur die erste Datei wird geöffnet, %1 weitere nicht: ein Beitrag hat ein Video oder Bild."_s
-                .arg(passedOver));
     return result;
 }
 

@@ -8,12 +8,12 @@
 
 namespace lumen {
 
-// Which of the files handed over on start is opened, and what is said about the others. The window
-// holds one medium, so one file is opened: the first video or image that exists. Nothing here
-// touches the store; the caller passes `file` to `load`, which judges the content.
+// Which of the files handed over on start are opened, and what is said about the others: every video
+// and image that exists, in the order given, becomes one of the post's media. Nothing here touches
+// the store; the caller passes `files` to `load`, which judges the content.
 struct FileArguments
 {
-    std::optional<QUrl> file;
+    QList<QUrl> files;
     // One German sentence per file that is not opened, in the order given.
     QStringList problems;
 

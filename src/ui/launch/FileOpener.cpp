@@ -1,7 +1,7 @@
 #include "FileOpener.h"
 
 #include "FileArguments.h"
-#include "model/PublishStore.h"
+#include "app/PublishStore.h"
 #include "ui/sheets/SheetHost.h"
 #include "ui/window/MainWindow.h"
 
@@ -19,12 +19,12 @@ void FileOpener::open(const QList<QUrl> &files)
     if (files.isEmpty())
         return;
     const FileArguments chosen = FileArguments::choose(files);
-    if (!chosen.file) {
+    if (chosen.files.isEmpty()) {
         m_store.report(chosen.problems.join(u' '), PublishStore::StatusKind::error);
         return;
     }
     // The newest request wins, as a newer drop would.
-    m_waiting = chosen.file;
+    m_waiting = chosen.files;
     openWaitingFile();
 }
 
@@ -49,10 +49,10 @@ bool FileOpener::windowIsFree() const
 
 void FileOpener::openWaitingFile()
 {
-    if (!m_waiting || !windowIsFree())
+    if (m_waiting.isEmpty() || !windowIsFree())
         return;
-    const QUrl file = *std::exchange(m_waiting, std::nullopt);
-    m_store.load(file);
+    const QList<QUrl> files = std::exchange(m_waiting, {});
+    m_store.load(files);
 }
 
 } // namespace lumen

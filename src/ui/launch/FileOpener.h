@@ -21,8 +21,8 @@ class FileOpener final : public QObject
 public:
     FileOpener(PublishStore &store, MainWindow &window);
 
-    // Opens the first usable file of `files` (possibly later, see above) and puts what is not
-    // opened in the status line.
+    // Opens the usable files of `files` as the post's media (possibly later, see above) and puts what
+    // is not opened in the status line.
     void open(const QList<QUrl> &files);
     // Raises the window, then opens `files`.
     void activate(const QList<QUrl> &files, const QString &activationToken);
@@ -33,7 +33,7 @@ private:
 
     PublishStore &m_store;
     MainWindow &m_window;
-    std::optional<QUrl> m_waiting;
+    QList<QUrl> m_waiting;
 };
 
 } // namespace lumen

@@ -1,6 +1,6 @@
 #include "ActionRow.h"
 
-#include "model/PublishStore.h"
+#include "app/PublishStore.h"
 #include "platform/Desktop.h"
 #include "ui/motion/ParticleButton.h"
 #include "ui/theme/Theme.h"

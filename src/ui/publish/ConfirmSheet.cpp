@@ -1,6 +1,6 @@
 #include "ConfirmSheet.h"
 
-#include "model/PublishStore.h"
+#include "app/PublishStore.h"
 #include "ui/controls/WrappingLabel.h"
 #include "ui/theme/Theme.h"
 
@@ -89,7 +89,10 @@ QString ConfirmSheet::targetsText(const PublishStore &store)
 QString ConfirmSheet::formatText(const PublishStore &store)
 {
     QString text = u"Format "_s + rawValue(store.ratio());
-    if (store.media() && store.media()->kind == MediaItem::Kind::video)
+    // How many media each network gets: all of them, the same for every one.
+    if (store.mediaList().size() > 1)
+        text += u" · "_s + Composition::countText(store.mediaList()) + u" je Netzwerk"_s;
+    if (Composition::kindsOf(store.mediaList()).video)
         text += u" · "_s + displayName(store.music());
     return text;
 }

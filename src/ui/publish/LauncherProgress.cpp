@@ -1,6 +1,6 @@
 #include "LauncherProgress.h"
 
-#include "model/PublishStore.h"
+#include "app/PublishStore.h"
 
 #include <QDBusMessage>
 

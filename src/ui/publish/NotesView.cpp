@@ -1,6 +1,6 @@
 #include "NotesView.h"
 
-#include "model/PublishStore.h"
+#include "app/PublishStore.h"
 #include "ui/controls/WrappingLabel.h"
 #include "ui/publish/LinkButton.h"
 #include "ui/theme/Theme.h"

@@ -2,7 +2,7 @@
 
 #include "SheetScrollArea.h"
 
-#include "model/PublishStore.h"
+#include "app/PublishStore.h"
 #include "model/TextLength.h"
 #include "ui/controls/LumenCard.h"
 #include "ui/controls/WrappingLabel.h"
@@ -75,12 +75,14 @@ QString PreviewSheet::excessText(const PublishStore &store, Channel channel)
 QString PreviewSheet::summary(const PublishStore &store, Channel channel)
 {
     QStringList parts{u"Format "_s + rawValue(store.ratio())};
+    const QList<MediaItem> &all = store.mediaList();
     const std::optional<MediaItem> &media = store.media();
-    const bool video = media && media->kind == MediaItem::Kind::video;
-    if (media)
-        parts.append(video ? u"Video"_s : u"Bild"_s);
+    const bool video = Composition::kindsOf(all).video;
+    // Every network gets every medium of the post.
+    if (!all.isEmpty())
+        parts.append(Composition::countText(all));
     // What is posted of a trimmed video is the range: the networks see its length.
-    if (video && media->trim)
+    if (all.size() == 1 && video && media->trim)
         parts.append(u"Ausschnitt "_s + lengthText(std::round(media->trim->length() * 10) / 10));
     if (channel == Channel::instagram && !store.location().isEmpty())
         parts.append(u"Standort "_s + store.location());

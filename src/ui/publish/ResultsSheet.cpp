@@ -4,7 +4,7 @@
 #include "ResultSymbol.h"
 #include "SheetScrollArea.h"
 
-#include "model/PublishStore.h"
+#include "app/PublishStore.h"
 #include "platform/Desktop.h"
 #include "ui/controls/LumenCard.h"
 #include "ui/controls/WrappingLabel.h"

@@ -1,6 +1,6 @@
 #include "RunNotification.h"
 
-#include "model/PublishStore.h"
+#include "app/PublishStore.h"
 
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>

@@ -2,7 +2,7 @@
 
 #include "ProgressStrip.h"
 
-#include "model/PublishStore.h"
+#include "app/PublishStore.h"
 #include "ui/controls/WrappingLabel.h"
 #include "ui/theme/Theme.h"
 

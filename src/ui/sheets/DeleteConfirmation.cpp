@@ -1,6 +1,6 @@
 #include "DeleteConfirmation.h"
 
-#include "model/PublishStore.h"
+#include "app/PublishStore.h"
 #include "ui/controls/WrappingLabel.h"
 #include "ui/theme/Theme.h"
 

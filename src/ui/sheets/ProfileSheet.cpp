@@ -1,6 +1,6 @@
 #include "ProfileSheet.h"
 
-#include "model/PublishStore.h"
+#include "app/PublishStore.h"
 #include "ui/theme/Theme.h"
 
 #include <QLabel>

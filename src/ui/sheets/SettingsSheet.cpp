@@ -1,10 +1,10 @@
 #include "SettingsSheet.h"
 
 #include "model/Paths.h"
-#include "model/PublishStore.h"
+#include "app/PublishStore.h"
 #include "model/Secrets.h"
 #include "model/UserDefaults.h"
-#include "publishing/AheadExport.h"
+#include "app/AheadExport.h"
 #include "platform/Desktop.h"
 #include "platform/PlatformWords.h"
 #include "ui/controls/LumenCard.h"

@@ -2,7 +2,7 @@
 
 #include "SheetFrame.h"
 #include "SheetHost.h"
-#include "model/PublishStore.h"
+#include "app/PublishStore.h"
 
 namespace lumen {
 

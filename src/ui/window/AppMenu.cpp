@@ -1,6 +1,6 @@
 #include "AppMenu.h"
 
-#include "model/PublishStore.h"
+#include "app/PublishStore.h"
 #include "platform/Desktop.h"
 #include "platform/PlatformWords.h"
 #include "ui/motion/LogoLink.h"

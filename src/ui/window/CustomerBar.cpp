@@ -2,7 +2,7 @@
 
 #include "CustomerPicker.h"
 
-#include "model/PublishStore.h"
+#include "app/PublishStore.h"
 #include "platform/PlatformWords.h"
 #include "ui/controls/SectionLabel.h"
 #include "ui/sheets/DeleteConfirmation.h"

@@ -3,7 +3,7 @@
 #include "CustomerBar.h"
 #include "FooterBar.h"
 #include "HeaderBar.h"
-#include "model/PublishStore.h"
+#include "app/PublishStore.h"
 #include "ui/composer/CaptionSection.h"
 #include "ui/composer/ChannelSection.h"
 #include "ui/composer/FormatSection.h"

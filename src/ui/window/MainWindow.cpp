@@ -2,7 +2,7 @@
 
 #include "AppMenu.h"
 #include "MainView.h"
-#include "model/PublishStore.h"
+#include "app/PublishStore.h"
 #include "ui/motion/Artwork.h"
 #include "ui/publish/LauncherProgress.h"
 #include "ui/publish/RunNotification.h"

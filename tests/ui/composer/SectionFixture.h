@@ -4,7 +4,7 @@
 #include "RecordingDesktop.h"
 #include "TestEnvironment.h"
 
-#include "model/PublishStore.h"
+#include "app/PublishStore.h"
 #include "model/Secrets.h"
 
 #include <QLabel>

@@ -3,7 +3,7 @@
 #include "Fixtures.h"
 #include "TestEnvironment.h"
 
-#include "model/PublishStore.h"
+#include "app/PublishStore.h"
 #include "model/Secrets.h"
 #include "ui/composer/CropPickerButton.h"
 #include "ui/composer/CropStage.h"

@@ -68,47 +68,50 @@ private Q_SLOTS:
         QCOMPARE(url, QUrl(expected));
     }
 
-    void chooseOneFile_data()
+    void chooseFiles_data()
     {
         QTest::addColumn<QStringList>("arguments");
-        QTest::addColumn<QString>("opened"); // file name, or empty
+        QTest::addColumn<QStringList>("opened"); // file names, in order
         QTest::addColumn<QStringList>("problems");
-        QTest::newRow("one video") << QStringList{u"clip.mp4"_s} << u"clip.mp4"_s << QStringList{};
-        QTest::newRow("missing") << QStringList{u"weg.mp4"_s} << QString()
+        QTest::newRow("one video") << QStringList{u"clip.mp4"_s} << QStringList{u"clip.mp4"_s} << QStringList{};
+        QTest::newRow("missing") << QStringList{u"weg.mp4"_s} << QStringList{}
                                  << QStringList{u"„weg.mp4“ wurde nicht gefunden."_s};
-        QTest::newRow("folder") << QStringList{u"Urlaub"_s} << QString()
+        QTest::newRow("folder") << QStringList{u"Urlaub"_s} << QStringList{}
                                 << QStringList{u"„Urlaub“ ist ein Ordner. Bitte ein Video oder Bild nehmen."_s};
         QTest::newRow("web address")
-            << QStringList{u"https://example.org/a.mp4"_s} << QString()
+            << QStringList{u"https://example.org/a.mp4"_s} << QStringList{}
             << QStringList{u"„https://example.org/a.mp4“ ist keine Datei auf diesem Rechner."_s};
         // A sound alone goes to the intake, which says that it does not fit.
-        QTest::newRow("music alone") << QStringList{u"song.mp3"_s} << u"song.mp3"_s << QStringList{};
+        QTest::newRow("music alone") << QStringList{u"song.mp3"_s} << QStringList{u"song.mp3"_s} << QStringList{};
         QTest::newRow("music before a video")
-            << QStringList{u"song.mp3"_s, u"foto.jpg"_s} << u"foto.jpg"_s
+            << QStringList{u"song.mp3"_s, u"foto.jpg"_s} << QStringList{u"foto.jpg"_s}
             << QStringList{u"„song.mp3“ ist weder Video noch Bild."_s};
         QTest::newRow("missing, then a video")
-            << QStringList{u"weg.mp4"_s, u"b.mov"_s} << u"b.mov"_s
+            << QStringList{u"weg.mp4"_s, u"b.mov"_s} << QStringList{u"b.mov"_s}
             << QStringList{u"„weg.mp4“ wurde nicht gefunden."_s};
-        QStringList twenty(19, u"b.mov"_s);
-        twenty.prepend(u"clip.mp4"_s);
-        QTest::newRow("twenty files")
-            << twenty << u"clip.mp4"_s
-            << QStringList{
-                   u"Nur die erste Datei wird geöffnet, 19 weitere nicht: ein Beitrag hat ein Video oder Bild."_s};
+        // Several media make one post, in the order handed over.
+        QTest::newRow("several, in order")
+            << QStringList{u"foto.jpg"_s, u"clip.mp4"_s, u"weg.mp4"_s, u"b.mov"_s}
+            << QStringList{u"foto.jpg"_s, u"clip.mp4"_s, u"b.mov"_s}
+            << QStringList{u"„weg.mp4“ wurde nicht gefunden."_s};
     }
 
-    void chooseOneFile()
+    void chooseFiles()
     {
         QFETCH(QStringList, arguments);
-        QFETCH(QString, opened);
+        QFETCH(QStringList, opened);
         QFETCH(QStringList, problems);
         QList<QUrl> urls;
         for (const QString &argument : std::as_const(arguments))
             urls.append(CommandLine::urlFromArgument(argument, folder.path()));
         const FileArguments chosen = FileArguments::choose(urls);
-        QCOMPARE(chosen.file.has_value(), !opened.isEmpty());
-        if (chosen.file)
-            QCOMPARE(chosen.file->toLocalFile(), folder.filePath(opened));
+        QStringList files;
+        for (const QUrl &url : chosen.files)
+            files.append(url.toLocalFile());
+        QStringList expected;
+        for (const QString &name : std::as_const(opened))
+            expected.append(folder.filePath(name));
+        QCOMPARE(files, expected);
         QCOMPARE(chosen.problems, problems);
     }
 
@@ -131,6 +134,15 @@ private Q_SLOTS:
         opener.open({QUrl::fromLocalFile(folder.filePath(u"song.mp3"_s))});
         QCOMPARE(f.store->status(), u"Dieses Format geht nicht. Bitte ein Video oder Bild nehmen."_s);
         QCOMPARE(f.store->media()->url, QUrl::fromLocalFile(image));
+
+        // Several handed over at once become the post's media in their order, replacing the one before.
+        const QString wide = test::imageFixture(u"wide.png"_s, QImage(80, 40, QImage::Format_RGB32));
+        const QString tall = test::imageFixture(u"tall.png"_s, QImage(40, 80, QImage::Format_RGB32));
+        opener.open({QUrl::fromLocalFile(tall), QUrl::fromLocalFile(wide)});
+        QTRY_COMPARE(f.store->mediaList().size(), 2);
+        QCOMPARE(f.store->mediaList().at(0).url, QUrl::fromLocalFile(tall));
+        QCOMPARE(f.store->mediaList().at(1).url, QUrl::fromLocalFile(wide));
+        QCOMPARE(f.store->media()->url, QUrl::fromLocalFile(tall));
     }
 
     // A file arriving behind a sheet or during a run waits until the window is free, then opens;

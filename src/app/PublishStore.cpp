@@ -1,9 +1,9 @@
 #include "PublishStore.h"
 
 #include "media/ExportInputs.h"
-#include "publishing/AheadExport.h"
+#include "app/AheadExport.h"
 
-#include "UserDefaults.h"
+#include "model/UserDefaults.h"
 
 using namespace Qt::StringLiterals;
 
@@ -19,7 +19,18 @@ PublishStore::PublishStore(Services services, QObject *parent)
 
     // Everything the exported file depends on, and only that: the caption does not start an export.
     // Nothing is prepared while a run exports and uploads by itself.
-    m_ahead = new AheadExport([this] { return m_busy ? std::nullopt : exportInputs(); }, this);
+    m_ahead = new AheadExport(
+        [this]() -> std::optional<QList<ExportInputs>> {
+            if (m_busy)
+                return std::nullopt;
+            QList<ExportInputs> settled;
+            for (const std::optional<ExportInputs> &in : allExportInputs()) {
+                if (in)
+                    settled.append(*in);
+            }
+            return settled;
+        },
+        this);
     m_ahead->setEnabled(UserDefaults::value(u"prepareAhead"_s, true).toBool());
     for (auto signal : {&PublishStore::mediaChanged, &PublishStore::ratioChanged, &PublishStore::focusChanged,
                         &PublishStore::followPathChanged, &PublishStore::musicChanged, &PublishStore::musicURLChanged,
@@ -111,14 +122,118 @@ void PublishStore::setScheduleDate(QDateTime v)
 }
 void PublishStore::setMedia(std::optional<MediaItem> v)
 {
+    if (!v && m_selected >= 0) {
+        removeMedium(m_selected);
+        return;
+    }
     // A subject search belongs to the medium it started on.
     const bool another = !v || !m_media || v->url != m_media->url;
     if (m_subjectSearch && another)
         m_subjectSearch->store(true);
+    if (v) {
+        if (m_selected < 0) {
+            m_mediaList.append(*v);
+            m_selected = int(m_mediaList.size()) - 1;
+        } else {
+            m_mediaList[m_selected] = *v;
+        }
+    }
+    const bool focusMoved = v && v->focus != m_focus;
+    if (v)
+        m_focus = v->focus;
     assign(m_media, std::move(v), &PublishStore::mediaChanged);
+    if (focusMoved)
+        Q_EMIT focusChanged();
     if (another)
         setPlayhead(m_media && m_media->trim ? m_media->trim->start : 0);
 }
+
+void PublishStore::keepSelected()
+{
+    if (m_media && m_selected >= 0 && m_selected < m_mediaList.size())
+        m_mediaList[m_selected] = *m_media;
+}
+
+void PublishStore::replaceMediaList(QList<MediaItem> media, int selected)
+{
+    const std::optional<QUrl> before = m_media ? std::optional(m_media->url) : std::nullopt;
+    m_mediaList = std::move(media);
+    m_selected = m_mediaList.isEmpty() ? -1 : std::clamp(selected, 0, int(m_mediaList.size()) - 1);
+    std::optional<MediaItem> shown = m_selected >= 0 ? std::optional(m_mediaList[m_selected]) : std::nullopt;
+    const bool another = !shown || !before || shown->url != *before;
+    if (m_subjectSearch && another)
+        m_subjectSearch->store(true);
+    if (shown)
+        m_focus = shown->focus;
+    assign(m_media, std::move(shown), &PublishStore::mediaChanged);
+    Q_EMIT focusChanged();
+    Q_EMIT followPathChanged();
+    setPlayhead(m_media && m_media->trim ? m_media->trim->start : 0);
+}
+
+void PublishStore::selectMedium(int index)
+{
+    if (index < 0 || index >= m_mediaList.size() || index == m_selected)
+        return;
+    keepSelected();
+    replaceMediaList(m_mediaList, index);
+}
+
+void PublishStore::moveMedium(int from, int to)
+{
+    const int count = int(m_mediaList.size());
+    if (from < 0 || from >= count || to < 0 || to >= count || from == to)
+        return;
+    keepSelected();
+    QList<MediaItem> media = m_mediaList;
+    media.move(from, to);
+    int selected = m_selected;
+    if (selected == from)
+        selected = to;
+    else if (from < selected && selected <= to)
+        --selected;
+    else if (to <= selected && selected < from)
+        ++selected;
+    m_mediaList = std::move(media);
+    m_selected = selected;
+    Q_EMIT mediaChanged();
+    Q_EMIT changed();
+}
+
+void PublishStore::removeMedium(int index)
+{
+    if (index < 0 || index >= m_mediaList.size())
+        return;
+    keepSelected();
+    QList<MediaItem> media = m_mediaList;
+    media.removeAt(index);
+    // The medium after the removed one takes its place on the stage, the one before it at the end.
+    int selected = m_selected;
+    if (index < selected)
+        --selected;
+    selected = std::min(selected, int(media.size()) - 1);
+    replaceMediaList(std::move(media), selected);
+}
+
+Composition PublishStore::composition() const
+{
+    Composition post;
+    post.caption = m_caption;
+    post.channels = ordered(m_channels);
+    post.postType = m_postType;
+    post.ratio = m_ratio;
+    post.location = m_location;
+    post.youtubeTitle = youtubeTitle();
+    post.music = m_music;
+    post.musicFile = m_musicURL ? m_musicURL->toLocalFile() : QString();
+    post.musicVolume = m_musicVolume;
+    post.originalVolume = m_originalVolume;
+    if (m_when == When::later)
+        post.schedule = m_scheduleDate.toUTC();
+    post.media = m_mediaList;
+    return post;
+}
+
 void PublishStore::setTrim(double start, double end)
 {
     if (!m_media || m_media->kind != MediaItem::Kind::video)
@@ -136,6 +251,10 @@ void PublishStore::trimTo(double seconds)
 }
 void PublishStore::setFocus(QPointF v)
 {
+    if (m_media) {
+        m_media->focus = v;
+        keepSelected();
+    }
     assign(m_focus, v, &PublishStore::focusChanged);
 }
 void PublishStore::setPlayhead(double seconds)

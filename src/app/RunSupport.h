@@ -1,10 +1,10 @@
 #pragma once
 
 // The pieces the publish run, its retry and the re-send of a recorded post share.
-#include "Ayrshare.h"
+#include "publishing/Ayrshare.h"
 #include "history/HistoryEntry.h"
 #include "model/PostResult.h"
-#include "model/PublishStore.h"
+#include "app/PublishStore.h"
 
 #include <QList>
 #include <QString>
@@ -20,15 +20,21 @@ namespace lumen {
 // service keeps the uploaded file itself, reachable through its access address, for 30 days.
 struct PublishStore::RunRecord
 {
-    Ayrshare::Job job;                   // channels: every service channel of the request
-    std::optional<QString> file;         // the export, when the post has a medium
-    std::optional<QString> mediaAddress; // the uploaded export's access address, once it is uploaded
+    Ayrshare::Job job; // channels: every service channel of the request
+    // The exports in the post's order, and each one's access address once it is uploaded (empty before).
+    QStringList files;
+    QStringList addresses;
     // The history's entry of the request sent last (the run's, or a retry's): a retry's entry is made
     // from it, and an unanswered request's entry is completed by the answer to its re-send.
     std::optional<HistoryEntry> entry;
     // The last request went out and got no answer; sent again, it keeps its idempotency key.
     bool unanswered = false;
     QString sentKey;
+
+    [[nodiscard]] bool allUploaded() const
+    {
+        return addresses.size() >= files.size() && !addresses.mid(0, files.size()).contains(QString());
+    }
 };
 
 namespace sending {

@@ -1,6 +1,6 @@
 #include "RunSupport.h"
 
-#include "TransportError.h"
+#include "publishing/TransportError.h"
 #include "media/MediaError.h"
 #include "model/FileError.h"
 #include "model/PublishError.h"

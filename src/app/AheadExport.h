@@ -4,6 +4,8 @@
 
 #include <QByteArray>
 #include <QFuture>
+#include <QHash>
+#include <QSet>
 #include <QObject>
 #include <QString>
 #include <QThreadPool>
@@ -18,11 +20,12 @@
 
 namespace lumen {
 
-// The export of the composed medium, made in the background once its inputs have settled, so that
-// publishing only needs the upload. At most one runs, at low priority, into a folder of its own inside
-// the exports folder; only the newest finished one is kept there. A change of the inputs stops a
-// running export at its next picture and, once settled again, starts a new one. The run takes the
-// finished file when its inputs' digest equals the post's, or waits for the running one.
+// The exports of the composed media, made in the background once their inputs have settled, so that
+// publishing only needs the upload. At most one runs at a time, at low priority, into a folder of its
+// own inside the exports folder, medium after medium in the post's order; the finished files of the
+// media the post holds now are kept there, any other goes. A change of the inputs stops a running
+// export that no longer belongs to the post at its next picture and, once settled again, starts anew.
+// The run takes each finished file whose inputs' digest equals a medium's, or waits for the running one.
 class AheadExport final : public QObject
 {
     Q_OBJECT
@@ -33,8 +36,11 @@ public:
 
     static constexpr int settleMs = 1500;
 
-    // `inputs` tells what the composer would export now; nothing when there is nothing to export.
-    explicit AheadExport(std::function<std::optional<ExportInputs>()> inputs, QObject *parent = nullptr);
+    // `inputs` tells what the composer would export now, medium by medium in the post's order: the
+    // settled media only; empty when there is nothing to export, nothing while a run exports by itself
+    // (then nothing starts and nothing prepared goes).
+    using Inputs = std::function<std::optional<QList<ExportInputs>>()>;
+    explicit AheadExport(Inputs inputs, QObject *parent = nullptr);
     ~AheadExport() override; // stops a running export and waits for it to go
 
     [[nodiscard]] State state() const { return m_state; }
@@ -61,7 +67,7 @@ public:
     {
         m_claimed.clear();
         stopRunning();
-        m_takenDigest = digest;
+        m_taken.insert(digest);
     }
     // A run is about to post inputs of this digest: a running export of them is the run's now, to be
     // taken or waited for, and no change of the composer's state (the run starting above all) stops
@@ -89,7 +95,10 @@ private:
     void ended(const QByteArray &digest, const std::shared_ptr<std::atomic_bool> &stop, bool &handled,
                const QFuture<QString> &future);
 
-    std::function<std::optional<ExportInputs>()> m_inputs;
+    // The files of media no longer in the post go.
+    void dropOthers(const QList<ExportInputs> &inputs);
+
+    Inputs m_inputs;
     QTimer m_settle;
     QThreadPool m_pool;
     bool m_enabled = true;
@@ -105,9 +114,8 @@ private:
         QFuture<QString> future;
     };
     std::optional<Running> m_running;
-    QByteArray m_readyDigest;
-    QString m_readyFile;
-    QByteArray m_takenDigest; // of the file a run took last
+    QHash<QByteArray, QString> m_ready; // finished files by their inputs' digest
+    QSet<QByteArray> m_taken;           // of the files runs took or made themselves
     QByteArray m_claimed;     // of the inputs a run posts now
 };
 

@@ -1,7 +1,7 @@
 // Which posting-service accounts the current customer has connected.
-#include "model/PublishStore.h"
+#include "app/PublishStore.h"
 
-#include "Ayrshare.h"
+#include "publishing/Ayrshare.h"
 #include "model/Secrets.h"
 #include "platform/Desktop.h"
 

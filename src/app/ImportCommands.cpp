@@ -1,7 +1,7 @@
 // The store's template commands: save the example template, import customers from a filled-in one.
-#include "model/PublishStore.h"
+#include "app/PublishStore.h"
 
-#include "ProfileImport.h"
+#include "import/ProfileImport.h"
 #include "platform/Desktop.h"
 
 #include <QFile>

@@ -1,9 +1,9 @@
 // Planned posts in the history: their state looked up at the service, and taking them back.
-#include "model/PublishStore.h"
+#include "app/PublishStore.h"
 
-#include "Ayrshare.h"
-#include "RunHistory.h"
-#include "TransportError.h"
+#include "publishing/Ayrshare.h"
+#include "publishing/RunHistory.h"
+#include "publishing/TransportError.h"
 #include "history/HistoryStore.h"
 #include "model/PublishError.h"
 #include "model/Secrets.h"

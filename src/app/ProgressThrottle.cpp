@@ -1,6 +1,6 @@
 #include "ProgressThrottle.h"
 
-#include "model/PublishStore.h"
+#include "app/PublishStore.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -3,8 +3,8 @@
 #include "RunSupport.h"
 
 #include "ProgressThrottle.h"
-#include "RunHistory.h"
-#include "TransportError.h"
+#include "publishing/RunHistory.h"
+#include "publishing/TransportError.h"
 #include "history/HistoryStore.h"
 #include "model/Paths.h"
 #include "model/PublishError.h"
@@ -89,15 +89,10 @@ QCoro::Task<> PublishStore::retryFailed()
     bool answered = false; // the service answered the post, taking it or refusing it
     if (!refusedKey) {
         try {
-            // An export whose upload failed is uploaded now, once; an uploaded one is reused by its address.
-            if (run->file && !run->mediaAddress) {
-                report(u"Wird hochgeladen …"_s, StatusKind::info);
-                setPublishProgress(0.0);
-                ProgressThrottle uploadProgress(this);
-                auto uploading = Ayrshare::upload(connection, *run->file, key, uploadProgress.reporter());
-                const QString address = co_await std::move(uploading);
-                uploadProgress.stop();
-                run->mediaAddress = address;
+            // Exports whose upload failed are uploaded now, once; uploaded ones are reused by their address.
+            if (!run->allUploaded()) {
+                auto uploading = uploadMissing(run, key);
+                co_await std::move(uploading);
                 if (!self)
                     co_return;
             }
@@ -105,7 +100,7 @@ QCoro::Task<> PublishStore::retryFailed()
             report(scheduled ? u"Wird eingeplant …"_s : u"Wird gepostet …"_s, StatusKind::info);
             Ayrshare::Job job = run->job;
             job.channels = channels;
-            job.mediaURL = run->mediaAddress;
+            job.mediaURLs = run->addresses;
             if (again) {
                 job.idempotencyKey = run->sentKey;
             } else {
@@ -118,7 +113,10 @@ QCoro::Task<> PublishStore::retryFailed()
                 retried.kind = HistoryEntry::Kind::retry;
                 retried.channels = channels;
                 retried.requestChannels = channels;
-                retried.accessUrl = job.mediaURL.value_or(QString());
+                QList<HistoryMedium> media = retried.recordedMedia();
+                for (qsizetype i = 0; i < media.size() && i < run->addresses.size(); ++i)
+                    media[i].accessUrl = run->addresses.at(i);
+                retried.setMedia(media);
                 retried.idempotencyKey = job.idempotencyKey;
                 retried.profileProof = retried.profileProofFor(job.profileKey);
                 retried.servicePostId.clear();
@@ -206,13 +204,19 @@ QCoro::Task<> PublishStore::resendInterrupted(QUuid entryId)
     job.channels = interrupted->sentChannels();
     job.postType = interrupted->postType;
     job.ratio = interrupted->ratio;
-    job.isVideo = interrupted->isVideo;
+    const QList<HistoryMedium> recorded = interrupted->recordedMedia();
+    job.isVideo = recorded.size() == 1 && recorded.first().medium.kind == MediaItem::Kind::video;
     job.location = interrupted->location;
     job.youtubeTitle = interrupted->youtubeTitle;
     job.schedule = interrupted->schedule;
     job.idempotencyKey = interrupted->idempotencyKey;
-    if (!interrupted->accessUrl.isEmpty())
-        job.mediaURL = interrupted->accessUrl;
+    // The record of what is uploaded: a medium is uploaded again only when its address is gone.
+    auto run = std::make_shared<RunRecord>();
+    run->entry = *interrupted;
+    for (const HistoryMedium &m : recorded) {
+        run->files.append(m.exportPath);
+        run->addresses.append(m.accessUrl);
+    }
     const Ayrshare::Connection connection{m_services.network, m_services.addresses.apiRoot,
                                           Ayrshare::Timeouts{}};
 
@@ -230,28 +234,27 @@ QCoro::Task<> PublishStore::resendInterrupted(QUuid entryId)
     bool answered = false;
     if (!refused) {
         try {
-            const bool hasMedium = !interrupted->exportPath.isEmpty() || !interrupted->mediaSource.isEmpty();
-            if (job.mediaURL) {
-                // Upload addresses expire; an expired one would fail the post on every network.
+            // Upload addresses expire; an expired one would fail the post on every network.
+            for (qsizetype i = 0; i < run->addresses.size(); ++i) {
+                if (run->addresses.at(i).isEmpty())
+                    continue;
                 report(u"Medium wird geprüft …"_s, StatusKind::info);
-                auto asking = Ayrshare::stillServed(connection, *job.mediaURL);
+                auto asking = Ayrshare::stillServed(connection, run->addresses.at(i));
                 const bool served = co_await std::move(asking);
                 if (!self)
                     co_return;
                 if (!served)
-                    job.mediaURL.reset();
+                    run->addresses[i].clear();
             }
-            if (hasMedium && !job.mediaURL) {
-                requireExport(interrupted->exportPath, interrupted->mediaName());
-                report(u"Wird hochgeladen …"_s, StatusKind::info);
-                setPublishProgress(0.0);
-                ProgressThrottle uploadProgress(this);
-                auto uploading = Ayrshare::upload(connection, interrupted->exportPath, key, uploadProgress.reporter());
-                job.mediaURL = co_await std::move(uploading);
-                uploadProgress.stop();
-                if (!self)
-                    co_return;
+            for (qsizetype i = 0; i < run->files.size(); ++i) {
+                if (run->addresses.at(i).isEmpty())
+                    requireExport(run->files.at(i), recorded.at(i).name());
             }
+            auto uploading = uploadMissing(run, key);
+            co_await std::move(uploading);
+            if (!self)
+                co_return;
+            job.mediaURLs = run->addresses;
             setPublishProgress(std::nullopt);
             report(job.schedule ? u"Wird eingeplant …"_s : u"Wird gepostet …"_s, StatusKind::info);
             posting = true;

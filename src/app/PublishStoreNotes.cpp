@@ -2,10 +2,13 @@
 // redraw, so they stay allocation-light and read the secret store only through its in-memory copy.
 #include "PublishStore.h"
 
-#include "Secrets.h"
-#include "TextLength.h"
+#include "model/Secrets.h"
+#include "model/TextLength.h"
 #include "media/CropRule.h"
 #include "media/VideoExportPlan.h"
+
+#include <QFileInfo>
+#include <QSet>
 
 using namespace Qt::StringLiterals;
 
@@ -60,9 +63,11 @@ QStringList PublishStore::notes() const
 {
     QStringList notes;
     const QList<Channel> t = targets();
-    const bool hasMedia = m_media.has_value();
-    const bool hasVideo = hasMedia && m_media->kind == MediaItem::Kind::video;
-    const bool hasImage = hasMedia && m_media->kind == MediaItem::Kind::image;
+    const bool hasMedia = !m_mediaList.isEmpty();
+    const Composition::Kinds kinds = Composition::kindsOf(m_mediaList);
+    const bool hasVideo = kinds.video;
+    // Music goes under the videos of a post; a post of pictures alone has nothing to carry it.
+    const bool hasImage = kinds.image && !kinds.video;
 
     if (!m_channels.isEmpty() && t.isEmpty())
         notes.append(u"Keiner der gewählten Kanäle kann "_s + pluralName(m_postType) + u'.');
@@ -137,19 +142,33 @@ PublishStore::TextCount PublishStore::textCount(Channel channel) const
 
 PostFacts PublishStore::postFacts() const
 {
+    return postFactsOf(m_media ? &*m_media : nullptr);
+}
+
+PostFacts PublishStore::postFactsOf(const MediaItem *medium) const
+{
     PostFacts facts;
     facts.type = m_postType;
     facts.caption = captionCounts();
     if (m_channels.contains(Channel::youtube))
         facts.youtubeTitle = youtubeTitle();
-    if (m_media) {
-        const bool video = m_media->kind == MediaItem::Kind::video;
+    if (medium) {
+        const bool video = medium->kind == MediaItem::Kind::video;
         facts.medium = video ? PostFacts::Medium::video : PostFacts::Medium::image;
         facts.pixels = outputSize(m_ratio);
         if (video) {
-            facts.seconds = m_media->postedDuration();
-            facts.fps = VideoExportPlan::frameRate(m_media->frameRate);
+            facts.seconds = medium->postedDuration();
+            facts.fps = VideoExportPlan::frameRate(medium->frameRate);
             facts.bytesBound = VideoExportPlan::sizeBound(facts.seconds);
+        }
+    }
+    // The rules on the media together see the post as it goes out: every picture exported as JPEG.
+    if (m_mediaList.size() > 1) {
+        for (const MediaItem &m : m_mediaList) {
+            const bool video = m.kind == MediaItem::Kind::video;
+            facts.media.append(MediumFacts{video ? PostMedium::video : PostMedium::image,
+                                           video ? QString() : u"jpeg"_s,
+                                           QFileInfo(m.url.toLocalFile()).fileName()});
         }
     }
     return facts;
@@ -157,7 +176,26 @@ PostFacts PublishStore::postFacts() const
 
 QList<Finding> PublishStore::findings() const
 {
-    return preflight(targets(), postFacts(), limits());
+    if (m_mediaList.size() < 2)
+        return preflight(targets(), postFacts(), limits());
+    // Each medium against the limits of one medium; a sentence several of them break is said once.
+    QList<Finding> all;
+    QSet<QString> said;
+    for (const MediaItem &m : m_mediaList) {
+        for (const Finding &f : preflight(targets(), postFactsOf(&m), limits())) {
+            const QString key = rawValue(f.channel) + u'|' + f.text;
+            if (!said.contains(key)) {
+                said.insert(key);
+                all.append(f);
+            }
+        }
+    }
+    return all;
+}
+
+int PublishStore::mostMedia() const
+{
+    return lumen::mostMedia(targets(), m_postType, limits());
 }
 
 QStringList PublishStore::hints() const

@@ -1,8 +1,10 @@
 #include "AheadExport.h"
 
+#include "focus/CameraPath.h"
+
 #include "media/MediaProcessor.h"
 #include "model/Paths.h"
-#include "model/PublishStore.h"
+#include "app/PublishStore.h"
 
 #include <QDir>
 #include <QFile>
@@ -38,7 +40,7 @@ void yieldToOthers()
 
 } // namespace
 
-AheadExport::AheadExport(std::function<std::optional<ExportInputs>()> inputs, QObject *parent)
+AheadExport::AheadExport(Inputs inputs, QObject *parent)
     : QObject(parent)
     , m_inputs(std::move(inputs))
 {
@@ -96,8 +98,11 @@ void AheadExport::setState(State state)
 void AheadExport::inputsChanged()
 {
     if (m_running && m_running->digest != m_claimed) {
-        const std::optional<ExportInputs> now = m_inputs();
-        if (!now || now->digest() != m_running->digest)
+        const QList<ExportInputs> now = m_inputs().value_or(QList<ExportInputs>{});
+        const bool stillWanted = std::any_of(now.cbegin(), now.cend(), [this](const ExportInputs &in) {
+            return in.digest() == m_running->digest;
+        });
+        if (!stillWanted)
             stopRunning();
     }
     if (m_enabled && !m_onBattery)
@@ -112,21 +117,45 @@ void AheadExport::stopRunning()
         return;
     m_running->stop->store(true);
     m_running.reset();
-    setState(m_readyFile.isEmpty() ? State::idle : State::ready);
+    setState(m_ready.isEmpty() ? State::idle : State::ready);
+}
+
+void AheadExport::dropOthers(const QList<ExportInputs> &inputs)
+{
+    QSet<QByteArray> wanted;
+    for (const ExportInputs &in : inputs)
+        wanted.insert(in.digest());
+    for (auto it = m_ready.begin(); it != m_ready.end();) {
+        if (wanted.contains(it.key()) || it.key() == m_claimed) {
+            ++it;
+        } else {
+            QFile::remove(it.value());
+            it = m_ready.erase(it);
+        }
+    }
 }
 
 void AheadExport::start()
 {
     if (!m_enabled || m_onBattery)
         return;
-    const std::optional<ExportInputs> inputs = m_inputs();
-    if (!inputs || inputs->source.size < 0)
+    const std::optional<QList<ExportInputs>> wanted = m_inputs();
+    if (!wanted)
         return;
+    const QList<ExportInputs> &all = *wanted;
+    dropOthers(all);
+    if (m_running)
+        return; // the next one starts when this one ends
+    // The first medium not prepared, being prepared, or just taken by a run: the same file once more
+    // would be waste.
+    const auto next = std::find_if(all.cbegin(), all.cend(), [this](const ExportInputs &in) {
+        const QByteArray d = in.digest();
+        return in.source.size >= 0 && !readyFor(d) && !m_taken.contains(d);
+    });
+    if (next == all.cend())
+        return;
+    const std::optional<ExportInputs> inputs = *next;
     const QByteArray digest = inputs->digest();
-    // Prepared already, being prepared, or just taken by a run: the same file once more would be waste.
-    if (readyFor(digest) || preparing(digest) || digest == m_takenDigest)
-        return;
-    stopRunning();
     const QString into = folder();
     if (!QDir().mkpath(into))
         return; // an unwritable exports folder: the run will say so when it exports itself
@@ -182,36 +211,37 @@ void AheadExport::ended(const QByteArray &digest, const std::shared_ptr<std::ato
     }
     if (stop->load() || file.isEmpty()) {
         if (!stop->load())
-            setState(m_readyFile.isEmpty() ? State::idle : State::ready);
+            setState(m_ready.isEmpty() ? State::idle : State::ready);
         return;
     }
-    // Only the newest finished export is kept.
-    if (!m_readyFile.isEmpty() && m_readyFile != file)
-        QFile::remove(m_readyFile);
-    m_readyFile = file;
-    m_readyDigest = digest;
+    if (const QString older = m_ready.value(digest); !older.isEmpty() && older != file)
+        QFile::remove(older);
+    m_ready.insert(digest, file);
     setState(State::ready);
+    // The post's next medium, if one is still to be prepared.
+    QTimer::singleShot(0, this, &AheadExport::start);
 }
 
 std::optional<QString> AheadExport::take(const QByteArray &digest)
 {
-    if (m_readyFile.isEmpty() || m_readyDigest != digest || !QFile::exists(m_readyFile))
+    if (!readyFor(digest))
         return std::nullopt;
-    const QString target = MediaProcessor::outputURL(QFileInfo(m_readyFile).suffix());
-    if (!QFile::rename(m_readyFile, target))
+    const QString ready = m_ready.value(digest);
+    const QString target = MediaProcessor::outputURL(QFileInfo(ready).suffix());
+    if (!QFile::rename(ready, target))
         return std::nullopt;
-    m_readyFile.clear();
-    m_readyDigest.clear();
-    m_takenDigest = digest;
+    m_ready.remove(digest);
+    m_taken.insert(digest);
     if (m_claimed == digest)
         m_claimed.clear();
-    setState(m_running ? State::preparing : State::idle);
+    setState(m_running ? State::preparing : m_ready.isEmpty() ? State::idle : State::ready);
     return target;
 }
 
 bool AheadExport::readyFor(const QByteArray &digest) const
 {
-    return !m_readyFile.isEmpty() && m_readyDigest == digest && QFile::exists(m_readyFile);
+    const QString file = m_ready.value(digest);
+    return !file.isEmpty() && QFile::exists(file);
 }
 
 bool AheadExport::preparing(const QByteArray &digest) const
@@ -247,18 +277,32 @@ std::optional<ExportInputs> PublishStore::exportInputs() const
 {
     if (!m_media)
         return std::nullopt;
+    return exportInputsOf(*m_media, followPath());
+}
+
+QList<std::optional<ExportInputs>> PublishStore::allExportInputs() const
+{
+    QList<std::optional<ExportInputs>> all;
+    for (int i = 0; i < m_mediaList.size(); ++i)
+        all.append(i == m_selected ? exportInputs() : exportInputsOf(m_mediaList[i], followPathOf(m_mediaList[i])));
+    return all;
+}
+
+std::optional<ExportInputs> PublishStore::exportInputsOf(const MediaItem &medium, const FocusPath &path,
+                                                         bool unsettledToo) const
+{
     // A followed video whose subject is still being tracked has not settled yet.
-    const FocusPath &path = followPath();
-    if (following() && canFollow() && path.isEmpty())
+    const bool moves = medium.kind == MediaItem::Kind::video && CameraPath::canMove(medium.size, m_ratio);
+    if (medium.follow && moves && path.isEmpty() && !unsettledToo)
         return std::nullopt;
     ExportInputs in;
-    in.kind = m_media->kind;
-    in.source = ExportInputs::look(m_media->url.toLocalFile());
+    in.kind = medium.kind;
+    in.source = ExportInputs::look(medium.url.toLocalFile());
     in.ratio = m_ratio;
-    in.focus = m_focus;
+    in.focus = medium.focus;
     if (in.kind == MediaItem::Kind::video) {
         in.path = path;
-        in.trim = m_media->trim;
+        in.trim = medium.trim;
         in.music = m_music;
         if (m_musicURL)
             in.musicFile = ExportInputs::look(m_musicURL->toLocalFile());

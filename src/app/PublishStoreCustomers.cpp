@@ -1,7 +1,7 @@
 // The customer operations of the store.
 #include "PublishStore.h"
 
-#include "UserDefaults.h"
+#include "model/UserDefaults.h"
 #include "history/HistoryEntry.h"
 #include "history/HistoryStore.h"
 #include "platform/Desktop.h"
@@ -72,36 +72,78 @@ void PublishStore::announceHistory()
            StatusKind::error);
 }
 
+void PublishStore::applyContent(const Composition &post)
+{
+    setChannels(ChannelSet(post.channels.cbegin(), post.channels.cend()));
+    setCaption(post.caption);
+    setLocation(post.location);
+    setPostType(post.postType);
+    setRatio(post.ratio);
+    setMusic(post.music);
+    setMusicURL(post.musicFile.isEmpty() ? std::nullopt : std::optional(QUrl::fromLocalFile(post.musicFile)));
+    setMusicVolume(post.musicVolume);
+    setOriginalVolume(post.originalVolume);
+    applyFormatRule();
+}
+
+QCoro::Task<> PublishStore::compose(Composition post)
+{
+    applyContent(post);
+    if (post.schedule) {
+        setScheduleDate(*post.schedule);
+        setWhen(When::later);
+    } else {
+        setWhen(When::now);
+    }
+    replaceMediaList({}, -1);
+    auto loading = loadFiles(post.media, false);
+    co_await std::move(loading);
+}
+
 void PublishStore::reuse(const HistoryEntry &entry)
 {
-    setChannels(ChannelSet(entry.channels.cbegin(), entry.channels.cend()));
-    setCaption(entry.caption);
-    setLocation(entry.location);
-    setPostType(entry.postType);
-    setRatio(entry.ratio);
-    setMusic(entry.music);
-    setMusicURL(entry.musicFile.isEmpty() ? std::nullopt : std::optional(QUrl::fromLocalFile(entry.musicFile)));
-    setMusicVolume(entry.musicVolume);
-    setOriginalVolume(entry.originalVolume);
-    applyFormatRule();
+    const Composition post = entry.content();
+    applyContent(post);
     setWhen(When::now);
-    const QFileInfo source(entry.mediaSource);
-    if (entry.mediaSource.isEmpty()) {
+    if (post.media.isEmpty()) {
         report(u"Beitrag übernommen."_s, StatusKind::ok);
-    } else if (source.exists() && !source.isFile()) {
-        // The history is a file on disk: a path in it that names a folder or a device is not a medium.
-        report(u"Beitrag übernommen; „%1“ ist keine Datei und wird nicht geladen."_s.arg(entry.mediaName()),
+        return;
+    }
+    // The history is a file on disk: a path in it that names a folder or a device is not a medium.
+    QStringList missing;
+    QStringList notFiles;
+    QList<MediaItem> present;
+    for (const MediaItem &m : post.media) {
+        const QFileInfo source(m.url.toLocalFile());
+        if (source.exists() && !source.isFile())
+            notFiles.append(source.fileName());
+        else if (!source.exists())
+            missing.append(source.fileName());
+        else
+            present.append(m);
+    }
+    if (!present.isEmpty())
+        restoreMedia(present);
+    if (!notFiles.isEmpty() && post.media.size() == 1) {
+        report(u"Beitrag übernommen; „%1“ ist keine Datei und wird nicht geladen."_s.arg(notFiles.first()),
                StatusKind::error);
-    } else if (source.exists()) {
-        load(QUrl::fromLocalFile(entry.mediaSource));
-    } else {
-        report(u"Beitrag übernommen; die Datei "_s + quoted(entry.mediaName()) + u" fehlt."_s, StatusKind::error);
+    } else if (!missing.isEmpty() || !notFiles.isEmpty()) {
+        missing += notFiles;
+        QStringList names;
+        for (const QString &n : std::as_const(missing))
+            names.append(quoted(n));
+        report(missing.size() == 1 ? u"Beitrag übernommen; die Datei "_s + names.first() + u" fehlt."_s
+                                   : u"Beitrag übernommen; es fehlen "_s + names.join(u", "_s) + u"."_s,
+               StatusKind::error);
     }
 }
 
 QString PublishStore::compositionFingerprint() const
 {
-    return m_caption + QChar(0) + (m_media ? m_media->url.toString() : QString());
+    QString media;
+    for (const MediaItem &m : m_mediaList)
+        media += QChar(0) + m.url.toString();
+    return m_caption + media;
 }
 
 void PublishStore::keepDraft()
@@ -109,37 +151,24 @@ void PublishStore::keepDraft()
     HistoryStore *history = m_services.history;
     if (!history || !history->isOpen())
         return;
-    if (m_caption.trimmed().isEmpty() && !m_media)
+    if (m_caption.trimmed().isEmpty() && m_mediaList.isEmpty())
         return;
     const Profile *current = currentProfile();
-    if (current && current->caption == m_caption && !m_media)
+    if (current && current->caption == m_caption && m_mediaList.isEmpty())
         return; // the preset itself
     if (compositionFingerprint() == m_sentComposition)
         return;
+    keepSelected();
     HistoryEntry draft;
     draft.created = m_services.clock();
     if (current) {
         draft.customerId = current->id;
         draft.customerName = current->name;
     }
-    draft.caption = m_caption;
-    for (Channel c : EnumCases<Channel>::values) {
-        if (m_channels.contains(c))
-            draft.channels.append(c);
-    }
-    draft.postType = m_postType;
-    draft.ratio = m_ratio;
-    draft.location = m_location;
-    draft.youtubeTitle = youtubeTitle();
-    draft.music = m_music;
-    draft.musicFile = m_musicURL ? m_musicURL->toLocalFile() : QString();
-    draft.musicVolume = m_musicVolume;
-    draft.originalVolume = m_originalVolume;
-    if (m_media) {
-        draft.mediaSource = m_media->url.toLocalFile();
-        draft.mediaSize = QFileInfo(draft.mediaSource).size();
-        draft.isVideo = m_media->kind == MediaItem::Kind::video;
-    }
+    Composition post = composition();
+    // A draft is not planned: its time is picked again when it is sent.
+    post.schedule.reset();
+    draft.setContent(post);
     if (!history->keepDraft(draft))
         report(u"Der Entwurf konnte nicht im Verlauf gespeichert werden."_s, StatusKind::error);
 }

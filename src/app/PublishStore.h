@@ -1,16 +1,18 @@
 #pragma once
 
-#include "Channel.h"
-#include "FocusPath.h"
-#include "MediaItem.h"
-#include "MusicMode.h"
-#include "PostResult.h"
-#include "PostType.h"
-#include "Profile.h"
-#include "ProfileFile.h"
-#include "Ratio.h"
-#include "ServiceAddresses.h"
+#include "model/Channel.h"
+#include "model/Composition.h"
+#include "model/FocusPath.h"
+#include "model/MediaItem.h"
+#include "model/MusicMode.h"
+#include "model/PostResult.h"
+#include "model/PostType.h"
+#include "model/Profile.h"
+#include "model/ProfileFile.h"
+#include "model/Ratio.h"
+#include "model/ServiceAddresses.h"
 #include "preflight/Preflight.h"
+#include "publishing/Ayrshare.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -80,7 +82,15 @@ public:
     [[nodiscard]] const std::optional<QUrl> &musicURL() const { return m_musicURL; }
     [[nodiscard]] When when() const { return m_when; }
     [[nodiscard]] const QDateTime &scheduleDate() const { return m_scheduleDate; }
+    // The selected medium of the post: the one on the crop stage, which the focus, the trim and the
+    // following of the store's single-medium operations work on.
     [[nodiscard]] const std::optional<MediaItem> &media() const { return m_media; }
+    // Every medium of the post, in its order; the selected one as it is now.
+    [[nodiscard]] const QList<MediaItem> &mediaList() const { return m_mediaList; }
+    // The selected medium's place in mediaList(); -1 without media.
+    [[nodiscard]] int selectedMedium() const { return m_selected; }
+    // How many media the post can take: the most any chosen network takes for the post type.
+    [[nodiscard]] int mostMedia() const;
     [[nodiscard]] QPointF focus() const { return m_focus; }
     [[nodiscard]] bool busy() const { return m_busy; }
     [[nodiscard]] const QString &status() const { return m_status; }
@@ -113,7 +123,16 @@ public:
     void setMusicURL(std::optional<QUrl> url);
     void setWhen(When when);
     void setScheduleDate(QDateTime date);
+    // Replaces the selected medium (adds it when there is none); nothing removes it.
     void setMedia(std::optional<MediaItem> media);
+    // Puts the medium at `index` on the crop stage.
+    void selectMedium(int index);
+    // Moves the medium at `from` to the place `to` (both in 0 … count-1); the selection moves with it.
+    void moveMedium(int from, int to);
+    // Takes the medium at `index` out of the post; its background export stops.
+    void removeMedium(int index);
+    // The post as one value, as it stands now: what a run sends, a draft keeps and the history records.
+    [[nodiscard]] Composition composition() const;
     // The posted part of the loaded video, held to the video (see TrimRange::within); nothing for an
     // image or without a medium.
     void setTrim(double start, double end);
@@ -127,6 +146,9 @@ public:
     // ---- the export made ahead of "Posten"
     // What the export of the composed medium depends on, as it stands now; nothing without a medium.
     [[nodiscard]] std::optional<ExportInputs> exportInputs() const;
+    // The same for every medium of the post, in its order; nothing at a place whose medium has not
+    // settled (a followed video whose subject is still being tracked).
+    [[nodiscard]] QList<std::optional<ExportInputs>> allExportInputs() const;
     // The background export of the composed medium; it follows the composer by itself.
     [[nodiscard]] AheadExport &aheadExport() const { return *m_ahead; }
 
@@ -183,9 +205,15 @@ public:
     void toggle(Channel channel);
 
     // ---- media intake
-    // Classifies the file and starts its inspection; the result reaches the store later.
+    // Classifies the file and starts its inspection; the result reaches the store later and replaces
+    // the post's media.
     void load(const QUrl &url);
+    // The files become the post's media in this order (a file that cannot be read is named in the
+    // status line and left out); `append`: after the media the post has.
+    void load(const QList<QUrl> &urls, bool append = false);
     QCoro::Task<> chooseMedia();
+    // The file panel for media to add after the post's own.
+    QCoro::Task<> addMedia();
     QCoro::Task<> chooseMusic();
 
     // ---- publishing
@@ -227,6 +255,10 @@ public:
     // music settings, not its planned time; its medium too while the source file is there, otherwise
     // the status line names the missing file.
     void reuse(const HistoryEntry &entry);
+    // Puts the post into the composer as it stands, its time too, and reads its media (their focus,
+    // trim and following kept); ends when they are read. What cannot be read is named in the status
+    // line and left out.
+    QCoro::Task<> compose(Composition post);
     // Keeps the composition as the current customer's draft in the history when it holds a text or a
     // medium, was not sent as it is, and differs from the customer's preset. Called before the
     // composer is replaced (another customer picked, the customer deleted, an import) and at quit.
@@ -319,6 +351,10 @@ private:
     template<typename T> void assign(T &field, T value, void (PublishStore::*signal)());
     void applyFormatRule();
     [[nodiscard]] Profile snapshot(const QString &name, const QUuid &id, const QString &profileKey) const;
+    // Uploads every export of the run that has no access address yet, one after another, and records
+    // each address in the run's history entry as it comes; the status line counts the media. Throws
+    // what the upload threw: the addresses got so far stay, so a retry uploads only the rest.
+    QCoro::Task<> uploadMissing(std::shared_ptr<RunRecord> run, QString key);
     // Starts refreshConnections() once the calling operation has returned.
     void scheduleConnectionRefresh();
     void rememberCurrent(const QUuid &id);
@@ -326,10 +362,29 @@ private:
     // the customer when the customer is gone or the key is no longer the one the post was sent with:
     // whatever is sent about that post must never reach another account.
     [[nodiscard]] QString sentProfileKey(const HistoryEntry &entry) const;
-    QCoro::Task<> loadVideo(QUrl url);
+    // Inspects the files one after another and places each in the post as it is read, while no later
+    // load replaced the media.
+    // `wanted` names the files, and for media brought back from the history their focus, trim and
+    // following, which are kept.
+    QCoro::Task<> loadFiles(QList<MediaItem> wanted, bool append);
+    void restoreMedia(const QList<MediaItem> &media) { loadFiles(media, false); }
+    // The inputs of one medium with the post's format and music.
+    // `unsettledToo`: also for a followed video whose path is not known yet (with a fixed window).
+    [[nodiscard]] std::optional<ExportInputs> exportInputsOf(const MediaItem &medium, const FocusPath &path,
+                                                             bool unsettledToo = false) const;
+    // The posting request for the post to these service channels, with the current customer's key.
+    [[nodiscard]] Ayrshare::Job jobFor(const Composition &post, const QList<Channel> &serviceChannels) const;
+    // What the pre-flight knows of the post with this medium (none: without one).
+    [[nodiscard]] PostFacts postFactsOf(const MediaItem *medium) const;
+    // The path a followed medium's crop window takes; empty when it does not follow or is not tracked.
+    [[nodiscard]] FocusPath followPathOf(const MediaItem &medium) const;
+    // Writes the selected medium back into the list.
+    void keepSelected();
+    // The post's text, channels, type, format, location and music settings.
+    void applyContent(const Composition &post);
+    void replaceMediaList(QList<MediaItem> media, int selected);
     // What tells one composition from another for drafts: the text and the medium's file.
     [[nodiscard]] QString compositionFingerprint() const;
-    QCoro::Task<> loadImage(QUrl url);
     // The subject track of the loaded video's whole length: kept from before, or tracked now off the
     // main thread with progress in the status line. Nothing when stopped, unreadable, or while
     // another search runs.
@@ -352,7 +407,10 @@ private:
     std::optional<QUrl> m_musicURL;
     When m_when = When::now;
     QDateTime m_scheduleDate;
-    std::optional<MediaItem> m_media;
+    std::optional<MediaItem> m_media; // the selected one of m_mediaList, as the composer changes it
+    QList<MediaItem> m_mediaList;
+    int m_selected = -1;
+    int m_loads = 0; // counts the loads that replace the media: an older one's files are dropped
     QPointF m_focus{0.5, 0.5};
     bool m_busy = false;
     QString m_status;

@@ -1,9 +1,9 @@
 // "Motiv finden" and "Motiv folgen": the subject of the loaded medium, looked for off the main thread.
-#include "model/PublishStore.h"
+#include "app/PublishStore.h"
 
-#include "CameraPath.h"
-#include "FocusFinder.h"
-#include "SubjectTrack.h"
+#include "focus/CameraPath.h"
+#include "focus/FocusFinder.h"
+#include "focus/SubjectTrack.h"
 
 #include <QFileInfo>
 #include <QPointer>
@@ -164,6 +164,18 @@ const FocusPath &PublishStore::followPath() const
                  CameraPath::follow(*track, m_ratio, m_focus).offsetBy(m_media->followOffset)};
     }
     return cache.path;
+}
+
+FocusPath PublishStore::followPathOf(const MediaItem &medium) const
+{
+    if (m_media && m_selected >= 0 && m_mediaList.value(m_selected).url == medium.url && medium == *m_media)
+        return followPath();
+    if (!medium.follow || medium.kind != MediaItem::Kind::video || !CameraPath::canMove(medium.size, m_ratio))
+        return {};
+    const std::shared_ptr<const SubjectTrack> track = m_tracks.value(trackKey(medium.url));
+    if (!track)
+        return {};
+    return CameraPath::follow(*track, m_ratio, medium.focus).offsetBy(medium.followOffset);
 }
 
 QPointF PublishStore::shownFocus() const

@@ -1,0 +1,313 @@
+#include "FakePostingService.h"
+#include "Fixtures.h"
+#include "MemoryCredentialStore.h"
+#include "RecordingDesktop.h"
+#include "TestEnvironment.h"
+
+#include "app/AheadExport.h"
+#include "app/PublishStore.h"
+#include "history/HistoryStore.h"
+#include "model/Paths.h"
+#include "model/Secrets.h"
+
+#include <QGuiApplication>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QNetworkAccessManager>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace lumen;
+using namespace Qt::StringLiterals;
+using Fake = test::FakePostingService;
+
+namespace {
+
+// A picture of its own colour and size per medium, so every export differs.
+QString picture(int n)
+{
+    QImage image(120 + 8 * n, 90, QImage::Format_RGB32);
+    image.fill(QColor::fromHsv((n * 37) % 360, 200, 220));
+    for (int x = 0; x < image.width(); x += 9)
+        for (int y = 0; y < image.height(); ++y)
+            image.setPixel(x, y, qRgb(n * 20, 255 - n * 20, 40));
+    return test::imageFixture(u"carousel-%1.png"_s.arg(n), image);
+}
+
+QString address(int n)
+{
+    return u"https://cdn.example/m%1.jpg"_s.arg(n);
+}
+
+QByteArray answer(const char *withSingleQuotes)
+{
+    return QByteArray(withSingleQuotes).replace('\'', '"');
+}
+
+} // namespace
+
+// Posts of several media against the stand-in service: every medium is exported and uploaded, then
+// one posting request carries their addresses in the post's order; a failed upload posts nothing and
+// its retry uploads only what is missing; a run that ended between two uploads or during the request
+// is sent again once, under its own key, uploading only what never arrived.
+class TestCarouselRun : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir folder;
+    QNetworkAccessManager network;
+    test::RecordingDesktop desktop;
+    std::unique_ptr<Fake> service;
+    std::unique_ptr<HistoryStore> history;
+    std::unique_ptr<PublishStore> store;
+    QStringList statuses;
+
+    QString historyPath() const { return folder.filePath(u"verlauf.sqlite3"_s); }
+
+    void makeStore()
+    {
+        PublishStore::Services services;
+        services.desktop = &desktop;
+        services.network = &network;
+        services.addresses.apiRoot = service->apiRoot();
+        services.history = history.get();
+        store = std::make_unique<PublishStore>(services);
+        connect(store.get(), &PublishStore::statusChanged, this, [this] { statuses.append(store->status()); });
+        store->aheadExport().setEnabled(false);
+        store->setCaption(u"Wochenmarkt 🍓"_s);
+        store->setPostType(PostType::post);
+        store->setRatio(Ratio::feed);
+        store->setChannels({Channel::instagram, Channel::threads});
+    }
+
+    QList<QUrl> loadPictures(int count)
+    {
+        QList<QUrl> urls;
+        for (int n = 1; n <= count; ++n)
+            urls.append(QUrl::fromLocalFile(picture(n)));
+        store->load(urls);
+        [&] { QTRY_COMPARE_WITH_TIMEOUT(store->mediaList().size(), count, 20000); }();
+        return urls;
+    }
+
+    void enqueueUpload(int n)
+    {
+        service->enqueue(Fake::Reply::json(
+            200, QJsonDocument(QJsonObject{{u"uploadUrl"_s, service->url(u"/bucket/%1"_s.arg(n)).toString()},
+                                           {u"accessUrl"_s, address(n)}})
+                     .toJson()));
+        service->enqueue(Fake::Reply::text(200, {}));
+    }
+
+    void enqueuePosted()
+    {
+        service->enqueue(Fake::Reply::json(200, answer("{'status': 'success', 'id': 'svc-1', 'postIds': ["
+                                                       " {'platform': 'instagram', 'status': 'success', 'id': 'ig-1'},"
+                                                       " {'platform': 'threads', 'status': 'success', 'id': 'th-1'}]}")));
+    }
+
+    QStringList paths(qsizetype from = 0) const
+    {
+        QStringList list;
+        for (qsizetype i = from; i < service->requests.size(); ++i)
+            list.append(QString::fromLatin1(service->requests[i].method) + u' ' + service->requests[i].path);
+        return list;
+    }
+
+    static QStringList uploads(const QList<int> &numbers)
+    {
+        QStringList list;
+        for (int n : numbers)
+            list << u"GET /api/media/uploadUrl"_s << u"PUT /bucket/%1"_s.arg(n);
+        return list;
+    }
+
+    static QJsonArray addresses(const QList<int> &numbers)
+    {
+        QJsonArray list;
+        for (int n : numbers)
+            list.append(address(n));
+        return list;
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        test::resetUserState();
+        QFile::remove(historyPath());
+        auto credentials = std::make_shared<test::MemoryCredentialStore>();
+        credentials->items.insert(Secrets::apiKeyEntry.toString(), u"KEY"_s);
+        Secrets::install(credentials);
+        service = std::make_unique<Fake>();
+        desktop = {};
+        statuses.clear();
+        history = std::make_unique<HistoryStore>(historyPath());
+        QVERIFY(history->isOpen());
+        makeStore();
+    }
+
+    void cleanup()
+    {
+        store.reset();
+        history.reset();
+        service.reset();
+    }
+
+    // The post's order is the one the user left: the first picture moved to the end goes out last.
+    void everyMediumUploadedThenOnePost_data()
+    {
+        QTest::addColumn<int>("count");
+        QTest::newRow("three") << 3;
+        QTest::newRow("ten") << 10;
+    }
+
+    void everyMediumUploadedThenOnePost()
+    {
+        QFETCH(int, count);
+        const QList<QUrl> loaded = loadPictures(count);
+        store->moveMedium(0, count - 1);
+        QList<QUrl> order = loaded.mid(1);
+        order.append(loaded.first());
+
+        QList<int> numbers;
+        for (int n = 1; n <= count; ++n) {
+            enqueueUpload(n);
+            numbers.append(n);
+        }
+        enqueuePosted();
+        store->publish();
+        QTRY_VERIFY_WITH_TIMEOUT(!store->busy(), 60000);
+
+        QCOMPARE(paths(), uploads(numbers) << u"POST /api/post"_s);
+        const QJsonObject body = service->requests.last().json();
+        QCOMPARE(body[u"mediaUrls"_s].toArray(), addresses(numbers));
+        QVERIFY(!body.contains(u"isVideo"_s));
+        QCOMPARE(store->status(), u"Gepostet."_s);
+        QVERIFY(statuses.contains(u"Medium 2 von %1 wird hochgeladen …"_s.arg(count)));
+        QVERIFY(statuses.contains(u"Medien werden zugeschnitten …"_s));
+
+        // Each upload carried its own medium's export, in the post's order.
+        const HistoryEntry entry = history->entries().first();
+        QCOMPARE(entry.media.size(), count);
+        for (int i = 0; i < count; ++i) {
+            QCOMPARE(entry.media[i].medium.url, order[i]);
+            QCOMPARE(entry.media[i].accessUrl, address(i + 1));
+            QCOMPARE(QFileInfo(entry.media[i].exportPath).size(), service->requests[2 * i + 1].bodySize);
+        }
+        QCOMPARE(entry.mediaName(), u"%1 Medien"_s.arg(count));
+    }
+
+    // An upload failing at medium 3 of 5 posts nothing; the retry uploads 3 to 5 only, nothing is
+    // exported again, and the post carries all five addresses in order.
+    void failedUploadPostsNothingAndTheRetryUploadsTheRest()
+    {
+        loadPictures(5);
+        enqueueUpload(1);
+        enqueueUpload(2);
+        service->enqueue(Fake::Reply::json(
+            200, QJsonDocument(QJsonObject{{u"uploadUrl"_s, service->url(u"/bucket/3"_s).toString()},
+                                           {u"accessUrl"_s, address(3)}})
+                     .toJson()));
+        service->enqueue(Fake::Reply::text(500, "<html>nope</html>"));
+        store->publish();
+        QTRY_VERIFY_WITH_TIMEOUT(!store->busy(), 60000);
+        QCOMPARE(paths(), uploads({1, 2, 3}));
+        QCOMPARE(store->lastResults().size(), 2);
+        QVERIFY(!store->lastResults().first().ok);
+        QCOMPARE(store->failedServiceChannels(), (QList<Channel>{Channel::instagram, Channel::threads}));
+        const qsizetype before = service->requests.size();
+
+        enqueueUpload(3);
+        enqueueUpload(4);
+        enqueueUpload(5);
+        enqueuePosted();
+        statuses.clear();
+        store->retryFailed();
+        QTRY_VERIFY_WITH_TIMEOUT(!store->busy(), 60000);
+        QCOMPARE(paths(before), uploads({3, 4, 5}) << u"POST /api/post"_s);
+        QCOMPARE(service->requests.last().json()[u"mediaUrls"_s].toArray(), addresses({1, 2, 3, 4, 5}));
+        QVERIFY(!statuses.contains(u"Medien werden zugeschnitten …"_s));
+        QCOMPARE(statuses.first(), u"Medium 3 von 5 wird hochgeladen …"_s);
+        QCOMPARE(store->status(), u"Gepostet."_s);
+    }
+
+    // The program ended (the store gone) between two uploads, or while the posting request was out:
+    // at the next start the entry is interrupted and shows what was uploaded; "Erneut senden" checks
+    // the addresses it has, uploads only the rest and sends the request once, under the run's key.
+    void endedRunIsResentOnce_data()
+    {
+        QTest::addColumn<int>("uploaded"); // how many media arrived before the end
+        QTest::newRow("between the second and the third upload") << 2;
+        QTest::newRow("during the posting request") << 5;
+    }
+
+    void endedRunIsResentOnce()
+    {
+        QFETCH(int, uploaded);
+        loadPictures(5);
+        for (int n = 1; n <= uploaded; ++n)
+            enqueueUpload(n);
+        service->enqueue(Fake::Reply::stall());
+        store->publish();
+        QTRY_VERIFY_WITH_TIMEOUT(service->requests.size() == 2 * uploaded + 1, 60000);
+        const QString key = uploaded == 5 ? service->requests.last().json()[u"idempotencyKey"_s].toString() : QString();
+        store.reset(); // as a killed process would: nothing more of the run happens
+
+        history = std::make_unique<HistoryStore>(historyPath());
+        QCOMPARE(history->interruptedAtOpen().size(), 1);
+        const HistoryEntry cut = history->entries().first();
+        QCOMPARE(cut.state, HistoryEntry::State::interrupted);
+        QCOMPARE(cut.media.size(), 5);
+        for (int i = 0; i < 5; ++i) {
+            QCOMPARE(cut.media[i].accessUrl, i < uploaded ? address(i + 1) : QString());
+            QVERIFY(QFileInfo::exists(cut.media[i].exportPath));
+        }
+        if (!key.isEmpty())
+            QCOMPARE(cut.idempotencyKey, key);
+
+        service = std::make_unique<Fake>();
+        makeStore();
+        // The recorded addresses are the cdn's, which the stand-in does not serve: they are checked
+        // at the stand-in under the same path.
+        QList<HistoryMedium> media = cut.media;
+        for (int i = 0; i < uploaded; ++i)
+            media[i].accessUrl = service->url(u"/cdn/m%1.jpg"_s.arg(i + 1)).toString();
+        QVERIFY(history->mediaChanged(cut.id, media));
+        for (int i = 0; i < uploaded; ++i)
+            service->enqueue(Fake::Reply::text(200, {}));
+        QList<int> missing;
+        for (int n = uploaded + 1; n <= 5; ++n) {
+            enqueueUpload(n);
+            missing.append(n);
+        }
+        enqueuePosted();
+        store->resendInterrupted(cut.id);
+        QTRY_VERIFY_WITH_TIMEOUT(!store->busy() && !service->requests.isEmpty(), 60000);
+
+        QStringList expected;
+        for (int n = 1; n <= uploaded; ++n)
+            expected.append(u"HEAD /cdn/m%1.jpg"_s.arg(n));
+        expected += uploads(missing);
+        expected.append(u"POST /api/post"_s);
+        QCOMPARE(paths(), expected);
+        const QJsonObject body = service->requests.last().json();
+        QCOMPARE(body[u"idempotencyKey"_s].toString(), cut.idempotencyKey);
+        QJsonArray sent;
+        for (int i = 0; i < 5; ++i)
+            sent.append(i < uploaded ? media[i].accessUrl : address(i + 1));
+        QCOMPARE(body[u"mediaUrls"_s].toArray(), sent);
+        const HistoryEntry done = *history->entry(cut.id);
+        QCOMPARE(done.state, HistoryEntry::State::done);
+        QCOMPARE(history->entries().size(), 1); // the same entry, completed
+        QCOMPARE(done.media.last().accessUrl, sent.last().toString());
+    }
+};
+
+int main(int argc, char *argv[])
+{
+    lumen::test::isolateFolders();
+    QGuiApplication app(argc, argv);
+    TestCarouselRun test;
+    return QTest::qExec(&test, argc, argv);
+}
+#include "tst_carouselrun.moc"
