@@ -55,7 +55,9 @@ double cpuSeconds()
 {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
-    const auto seconds = [](const timeval &t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; };
+    const auto seconds = [](const timeval &t) {
+        return double(t.tv_sec) + double(t.tv_usec) / 1e6;
+    };
     return seconds(usage.ru_utime) + seconds(usage.ru_stime);
 }
 
@@ -89,7 +91,9 @@ int exportPhotos(const QString &mode, const QString &folder, const QString &out)
         items << item;
     }
     // Every export but the batch's gets a folder of its own: export names go by the second.
-    const auto folderOf = [&out](qsizetype i) { return out + u'/' + QString::number(i); };
+    const auto folderOf = [&out](qsizetype i) {
+        return out + u'/' + QString::number(i);
+    };
     const double cpuBefore = cpuSeconds();
     QElapsedTimer timer;
     timer.start();
@@ -129,7 +133,8 @@ Run ours(const QString &mode, int vipsThreads, const QString &folder)
     child.setProcessEnvironment(environment);
     child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     child.start(QCoreApplication::applicationFilePath(), {u"--export"_s, mode, folder, out.path()});
-    if (!child.waitForFinished(600'000) || child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0)
+    if (!child.waitForFinished(600'000) || child.exitStatus() != QProcess::NormalExit ||
+        child.exitCode() != 0)
         return {};
     const QList<QByteArray> figures = child.readAllStandardOutput().trimmed().split(' ');
     if (figures.size() != 3)
@@ -148,9 +153,9 @@ Run vipsCommandLine(const QStringList &photos, const QString &out)
     timer.start();
     for (int i = 0; i < photos.size(); ++i) {
         const QString target = out + u"/vips-%1.jpg"_s.arg(i);
-        const Run r = runProcess({u"vips"_s, u"thumbnail"_s, photos[i], target + u"[Q=92,strip,optimize_coding]"_s,
-                                  QString::number(size.width()), u"--height"_s, QString::number(size.height()),
-                                  u"--crop"_s, u"centre"_s});
+        const Run r = runProcess({u"vips"_s, u"thumbnail"_s, photos[i],
+                                  target + u"[Q=92,strip,optimize_coding]"_s, QString::number(size.width()),
+                                  u"--height"_s, QString::number(size.height()), u"--crop"_s, u"centre"_s});
         total.ok = total.ok && r.ok && rightSize(target);
         total.cpuSeconds += r.cpuSeconds;
         total.peakMegabytes = std::max(total.peakMegabytes, r.peakMegabytes);
@@ -226,9 +231,10 @@ int main(int argc, char *argv[])
     }
     const Run &shipped = sides[1].best;
     const double ratio = shipped.seconds / vips.seconds;
-    std::printf("\nbatch against the vips command line: %.2f (target at most 0.60: %s); peak %.0f MB (target under "
-                "1024 MB: %s)\n",
-                ratio, ratio <= 0.6 ? "met" : "missed", shipped.peakMegabytes,
-                shipped.peakMegabytes < 1024 ? "met" : "missed");
+    std::printf(
+        "\nbatch against the vips command line: %.2f (target at most 0.60: %s); peak %.0f MB (target under "
+        "1024 MB: %s)\n",
+        ratio, ratio <= 0.6 ? "met" : "missed", shipped.peakMegabytes,
+        shipped.peakMegabytes < 1024 ? "met" : "missed");
     return 0;
 }

@@ -25,10 +25,11 @@ namespace lumen {
 
 namespace {
 
-// The share of each medium in the overall progress is its expected time, in pictures: a 12-megapixel
-// photo against a second of 1080p video exported on two cores (bench_carousel_export, bench_video_export).
-// A video's real cost also depends on its size, but the bar only has to move evenly, not to be exact.
-constexpr double videoSecondInPictures = 2.5;
+// Each medium's share of the overall progress is its expected time, counted in pictures. On two cores
+// a 12-megapixel photo takes about 0.15 s in a batch (bench_carousel_export), a second of 1080p30 video
+// about 2 s (lumen-tool export-video). A video's real cost also depends on its size, but the bar only
+// has to move evenly, not to be exact.
+constexpr double videoSecondInPictures = 12;
 constexpr double unknownVideoSeconds = 10;
 
 double weightOf(const ExportInputs &in)
@@ -99,9 +100,10 @@ public:
 
         {
             // As many pictures at once as there are cores, each with libvips' own threads left at their
-            // default. One picture alone leaves a core partly idle, its JPEG decoder being serial; two
-            // side by side fill both, and holding each to one libvips thread then gained nothing
-            // (bench_carousel_export).
+            // default. One picture alone leaves a core partly idle, its JPEG decoder being serial; side by
+            // side they fill both: ten 12-megapixel photos in 1.5 s against 2.1 s one after another on
+            // two cores. Holding each picture to one libvips thread meanwhile gained nothing on a quiet
+            // machine and lost 15 % beside another busy process (bench_carousel_export).
             QThreadPool pictures;
             pictures.setMaxThreadCount(std::max(1, QThread::idealThreadCount()));
             for (qsizetype i = 0; i < count && !m_stopping; ++i) {

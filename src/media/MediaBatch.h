@@ -57,6 +57,7 @@ private:
 // not started yet are not started, running ones are stopped or awaited, and every file this call made
 // is removed. A FileError says the folder itself cannot be written to.
 [[nodiscard]] QStringList exportMediaBatch(const QList<MediaBatchItem> &items,
-                                           const MediaBatchProgress &progress = {}, const QString &folder = {});
+                                           const MediaBatchProgress &progress = {},
+                                           const QString &folder = {});
 
 } // namespace lumen

@@ -62,10 +62,10 @@ QString picture(int n)
 QString clip()
 {
     return test::ffmpegFixture(u"batch-clip.mp4"_s,
-                               {u"-f"_s, u"lavfi"_s, u"-i"_s, u"testsrc2=size=320x240:rate=30"_s, u"-f"_s, u"lavfi"_s,
-                                u"-i"_s, u"sine=frequency=440:sample_rate=48000"_s, u"-t"_s, u"1"_s, u"-c:v"_s,
-                                u"libx264"_s, u"-preset"_s, u"ultrafast"_s, u"-pix_fmt"_s, u"yuv420p"_s,
-                                u"-c:a"_s, u"aac"_s});
+                               {u"-f"_s, u"lavfi"_s, u"-i"_s, u"testsrc2=size=320x240:rate=30"_s, u"-f"_s,
+                                u"lavfi"_s, u"-i"_s, u"sine=frequency=440:sample_rate=48000"_s, u"-t"_s,
+                                u"1"_s, u"-c:v"_s, u"libx264"_s, u"-preset"_s, u"ultrafast"_s, u"-pix_fmt"_s,
+                                u"yuv420p"_s, u"-c:a"_s, u"aac"_s});
 }
 
 // A JPEG cut off inside its header: no decoder gets as far as a picture.
@@ -117,7 +117,8 @@ struct Heard
     bool pictureBesideVideo = false;
 };
 
-MediaBatchProgress listener(Heard &heard, const QString &plan, const std::function<bool(int, double, double)> &stop = {})
+MediaBatchProgress listener(Heard &heard, const QString &plan,
+                            const std::function<bool(int, double, double)> &stop = {})
 {
     return [&heard, plan, stop](int index, double fraction, double overall) {
         if (heard.inside.fetch_add(1) != 0)
@@ -193,8 +194,9 @@ private Q_SLOTS:
             }
             const QFileInfo file(paths[n]);
             QCOMPARE(file.absolutePath(), QFileInfo(folder.path()).absoluteFilePath());
-            const QRegularExpression name(u"^Lumen Publish \\d{4}-\\d\\d-\\d\\d \\d\\d-\\d\\d-\\d\\d %1\\.%2$"_s.arg(
-                n + 1).arg(plan[n] == u'v' ? u"mp4"_s : u"jpg"_s));
+            const QRegularExpression name(
+                u"^Lumen Publish \\d{4}-\\d\\d-\\d\\d \\d\\d-\\d\\d-\\d\\d %1\\.%2$"_s.arg(n + 1).arg(
+                    plan[n] == u'v' ? u"mp4"_s : u"jpg"_s));
             QVERIFY2(name.match(file.fileName()).hasMatch(), qPrintable(file.fileName()));
             // The export is deterministic: alone it writes the very same bytes.
             QTemporaryDir alone;
@@ -253,7 +255,7 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("plan");
         QTest::addColumn<int>("index");
-        QTest::addColumn<bool>("midway"); // stop while the medium is between its start and its end
+        QTest::addColumn<bool>("midway");   // stop while the medium is between its start and its end
         QTest::addColumn<bool>("atTheEnd"); // stop on the last report, when everything is done
         QTest::newRow("as a picture starts") << u"prppp"_s << 3 << false << false;
         QTest::newRow("during a video") << u"prvp"_s << 2 << true << false;
