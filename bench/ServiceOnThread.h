@@ -61,20 +61,14 @@ public:
             Qt::BlockingQueuedConnection);
     }
 
-    // The answers to one post of `count` media: each one's upload address and upload, then the post.
-    void expectCarousel(int count)
+    // The answers to one post of several media: each upload address and upload as they come (several
+    // go side by side), then the post.
+    void expectCarousel()
     {
-        using namespace Qt::StringLiterals;
         QMetaObject::invokeMethod(
             &m_anchor,
-            [this, count] {
-                for (int n = 1; n <= count; ++n) {
-                    m_service->enqueue(Fake::Reply::json(
-                        200, QJsonDocument(QJsonObject{{u"uploadUrl"_s, m_service->url(u"/bucket/%1"_s.arg(n)).toString()},
-                                                       {u"accessUrl"_s, u"https://cdn.example/%1.jpg"_s.arg(n)}})
-                                 .toJson()));
-                    m_service->enqueue(Fake::Reply::text(200, ""));
-                }
+            [this] {
+                m_service->routeUploads();
                 m_service->enqueue(Fake::Reply::json(200, R"({"status": "success", "postIds": []})"));
             },
             Qt::BlockingQueuedConnection);

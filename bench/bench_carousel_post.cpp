@@ -89,7 +89,7 @@ int main(int argc, char *argv[])
         settle(100);
     const double prepared = double(preparing.elapsed()) / 1000;
 
-    service.expectCarousel(count);
+    service.expectCarousel();
     QElapsedTimer clock;
     double untilRequest = -1;
     QObject context;

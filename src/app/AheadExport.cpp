@@ -52,6 +52,13 @@ AheadExport::AheadExport(Inputs inputs, QObject *parent)
     // What an earlier process prepared, or left half-written when it crashed, belongs to no
     // composition of this one (one process runs per session).
     QDir(folder()).removeRecursively();
+    // The same for the folders a post's media are exported in before they get their names; one made
+    // within the hour may belong to the developer tool exporting beside the window.
+    const QDir exports(Paths::exports());
+    for (const QFileInfo &left : exports.entryInfoList({u".stapel-*"_s}, QDir::Dirs | QDir::Hidden)) {
+        if (left.lastModified().secsTo(QDateTime::currentDateTime()) > 3600)
+            QDir(left.filePath()).removeRecursively();
+    }
 }
 
 AheadExport::~AheadExport()

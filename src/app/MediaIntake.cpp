@@ -74,15 +74,18 @@ void PublishStore::load(const QList<QUrl> &urls, bool append)
     else if (urls.size() > 1)
         report(u"Medien werden geladen …"_s, StatusKind::info);
     QList<MediaItem> wanted;
-    for (const QUrl &url : urls)
-        wanted.append(MediaItem{url});
+    for (const QUrl &url : urls) {
+        MediaItem medium;
+        medium.url = url;
+        wanted.append(medium);
+    }
     loadFiles(wanted, append);
 }
 
 // A later load that replaces the media drops the files of an earlier one of several still being read;
 // loads that add keep theirs. A load of one file is never dropped: of two overlapping ones, the one
 // that finishes last decides, as it always did.
-QCoro::Task<> PublishStore::loadFiles(QList<MediaItem> wanted, bool append)
+QCoro::Task<> PublishStore::loadFiles(QList<MediaItem> wanted, bool append, QString note)
 {
     QPointer<PublishStore> self(this);
     const int started = append ? m_loads : ++m_loads;
@@ -140,7 +143,9 @@ QCoro::Task<> PublishStore::loadFiles(QList<MediaItem> wanted, bool append)
     }
     const qsizetype asked = wanted.size();
     const int skipped = int(asked) - loaded - int(unreadable.size()) - int(unknown.size()) - int(twice.size());
-    if (!unreadable.isEmpty()) {
+    if (!note.isEmpty()) {
+        report(note, StatusKind::error);
+    } else if (!unreadable.isEmpty()) {
         report(unreadable.size() == 1 && asked == 1
                    ? u"Das Bild konnte nicht gelesen werden."_s
                    : u"Nicht lesbar und nicht übernommen: %1."_s.arg(quotedList(unreadable)),
@@ -151,7 +156,9 @@ QCoro::Task<> PublishStore::loadFiles(QList<MediaItem> wanted, bool append)
     } else if (!twice.isEmpty()) {
         report(u"Schon im Beitrag, nicht noch einmal übernommen: %1."_s.arg(quotedList(twice)), StatusKind::error);
     } else if (skipped > 0) {
-        report(u"Mehr als %1 Medien nimmt kein gewähltes Netzwerk; %2 blieben draußen."_s.arg(room).arg(skipped),
+        const QString left = skipped == 1 ? u"1 blieb draußen"_s : u"%1 blieben draußen"_s.arg(skipped);
+        report(room == 1 ? u"Die gewählten Kanäle nehmen hier nur ein Medium; %1."_s.arg(left)
+                         : u"Mehr als %1 Medien nimmt kein gewähltes Netzwerk; %2."_s.arg(room).arg(left),
                StatusKind::error);
     } else if (loaded == 1 && asked == 1) {
         report(lastKind == MediaItem::Kind::video ? u"Video geladen. Ausschnitt im Rahmen verschieben."_s

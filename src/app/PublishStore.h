@@ -351,10 +351,15 @@ private:
     template<typename T> void assign(T &field, T value, void (PublishStore::*signal)());
     void applyFormatRule();
     [[nodiscard]] Profile snapshot(const QString &name, const QUuid &id, const QString &profileKey) const;
-    // Uploads every export of the run that has no access address yet, one after another, and records
+    // Uploads every export of the run that has no access address yet, three at a time, and records
     // each address in the run's history entry as it comes; the status line counts the media. Throws
-    // what the upload threw: the addresses got so far stay, so a retry uploads only the rest.
+    // what the first failed upload threw, once the others under way have ended: the addresses got so
+    // far stay, so a retry uploads only the rest.
     QCoro::Task<> uploadMissing(std::shared_ptr<RunRecord> run, QString key);
+    struct UploadRound;
+    QCoro::Task<> uploadLane(std::shared_ptr<UploadRound> round);
+    void showUploading(const UploadRound &round);
+    void noteUploaded(RunRecord &run, int index, const QString &address);
     // Starts refreshConnections() once the calling operation has returned.
     void scheduleConnectionRefresh();
     void rememberCurrent(const QUuid &id);
@@ -366,8 +371,9 @@ private:
     // load replaced the media.
     // `wanted` names the files, and for media brought back from the history their focus, trim and
     // following, which are kept.
-    QCoro::Task<> loadFiles(QList<MediaItem> wanted, bool append);
-    void restoreMedia(const QList<MediaItem> &media) { loadFiles(media, false); }
+    // `note`: what the status line says once they are read, instead of what was loaded (the files a
+    // recorded post named that are gone).
+    QCoro::Task<> loadFiles(QList<MediaItem> wanted, bool append, QString note = {});
     // The inputs of one medium with the post's format and music.
     // `unsettledToo`: also for a followed video whose path is not known yet (with a fixed window).
     [[nodiscard]] std::optional<ExportInputs> exportInputsOf(const MediaItem &medium, const FocusPath &path,

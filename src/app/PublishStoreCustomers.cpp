@@ -122,19 +122,22 @@ void PublishStore::reuse(const HistoryEntry &entry)
         else
             present.append(m);
     }
-    if (!present.isEmpty())
-        restoreMedia(present);
+    QString note;
     if (!notFiles.isEmpty() && post.media.size() == 1) {
-        report(u"Beitrag übernommen; „%1“ ist keine Datei und wird nicht geladen."_s.arg(notFiles.first()),
-               StatusKind::error);
+        note = u"Beitrag übernommen; „%1“ ist keine Datei und wird nicht geladen."_s.arg(notFiles.first());
     } else if (!missing.isEmpty() || !notFiles.isEmpty()) {
         missing += notFiles;
         QStringList names;
         for (const QString &n : std::as_const(missing))
             names.append(quoted(n));
-        report(missing.size() == 1 ? u"Beitrag übernommen; die Datei "_s + names.first() + u" fehlt."_s
-                                   : u"Beitrag übernommen; es fehlen "_s + names.join(u", "_s) + u"."_s,
-               StatusKind::error);
+        note = missing.size() == 1 ? u"Beitrag übernommen; die Datei "_s + names.first() + u" fehlt."_s
+                                   : u"Beitrag übernommen; es fehlen "_s + names.join(u", "_s) + u"."_s;
+    }
+    if (!present.isEmpty()) {
+        // Said once the others are read, so that it is what stays in the status line.
+        loadFiles(present, false, note);
+    } else if (!note.isEmpty()) {
+        report(note, StatusKind::error);
     }
 }
 

@@ -4,6 +4,7 @@
 
 #include "app/AheadExport.h"
 #include "app/PublishStore.h"
+#include "history/HistoryEntry.h"
 
 #include <QGuiApplication>
 #include <QTest>
@@ -129,6 +130,7 @@ private Q_SLOTS:
         QTest::newRow("every network, 36 offered") << QList<Channel>{} << 36 << 35;
         QTest::newRow("instagram, 11 offered") << QList<Channel>{Channel::instagram} << 11 << 10;
         QTest::newRow("instagram, 10 offered") << QList<Channel>{Channel::instagram} << 10 << 10;
+        QTest::newRow("instagram, 12 offered") << QList<Channel>{Channel::instagram} << 12 << 10;
     }
 
     void asManyAsTheChosenNetworksTake()
@@ -142,10 +144,10 @@ private Q_SLOTS:
         store->load(pictures(offered, u"many"_s));
         waitForLoad(taken);
         QTRY_VERIFY(!store->status().contains(u"geladen …"_s));
-        if (offered > taken)
-            QTRY_COMPARE(store->status(),
-                         u"Mehr als %1 Medien nimmt kein gewähltes Netzwerk; %2 blieben draußen."_s.arg(taken).arg(
-                             offered - taken));
+        const int left = offered - taken;
+        if (left > 0)
+            QTRY_COMPARE(store->status(), u"Mehr als %1 Medien nimmt kein gewähltes Netzwerk; %2."_s.arg(taken).arg(
+                                              left == 1 ? u"1 blieb draußen"_s : u"%1 blieben draußen"_s.arg(left)));
         QCOMPARE(store->mediaList().size(), taken);
     }
 
@@ -188,6 +190,36 @@ private Q_SLOTS:
         store->removeMedium(0);
         QVERIFY(!store->media());
         QCOMPARE(store->selectedMedium(), -1);
+    }
+
+    // A recorded post comes back with every medium whose file is still there, each with its own
+    // focus, in its order; the missing ones are named.
+    void reuseBringsBackEveryMediumThatIsThere()
+    {
+        const QList<QUrl> files = pictures(3, u"reuse"_s);
+        Composition post;
+        post.caption = u"Vom Markt"_s;
+        post.channels = {Channel::instagram};
+        post.postType = PostType::post;
+        post.ratio = Ratio::feed;
+        for (qsizetype i = 0; i < files.size(); ++i) {
+            MediaItem m;
+            m.url = files.at(i);
+            m.focus = {0.1 * double(i + 1), 0.5};
+            post.media.append(m);
+        }
+        MediaItem gone;
+        gone.url = QUrl::fromLocalFile(u"/nirgends/weg.jpg"_s);
+        post.media.insert(1, gone);
+        HistoryEntry entry;
+        entry.setContent(post);
+
+        store->reuse(entry);
+        waitForLoad(3);
+        QCOMPARE(names(*store), (QStringList{u"reuse-1.png"_s, u"reuse-2.png"_s, u"reuse-3.png"_s}));
+        QCOMPARE(store->mediaList().at(2).focus, QPointF(0.3, 0.5));
+        QCOMPARE(store->focus(), QPointF(0.1, 0.5));
+        QCOMPARE(store->status(), u"Beitrag übernommen; die Datei „weg.jpg“ fehlt."_s);
     }
 
     // Added media go after the post's own; a new load replaces them all.

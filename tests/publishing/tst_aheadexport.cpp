@@ -326,6 +326,41 @@ private Q_SLOTS:
     }
 
     // The window closing while it runs: stopped, and no half-written file stays behind.
+    // Every medium of a post is prepared, one after another in the post's order; a medium taken out
+    // while its export runs stops it and leaves no file, and the run then exports nothing.
+    void everyMediumPreparedAndARemovedOneLeavesNothing()
+    {
+        const QString copy = QDir::temp().filePath(u"ahead-second-%1.mp4"_s.arg(QCoreApplication::applicationPid()));
+        QFile::remove(copy);
+        QVERIFY(QFile::copy(source(), copy));
+        QImage image(320, 240, QImage::Format_RGB32);
+        image.fill(Qt::darkCyan);
+        const QString picture = test::imageFixture(u"ahead-picture.png"_s, image);
+        store->setPostType(PostType::post);
+        store->setChannels({Channel::instagram, Channel::threads});
+        AheadExport &ahead = store->aheadExport();
+        store->load({QUrl::fromLocalFile(source()), QUrl::fromLocalFile(copy), QUrl::fromLocalFile(picture)});
+        QTRY_COMPARE_WITH_TIMEOUT(store->mediaList().size(), 3, 20000);
+        const QList<std::optional<ExportInputs>> inputs = store->allExportInputs();
+        QTRY_VERIFY_WITH_TIMEOUT(ahead.preparing(inputs[0]->digest()), 5000);
+        store->removeMedium(0);
+        QVERIFY(!ahead.preparing(inputs[0]->digest()));
+        QTRY_VERIFY_WITH_TIMEOUT(ahead.readyFor(inputs[1]->digest()) && ahead.readyFor(inputs[2]->digest()), 120000);
+        QCOMPARE(prepared().size(), 2); // nothing of the removed one
+
+        QStringList statuses;
+        connect(store.get(), &PublishStore::statusChanged, this, [&] { statuses.append(store->status()); });
+        service->routeUploads();
+        service->enqueue(Fake::Reply::json(200, R"({"status": "success", "postIds": []})"));
+        store->publish();
+        QTRY_VERIFY_WITH_TIMEOUT(!store->busy(), 60000);
+        QVERIFY(!statuses.contains(u"Medien werden zugeschnitten …"_s));
+        QCOMPARE(statuses.value(0), u"Medium 1 von 2 wird hochgeladen …"_s);
+        QCOMPARE(store->status(), u"Gepostet."_s);
+        QVERIFY(prepared().isEmpty()); // both taken into the exports folder
+        QFile::remove(copy);
+    }
+
     void closingStopsItWithoutAStrayFile()
     {
         load(source());

@@ -36,7 +36,7 @@ QString picture(int n)
 
 QString address(int n)
 {
-    return u"https://cdn.example/m%1.jpg"_s.arg(n);
+    return Fake::accessAddress(n);
 }
 
 QByteArray answer(const char *withSingleQuotes)
@@ -90,14 +90,6 @@ class TestCarouselRun : public QObject
         return urls;
     }
 
-    void enqueueUpload(int n)
-    {
-        service->enqueue(Fake::Reply::json(
-            200, QJsonDocument(QJsonObject{{u"uploadUrl"_s, service->url(u"/bucket/%1"_s.arg(n)).toString()},
-                                           {u"accessUrl"_s, address(n)}})
-                     .toJson()));
-        service->enqueue(Fake::Reply::text(200, {}));
-    }
 
     void enqueuePosted()
     {
@@ -114,12 +106,32 @@ class TestCarouselRun : public QObject
         return list;
     }
 
-    static QStringList uploads(const QList<int> &numbers)
+    // The uploads that reached the stand-in from request `from` on, as "PUT /bucket/<n>", sorted:
+    // three go side by side, so their order of arrival is not fixed.
+    QStringList uploads(qsizetype from = 0) const
+    {
+        QStringList list;
+        for (const QString &p : paths(from)) {
+            if (p.startsWith(u"PUT "_s))
+                list.append(p);
+        }
+        list.sort();
+        return list;
+    }
+
+    static QStringList puts(const QList<int> &numbers)
     {
         QStringList list;
         for (int n : numbers)
-            list << u"GET /api/media/uploadUrl"_s << u"PUT /bucket/%1"_s.arg(n);
+            list << u"PUT /bucket/%1"_s.arg(n);
+        list.sort();
         return list;
+    }
+
+    // How many requests of one kind reached the stand-in from request `from` on.
+    int count(const QString &what, qsizetype from = 0) const
+    {
+        return int(paths(from).count(what));
     }
 
     static QJsonArray addresses(const QList<int> &numbers)
@@ -170,15 +182,17 @@ private Q_SLOTS:
         order.append(loaded.first());
 
         QList<int> numbers;
-        for (int n = 1; n <= count; ++n) {
-            enqueueUpload(n);
+        for (int n = 1; n <= count; ++n)
             numbers.append(n);
-        }
+        service->routeUploads();
         enqueuePosted();
         store->publish();
         QTRY_VERIFY_WITH_TIMEOUT(!store->busy(), 60000);
 
-        QCOMPARE(paths(), uploads(numbers) << u"POST /api/post"_s);
+        QCOMPARE(uploads(), puts(numbers));
+        QCOMPARE(this->count(u"GET /api/media/uploadUrl"_s), count);
+        QCOMPARE(this->count(u"POST /api/post"_s), 1);
+        QCOMPARE(paths().last(), u"POST /api/post"_s); // after every upload
         const QJsonObject body = service->requests.last().json();
         QCOMPARE(body[u"mediaUrls"_s].toArray(), addresses(numbers));
         QVERIFY(!body.contains(u"isVideo"_s));
@@ -192,7 +206,10 @@ private Q_SLOTS:
         for (int i = 0; i < count; ++i) {
             QCOMPARE(entry.media[i].medium.url, order[i]);
             QCOMPARE(entry.media[i].accessUrl, address(i + 1));
-            QCOMPARE(QFileInfo(entry.media[i].exportPath).size(), service->requests[2 * i + 1].bodySize);
+            const auto put = std::find_if(service->requests.cbegin(), service->requests.cend(), [i](const Fake::Request &r) {
+                return r.method == "PUT" && r.path == u"/bucket/%1"_s.arg(i + 1);
+            });
+            QCOMPARE(QFileInfo(entry.media[i].exportPath).size(), put->bodySize);
         }
         QCOMPARE(entry.mediaName(), u"%1 Medien"_s.arg(count));
     }
@@ -202,29 +219,25 @@ private Q_SLOTS:
     void failedUploadPostsNothingAndTheRetryUploadsTheRest()
     {
         loadPictures(5);
-        enqueueUpload(1);
-        enqueueUpload(2);
-        service->enqueue(Fake::Reply::json(
-            200, QJsonDocument(QJsonObject{{u"uploadUrl"_s, service->url(u"/bucket/3"_s).toString()},
-                                           {u"accessUrl"_s, address(3)}})
-                     .toJson()));
-        service->enqueue(Fake::Reply::text(500, "<html>nope</html>"));
+        // Three go side by side; the third fails, and nothing further starts.
+        service->routeUploads([](int n) { return n == 3 ? 500 : 200; });
         store->publish();
         QTRY_VERIFY_WITH_TIMEOUT(!store->busy(), 60000);
-        QCOMPARE(paths(), uploads({1, 2, 3}));
+        QCOMPARE(uploads(), puts({1, 2, 3}));
+        QCOMPARE(count(u"POST /api/post"_s), 0);
         QCOMPARE(store->lastResults().size(), 2);
         QVERIFY(!store->lastResults().first().ok);
         QCOMPARE(store->failedServiceChannels(), (QList<Channel>{Channel::instagram, Channel::threads}));
         const qsizetype before = service->requests.size();
 
-        enqueueUpload(3);
-        enqueueUpload(4);
-        enqueueUpload(5);
+        service->routeUploads();
         enqueuePosted();
         statuses.clear();
         store->retryFailed();
         QTRY_VERIFY_WITH_TIMEOUT(!store->busy(), 60000);
-        QCOMPARE(paths(before), uploads({3, 4, 5}) << u"POST /api/post"_s);
+        QCOMPARE(uploads(before), puts({3, 4, 5}));
+        QCOMPARE(count(u"GET /api/media/uploadUrl"_s, before), 3);
+        QCOMPARE(paths(before).last(), u"POST /api/post"_s);
         QCOMPARE(service->requests.last().json()[u"mediaUrls"_s].toArray(), addresses({1, 2, 3, 4, 5}));
         QVERIFY(!statuses.contains(u"Medien werden zugeschnitten …"_s));
         QCOMPARE(statuses.first(), u"Medium 3 von 5 wird hochgeladen …"_s);
@@ -237,7 +250,7 @@ private Q_SLOTS:
     void endedRunIsResentOnce_data()
     {
         QTest::addColumn<int>("uploaded"); // how many media arrived before the end
-        QTest::newRow("between the second and the third upload") << 2;
+        QTest::newRow("between two uploads") << 2;
         QTest::newRow("during the posting request") << 5;
     }
 
@@ -245,11 +258,27 @@ private Q_SLOTS:
     {
         QFETCH(int, uploaded);
         loadPictures(5);
-        for (int n = 1; n <= uploaded; ++n)
-            enqueueUpload(n);
+        // The uploads of media after `uploaded` never get an answer, as if the program ended then.
+        service->routeUploads();
+        const auto uploads = service->route;
+        service->route = [uploads, uploaded](const Fake::Request &r) -> std::optional<Fake::Reply> {
+            if (r.method == "PUT" && r.path.section(u'/', -1).toInt() > uploaded)
+                return Fake::Reply::stall();
+            return uploads(r);
+        };
         service->enqueue(Fake::Reply::stall());
         store->publish();
-        QTRY_VERIFY_WITH_TIMEOUT(service->requests.size() == 2 * uploaded + 1, 60000);
+        // Every upload that could arrive has arrived and is noted in the entry (and, with all of them,
+        // the request is out).
+        const auto arrived = [&] {
+            const QList<HistoryMedium> media = history->entries().value(0).media;
+            for (int i = 0; i < uploaded; ++i) {
+                if (media.size() != 5 || media.at(i).accessUrl != address(i + 1))
+                    return false;
+            }
+            return uploaded < 5 || count(u"POST /api/post"_s) == 1;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(arrived(), 60000);
         const QString key = uploaded == 5 ? service->requests.last().json()[u"idempotencyKey"_s].toString() : QString();
         store.reset(); // as a killed process would: nothing more of the run happens
 
@@ -276,20 +305,20 @@ private Q_SLOTS:
         for (int i = 0; i < uploaded; ++i)
             service->enqueue(Fake::Reply::text(200, {}));
         QList<int> missing;
-        for (int n = uploaded + 1; n <= 5; ++n) {
-            enqueueUpload(n);
+        for (int n = uploaded + 1; n <= 5; ++n)
             missing.append(n);
-        }
+        service->routeUploads();
         enqueuePosted();
         store->resendInterrupted(cut.id);
         QTRY_VERIFY_WITH_TIMEOUT(!store->busy() && !service->requests.isEmpty(), 60000);
 
-        QStringList expected;
+        QStringList checked;
         for (int n = 1; n <= uploaded; ++n)
-            expected.append(u"HEAD /cdn/m%1.jpg"_s.arg(n));
-        expected += uploads(missing);
-        expected.append(u"POST /api/post"_s);
-        QCOMPARE(paths(), expected);
+            checked.append(u"HEAD /cdn/m%1.jpg"_s.arg(n));
+        QCOMPARE(paths().mid(0, uploaded), checked);
+        QCOMPARE(this->uploads(), puts(missing));
+        QCOMPARE(count(u"POST /api/post"_s), 1);
+        QCOMPARE(paths().last(), u"POST /api/post"_s);
         const QJsonObject body = service->requests.last().json();
         QCOMPARE(body[u"idempotencyKey"_s].toString(), cut.idempotencyKey);
         QJsonArray sent;

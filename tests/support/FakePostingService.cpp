@@ -1,6 +1,9 @@
 #include "FakePostingService.h"
 
 #include <QJsonDocument>
+#include <QRegularExpression>
+
+#include <QJsonDocument>
 #include <QPointer>
 #include <QTcpSocket>
 #include <QTimer>
@@ -152,8 +155,10 @@ void FakePostingService::answer(QTcpSocket *socket)
 {
     const auto state = m_connections.value(socket);
     requests.append(state->request);
-    Reply reply =
-        m_replies.isEmpty() ? Reply::json(500, R"({"message": "no scripted reply"})") : m_replies.takeFirst();
+    std::optional<Reply> routed = route ? route(state->request) : std::nullopt;
+    Reply reply = routed                ? *routed
+                  : m_replies.isEmpty() ? Reply::json(500, R"({"message": "no scripted reply"})")
+                                        : m_replies.takeFirst();
     Q_EMIT received();
 
     const QPointer<QTcpSocket> guard(socket);
@@ -191,6 +196,34 @@ void FakePostingService::answer(QTcpSocket *socket)
         QTimer::singleShot(reply.delayMs, this, send);
     else
         send();
+}
+
+QString FakePostingService::accessAddress(int n, const QString &extension)
+{
+    return QStringLiteral("https://cdn.example/m%1.%2").arg(n).arg(extension);
+}
+
+void FakePostingService::routeUploads(std::function<int(int)> status)
+{
+    auto counter = std::make_shared<int>(0);
+    route = [this, status, counter](const Request &r) -> std::optional<Reply> {
+        if (r.method == "GET" && r.path.endsWith(QStringLiteral("/media/uploadUrl"))) {
+            const QString name = r.query().queryItemValue(QStringLiteral("fileName"), QUrl::FullyDecoded);
+            static const QRegularExpression position(QStringLiteral("-(\\d+)(-\\(\\d+\\))?\\.(\\w+)$"));
+            const QRegularExpressionMatch m = position.match(name);
+            const int n = m.hasMatch() ? m.captured(1).toInt() : ++*counter;
+            const QString extension = m.hasMatch() ? m.captured(3) : QStringLiteral("jpg");
+            return Reply::json(200, QJsonDocument(QJsonObject{{QStringLiteral("uploadUrl"),
+                                                               url(QStringLiteral("/bucket/%1").arg(n)).toString()},
+                                                              {QStringLiteral("accessUrl"), accessAddress(n, extension)}})
+                                        .toJson());
+        }
+        if (r.method == "PUT" && r.path.startsWith(QStringLiteral("/bucket/"))) {
+            const int n = r.path.section(QLatin1Char('/'), -1).toInt();
+            return Reply::text(status ? status(n) : 200, {});
+        }
+        return std::nullopt;
+    };
 }
 
 } // namespace lumen::test

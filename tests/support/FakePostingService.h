@@ -8,6 +8,9 @@
 #include <QUrl>
 #include <QUrlQuery>
 
+#include <functional>
+#include <optional>
+
 class QTcpSocket;
 
 namespace lumen::test {
@@ -65,6 +68,18 @@ public:
     [[nodiscard]] QUrl url(const QString &path) const;
 
     void enqueue(Reply reply) { m_replies.append(std::move(reply)); }
+
+    // Answers a request by what it is rather than by its place in the script, where the order of
+    // arrival is not fixed (uploads under way side by side); what it leaves unanswered takes the
+    // script's next reply.
+    std::function<std::optional<Reply>(const Request &)> route;
+
+    // A route for uploads of a post's media: the upload address of the medium at position n (read from
+    // the export's name, "… <n>.jpg") is /bucket/<n> on this server and its access address
+    // "https://cdn.example/m<n>.<ext>"; the upload itself is answered with `status(n)` (200 when none).
+    // Every other request is left to the script.
+    void routeUploads(std::function<int(int)> status = {});
+    [[nodiscard]] static QString accessAddress(int n, const QString &extension = QStringLiteral("jpg"));
 
     QList<Request> requests;
     qint64 recordLimit = 16 * 1024 * 1024;

@@ -536,13 +536,8 @@ void TestLumenTool::postMedia()
     const QString blue = colourPicture(u"tool-carousel-blue.png"_s, Qt::blue);
     QVERIFY(!red.isEmpty() && !green.isEmpty() && !blue.isEmpty());
     Fake service;
-    for (int n = 1; n <= 3; ++n) {
-        service.enqueue(Fake::Reply::json(
-            200, QJsonDocument(QJsonObject{{u"uploadUrl"_s, service.url(u"/bucket/%1"_s.arg(n)).toString()},
-                                           {u"accessUrl"_s, u"https://cdn.example/m%1.jpg"_s.arg(n)}})
-                     .toJson()));
-        service.enqueue(Fake::Reply::text(200, {}));
-    }
+    // Several uploads go side by side: each medium's upload is answered by its place in the post.
+    service.routeUploads();
     service.enqueue(Fake::Reply::json(200, R"({"status": "success", "id": "svc-7", "postIds": [
         {"platform": "instagram", "status": "success", "id": "ig-7", "postUrl": "https://ig.example/p/7"}]})"));
     QFile job(dir.filePath(u"carousel.json"_s));
@@ -558,13 +553,17 @@ void TestLumenTool::postMedia()
     QStringList sent;
     for (const Fake::Request &r : std::as_const(service.requests))
         sent.append(QString::fromLatin1(r.method) + u' ' + r.path);
-    QCOMPARE(sent, (QStringList{u"GET /api/media/uploadUrl"_s, u"PUT /bucket/1"_s, u"GET /api/media/uploadUrl"_s,
-                                u"PUT /bucket/2"_s, u"GET /api/media/uploadUrl"_s, u"PUT /bucket/3"_s,
-                                u"POST /api/post"_s}));
+    QCOMPARE(sent.size(), 7);
+    QCOMPARE(sent.last(), u"POST /api/post"_s);
+    QCOMPARE(sent.count(u"GET /api/media/uploadUrl"_s), 3);
     // The uploads are the exports of green, blue and red, in that order.
     const QList<QRgb> colours{qRgb(0, 255, 0), qRgb(0, 0, 255), qRgb(255, 0, 0)};
     for (int i = 0; i < 3; ++i) {
-        const QImage exported = QImage::fromData(service.requests.at(2 * i + 1).body);
+        const auto put = std::find_if(service.requests.cbegin(), service.requests.cend(), [i](const Fake::Request &r) {
+            return r.method == "PUT" && r.path == u"/bucket/%1"_s.arg(i + 1);
+        });
+        QVERIFY(put != service.requests.cend());
+        const QImage exported = QImage::fromData(put->body);
         QCOMPARE(exported.size(), QSize(1080, 1350));
         const QColor middle = exported.pixelColor(540, 675);
         const QColor wanted(colours.at(i));
@@ -683,7 +682,7 @@ void TestLumenTool::postRefuses_data()
         << QByteArray(R"("channels": ["instagram"], "postType": "story", )") +
                mediaMember(R"("media": [{"file": "%1"}, {"file": "%2"}])", pictures)
         << QStringList() << QByteArray("KEY")
-        << u"Mehr als 1 Medien nimmt kein gewähltes Netzwerk; 1 blieben draußen."_s;
+        << u"Die gewählten Kanäle nehmen hier nur ein Medium; 1 blieb draußen."_s;
     QTest::newRow("a reel without a video")
         << QByteArray(R"("channels": ["instagram"], "postType": "reel", )") + onePicture << QStringList()
         << QByteArray("KEY") << u"Reels und Shorts brauchen ein Video."_s;

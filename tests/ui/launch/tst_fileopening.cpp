@@ -135,7 +135,9 @@ private Q_SLOTS:
         QCOMPARE(f.store->status(), u"Dieses Format geht nicht. Bitte ein Video oder Bild nehmen."_s);
         QCOMPARE(f.store->media()->url, QUrl::fromLocalFile(image));
 
-        // Several handed over at once become the post's media in their order, replacing the one before.
+        // Several handed over at once become the post's media in their order, replacing the one before
+        // (a post takes several; the starting customer's reel takes one).
+        f.store->setPostType(PostType::post);
         const QString wide = test::imageFixture(u"wide.png"_s, QImage(80, 40, QImage::Format_RGB32));
         const QString tall = test::imageFixture(u"tall.png"_s, QImage(40, 80, QImage::Format_RGB32));
         opener.open({QUrl::fromLocalFile(tall), QUrl::fromLocalFile(wide)});
