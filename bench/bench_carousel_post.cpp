@@ -96,6 +96,8 @@ int main(int argc, char *argv[])
     QObject::connect(&store, &PublishStore::statusChanged, &context, [&] {
         if (untilRequest < 0 && store.status() == u"Wird gepostet …"_s)
             untilRequest = double(clock.nsecsElapsed()) / 1e9;
+        if (qEnvironmentVariableIsSet("LUMEN_BENCH_STEPS"))
+            std::fprintf(stderr, "%8.3f s  %s\n", double(clock.nsecsElapsed()) / 1e9, qPrintable(store.status()));
     });
     QEventLoop loop;
     QObject::connect(&store, &PublishStore::busyChanged, &loop, [&] {

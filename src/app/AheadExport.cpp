@@ -223,20 +223,30 @@ void AheadExport::ended(const QByteArray &digest, const std::shared_ptr<std::ato
     }
     if (const QString older = m_ready.value(digest); !older.isEmpty() && older != file)
         QFile::remove(older);
-    m_ready.insert(digest, file);
+    // Named by its inputs: the next medium's export, made within the same second, would otherwise take
+    // the same name and replace it.
+    QString kept = QDir(folder()).filePath(QString::fromLatin1(digest.toHex().left(32)) + u'.' +
+                                           QFileInfo(file).suffix());
+    QFile::remove(kept);
+    if (!QFile::rename(file, kept))
+        kept = file;
+    m_ready.insert(digest, kept);
     setState(State::ready);
     // The post's next medium, if one is still to be prepared.
     QTimer::singleShot(0, this, &AheadExport::start);
 }
 
-std::optional<QString> AheadExport::take(const QByteArray &digest)
+std::optional<QString> AheadExport::take(const QByteArray &digest, std::optional<int> position)
 {
     if (!readyFor(digest))
         return std::nullopt;
     const QString ready = m_ready.value(digest);
-    const QString target = MediaProcessor::outputURL(QFileInfo(ready).suffix());
-    if (!QFile::rename(ready, target))
-        return std::nullopt;
+    QString target;
+    try {
+        target = MediaProcessor::placeExport(ready, position);
+    } catch (...) {
+        return std::nullopt; // the run exports it by itself and says what goes wrong
+    }
     m_ready.remove(digest);
     m_taken.insert(digest);
     if (m_claimed == digest)
@@ -256,7 +266,8 @@ bool AheadExport::preparing(const QByteArray &digest) const
     return m_running && m_running->digest == digest;
 }
 
-QCoro::Task<std::optional<QString>> AheadExport::finish(QByteArray digest, std::function<void(double)> progress)
+QCoro::Task<std::optional<QString>> AheadExport::finish(QByteArray digest, std::function<void(double)> progress,
+                                                        std::optional<int> position)
 {
     if (!preparing(digest)) {
         m_claimed.clear();
@@ -277,7 +288,7 @@ QCoro::Task<std::optional<QString>> AheadExport::finish(QByteArray digest, std::
     disconnect(forwarding);
     ended(running.digest, running.stop, *running.handled, running.future);
     m_claimed.clear();
-    co_return take(digest);
+    co_return take(digest, position);
 }
 
 std::optional<ExportInputs> PublishStore::exportInputs() const

@@ -60,7 +60,8 @@ public:
 
     // The finished file for inputs of this digest, moved into the exports folder under an export's
     // usual name and no longer kept here; nothing when there is none (or its file went).
-    [[nodiscard]] std::optional<QString> take(const QByteArray &digest);
+    // `position`: the medium's place in the post (from 1), which its name carries in a post of several.
+    [[nodiscard]] std::optional<QString> take(const QByteArray &digest, std::optional<int> position = std::nullopt);
     // Stops a running export because the run makes its own for inputs of this digest, which then
     // need no background export either; a finished file stays.
     void exportedByRun(const QByteArray &digest)
@@ -79,7 +80,8 @@ public:
     [[nodiscard]] bool preparing(const QByteArray &digest) const;
     // Waits for the running export of this digest and takes its file; nothing when it stopped, failed,
     // or is for other inputs. `progress` hears its progress meanwhile.
-    QCoro::Task<std::optional<QString>> finish(QByteArray digest, std::function<void(double)> progress);
+    QCoro::Task<std::optional<QString>> finish(QByteArray digest, std::function<void(double)> progress,
+                                               std::optional<int> position = std::nullopt);
 
     // The folder the background exports are written to.
     [[nodiscard]] static QString folder();

@@ -182,12 +182,13 @@ QCoro::Task<> PublishStore::publish()
             m.trackFirst = true;
         }
         if (!digests.at(i).isEmpty())
-            m.ready = m_ahead->take(digests.at(i));
+            m.ready = m_ahead->take(digests.at(i), m_mediaList.size() > 1 ? std::optional(i + 1) : std::nullopt);
         media.append(m);
     }
     const bool aheadRunning = !aheadDigest.isEmpty() && m_ahead->preparing(aheadDigest);
     const int aheadIndex = int(digests.indexOf(aheadDigest));
     const bool several = media.size() > 1;
+    const std::optional<int> aheadPosition = several && aheadIndex >= 0 ? std::optional(aheadIndex + 1) : std::nullopt;
     const auto exportStatus = [&media, several] {
         if (several)
             return u"Medien werden zugeschnitten …"_s;
@@ -200,7 +201,8 @@ QCoro::Task<> PublishStore::publish()
     }
     // Built before the co_await: g++ 12 may destroy temporaries of a co_await expression twice.
     QCoro::Task<std::optional<QString>> aheadWait =
-        m_ahead->finish(aheadRunning ? aheadDigest : QByteArray(), [this](double done) { setPublishProgress(done); });
+        m_ahead->finish(aheadRunning ? aheadDigest : QByteArray(), [this](double done) { setPublishProgress(done); },
+                        aheadPosition);
     if (aheadRunning) {
         const std::optional<QString> waited = co_await std::move(aheadWait);
         if (!self)

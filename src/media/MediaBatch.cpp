@@ -181,7 +181,7 @@ private:
     // Moves every finished export from its own folder into the target under its position's name.
     QStringList placed(const QString &target)
     {
-        const QString stamp = QDateTime::currentDateTime().toString(u"yyyy-MM-dd HH-mm-ss"_s);
+        const QDateTime stamp = QDateTime::currentDateTime();
         QStringList paths;
         QStringList moved;
         for (qsizetype i = 0; i < m_items.size(); ++i) {
@@ -189,22 +189,13 @@ private:
                 paths << *m_items[i].ready;
                 continue;
             }
-            const QString made = m_made[size_t(i)];
-            const QString stem = target + u"/Lumen Publish "_s + stamp + u' ' + QString::number(i + 1);
-            const QString extension = u'.' + QFileInfo(made).suffix();
-            QString name = stem + extension;
-            // QFile::rename never replaces a file: a name taken (by a batch earlier in the same second)
-            // gets a counter instead.
-            QFile file(made);
-            bool done = file.rename(name);
-            for (int n = 2; !done && n < 100 && QFile::exists(name); ++n) {
-                name = u"%1 (%2)%3"_s.arg(stem).arg(n).arg(extension);
-                done = file.rename(name);
-            }
-            if (!done) {
+            QString name;
+            try {
+                name = MediaProcessor::placeExport(m_made[size_t(i)], int(i + 1), target, stamp);
+            } catch (...) {
                 for (const QString &other : std::as_const(moved))
                     QFile::remove(other);
-                throw MediaBatchError(int(i), std::make_exception_ptr(FileError(file.errorString())));
+                throw MediaBatchError(int(i), std::current_exception());
             }
             moved << name;
             paths << name;

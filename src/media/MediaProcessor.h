@@ -5,6 +5,7 @@
 #include "model/TrimRange.h"
 #include "model/Ratio.h"
 
+#include <QDateTime>
 #include <QImage>
 #include <QPointF>
 #include <QSize>
@@ -12,6 +13,7 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
 #include <optional>
 
 namespace vips {
@@ -105,5 +107,12 @@ struct ExportCancelled
 // Where the next export with this extension goes: "Lumen Publish yyyy-MM-dd HH-mm-ss.EXT" in the
 // export folder (or `folder`), local time. A file of that name is deleted first.
 [[nodiscard]] QString outputURL(const QString &extension, const QString &folder = {});
+
+// Moves a finished export into `folder` (the exports folder when empty) under an export's usual name,
+// "Lumen Publish <time>.<ext>", or with its place in the post "Lumen Publish <time> <n>.<ext>"; a name
+// already taken (another export of the same second) gets a counter, " (2)", and is never replaced.
+// Gives the new path; a FileError when the file cannot be moved.
+[[nodiscard]] QString placeExport(const QString &file, std::optional<int> position = std::nullopt,
+                                  const QString &folder = {}, const QDateTime &time = QDateTime::currentDateTime());
 
 } // namespace lumen::MediaProcessor

@@ -361,6 +361,44 @@ private Q_SLOTS:
         QFile::remove(copy);
     }
 
+    // Small pictures are prepared within the same second: each keeps a file of its own, and the run
+    // takes each into the exports folder under a name of its own, uploading four different files.
+    void picturesPreparedInOneSecondKeepTheirOwnFiles()
+    {
+        QList<QUrl> pictures;
+        for (int n = 1; n <= 4; ++n) {
+            QImage image(200 + 10 * n, 150, QImage::Format_RGB32);
+            image.fill(QColor::fromHsv(n * 80, 200, 200));
+            pictures.append(QUrl::fromLocalFile(test::imageFixture(u"ahead-quick-%1.png"_s.arg(n), image)));
+        }
+        store->setPostType(PostType::post);
+        store->load(pictures);
+        QTRY_COMPARE_WITH_TIMEOUT(store->mediaList().size(), 4, 20000);
+        const auto allReady = [&] {
+            const QList<std::optional<ExportInputs>> inputs = store->allExportInputs();
+            return std::all_of(inputs.cbegin(), inputs.cend(), [&](const std::optional<ExportInputs> &in) {
+                return in && store->aheadExport().readyFor(in->digest());
+            });
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(allReady(), 60000);
+        QCOMPARE(prepared().size(), 4);
+
+        QStringList statuses;
+        connect(store.get(), &PublishStore::statusChanged, this, [&] { statuses.append(store->status()); });
+        service->routeUploads();
+        service->enqueue(Fake::Reply::json(200, R"({"status": "success", "postIds": []})"));
+        store->publish();
+        QTRY_VERIFY_WITH_TIMEOUT(!store->busy(), 60000);
+        QVERIFY(!statuses.contains(u"Medien werden zugeschnitten …"_s));
+        QSet<QByteArray> uploaded;
+        for (const Fake::Request &r : std::as_const(service->requests)) {
+            if (r.method == "PUT")
+                uploaded.insert(sha(r.body));
+        }
+        QCOMPARE(uploaded.size(), 4);
+        QCOMPARE(store->status(), u"Gepostet."_s);
+    }
+
     void closingStopsItWithoutAStrayFile()
     {
         load(source());
