@@ -346,7 +346,8 @@ int main(int argc, char *argv[])
     // take it, the keys set, and no warning standing — as the window allows a confirmation and a run.
     const QString video = qEnvironmentVariable("LUMEN_SCREENSHOT_VIDEO");
     if (!video.isEmpty()) {
-        store.setMedia(std::nullopt);
+        while (!store.mediaList().isEmpty())
+            store.removeMedium(0);
         store.load(QUrl::fromLocalFile(video));
         for (int i = 0; i < 200 && !store.media(); ++i)
             settle();
