@@ -219,8 +219,16 @@ private Q_SLOTS:
     void failedUploadPostsNothingAndTheRetryUploadsTheRest()
     {
         loadPictures(5);
-        // Three go side by side; the third fails, and nothing further starts.
+        // Three go side by side; the third fails while the first two are still on their way, and no
+        // further upload starts after it.
         service->routeUploads([](int n) { return n == 3 ? 500 : 200; });
+        const auto routed = service->route;
+        service->route = [routed](const Fake::Request &r) -> std::optional<Fake::Reply> {
+            std::optional<Fake::Reply> reply = routed(r);
+            if (reply && r.method == "PUT" && r.path != u"/bucket/3"_s)
+                reply->delayMs = 400;
+            return reply;
+        };
         store->publish();
         QTRY_VERIFY_WITH_TIMEOUT(!store->busy(), 60000);
         QCOMPARE(uploads(), puts({1, 2, 3}));

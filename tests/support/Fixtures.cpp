@@ -1,5 +1,7 @@
 #include "Fixtures.h"
 
+#include <QCoreApplication>
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -8,6 +10,7 @@
 #include <QtDebug>
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 
 using namespace Qt::StringLiterals;
@@ -44,8 +47,18 @@ QString ffmpegFixture(const QString &name, const QStringList &arguments)
 QString imageFixture(const QString &name, const QImage &image)
 {
     const QString path = folder() + u'/' + name;
-    if (!image.save(path))
+    // Written beside and renamed over: a test running at the same time never reads half a picture.
+    const QString part = path + u".part-"_s + QString::number(QCoreApplication::applicationPid()) + u'.' +
+                         QFileInfo(name).suffix();
+    if (!image.save(part, QFileInfo(name).suffix().toLatin1().constData())) {
+        QFile::remove(part);
         return {};
+    }
+    // rename(2) replaces the old file in one step, where QFile::rename would not replace it at all.
+    if (std::rename(QFile::encodeName(part).constData(), QFile::encodeName(path).constData()) != 0) {
+        QFile::remove(part);
+        return {};
+    }
     return path;
 }
 
