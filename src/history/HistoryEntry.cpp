@@ -43,6 +43,24 @@ QString HistoryMedium::name() const
     return QFileInfo(medium.url.toLocalFile()).fileName();
 }
 
+QJsonObject HistoryMedium::toJson() const
+{
+    QJsonObject object = mediumToJson(medium);
+    object[u"size"_s] = double(size);
+    object[u"export"_s] = exportPath;
+    object[u"accessUrl"_s] = accessUrl;
+    return object;
+}
+
+std::optional<HistoryMedium> HistoryMedium::fromJson(const QJsonObject &object)
+{
+    const std::optional<MediaItem> medium = mediumFromJson(object);
+    if (!medium)
+        return std::nullopt;
+    return HistoryMedium{*medium, qint64(object.value(u"size"_s).toDouble()), object.value(u"export"_s).toString(),
+                         object.value(u"accessUrl"_s).toString()};
+}
+
 QString HistoryEntry::mediaName() const
 {
     if (media.size() > 1)
@@ -167,13 +185,8 @@ QJsonObject HistoryEntry::toJson() const
                                        {u"postId"_s, o.postId},
                                        {u"error"_s, o.error}});
     QJsonArray mediaList;
-    for (const HistoryMedium &m : recordedMedia()) {
-        QJsonObject medium = mediumToJson(m.medium);
-        medium[u"size"_s] = double(m.size);
-        medium[u"export"_s] = m.exportPath;
-        medium[u"accessUrl"_s] = m.accessUrl;
-        mediaList.append(medium);
-    }
+    for (const HistoryMedium &m : recordedMedia())
+        mediaList.append(m.toJson());
     QJsonArray requestChannelList;
     for (Channel c : requestChannels)
         requestChannelList.append(rawValue(c));

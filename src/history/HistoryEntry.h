@@ -38,6 +38,10 @@ struct HistoryMedium
     QString accessUrl;  // empty until uploaded
 
     [[nodiscard]] QString name() const;
+    // The medium's JSON entry with "size", "export" and "accessUrl": the history's `media` column and
+    // the developer tool's lines share it. Nothing for an entry without a file.
+    [[nodiscard]] QJsonObject toJson() const;
+    [[nodiscard]] static std::optional<HistoryMedium> fromJson(const QJsonObject &object);
 
     friend bool operator==(const HistoryMedium &, const HistoryMedium &) = default;
 };

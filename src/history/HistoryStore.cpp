@@ -32,13 +32,8 @@ QString mediaText(const QList<HistoryMedium> &media)
     if (media.isEmpty())
         return u""_s;
     QJsonArray list;
-    for (const HistoryMedium &m : media) {
-        QJsonObject object = mediumToJson(m.medium);
-        object[u"size"_s] = double(m.size);
-        object[u"export"_s] = m.exportPath;
-        object[u"accessUrl"_s] = m.accessUrl;
-        list.append(object);
-    }
+    for (const HistoryMedium &m : media)
+        list.append(m.toJson());
     return QString::fromUtf8(QJsonDocument(list).toJson(QJsonDocument::Compact));
 }
 
@@ -46,12 +41,8 @@ QList<HistoryMedium> mediaOf(const QString &text)
 {
     QList<HistoryMedium> media;
     for (const QJsonValue &v : QJsonDocument::fromJson(text.toUtf8()).array()) {
-        const QJsonObject object = v.toObject();
-        const std::optional<MediaItem> medium = mediumFromJson(object);
-        if (!medium)
-            continue;
-        media.append(HistoryMedium{*medium, qint64(object.value(u"size"_s).toDouble()),
-                                   object.value(u"export"_s).toString(), object.value(u"accessUrl"_s).toString()});
+        if (const std::optional<HistoryMedium> medium = HistoryMedium::fromJson(v.toObject()))
+            media.append(*medium);
     }
     return media;
 }
