@@ -96,6 +96,68 @@ void PublishStore::setLocation(QString v)
 {
     assign(m_location, std::move(v), &PublishStore::locationChanged);
 }
+void PublishStore::setOwnTexts(bool v)
+{
+    assign(m_ownTexts, v, &PublishStore::ownTextsChanged);
+}
+const QString &PublishStore::textFor(Channel channel) const
+{
+    if (m_ownTexts) {
+        if (const auto it = m_networkTexts.constFind(channel); it != m_networkTexts.cend())
+            return *it;
+    }
+    return m_caption;
+}
+void PublishStore::setNetworkText(Channel channel, QString text)
+{
+    if (const auto it = m_networkTexts.constFind(channel); it != m_networkTexts.cend() && *it == text)
+        return;
+    m_networkCounts.remove(channel);
+    m_networkTexts.insert(channel, std::move(text));
+    Q_EMIT networkTextsChanged();
+    Q_EMIT changed();
+}
+void PublishStore::linkNetworkText(Channel channel)
+{
+    m_networkCounts.remove(channel);
+    if (m_networkTexts.remove(channel) == 0)
+        return;
+    Q_EMIT networkTextsChanged();
+    Q_EMIT changed();
+}
+void PublishStore::clearNetworkTexts()
+{
+    m_networkCounts.clear();
+    if (m_networkTexts.isEmpty())
+        return;
+    m_networkTexts.clear();
+    Q_EMIT networkTextsChanged();
+    Q_EMIT changed();
+}
+void PublishStore::setFirstComment(QString v)
+{
+    assign(m_firstComment, std::move(v), &PublishStore::firstCommentChanged);
+}
+void PublishStore::setPostOptions(PostOptions v)
+{
+    assign(m_postOptions, v, &PublishStore::postOptionsChanged);
+}
+void PublishStore::setAltText(int index, QString text)
+{
+    if (index < 0 || index >= m_mediaList.size())
+        return;
+    if (index == m_selected && m_media) {
+        MediaItem medium = *m_media;
+        medium.altText = std::move(text);
+        setMedia(medium);
+        return;
+    }
+    if (m_mediaList.at(index).altText == text)
+        return;
+    m_mediaList[index].altText = std::move(text);
+    Q_EMIT mediaChanged();
+    Q_EMIT changed();
+}
 void PublishStore::setMusic(MusicMode v)
 {
     assign(m_music, v, &PublishStore::musicChanged);
@@ -231,6 +293,10 @@ Composition PublishStore::composition() const
     if (m_when == When::later)
         post.schedule = m_scheduleDate.toUTC();
     post.media = m_mediaList;
+    post.ownTexts = m_ownTexts;
+    post.texts = m_networkTexts;
+    post.firstComment = m_firstComment;
+    post.options = m_postOptions;
     return post;
 }
 

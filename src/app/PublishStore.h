@@ -76,6 +76,15 @@ public:
     [[nodiscard]] Ratio ratio() const { return m_ratio; }
     [[nodiscard]] const QString &caption() const { return m_caption; }
     [[nodiscard]] const QString &location() const { return m_location; }
+    // Each network its own words: whether the composer shows a text per network, the texts adapted
+    // so far (the others follow the caption), the first comment and the networks' options.
+    [[nodiscard]] bool ownTexts() const { return m_ownTexts; }
+    [[nodiscard]] const QMap<Channel, QString> &networkTexts() const { return m_networkTexts; }
+    // The words `channel` gets: its adapted text while the switch is on, else the caption.
+    [[nodiscard]] const QString &textFor(Channel channel) const;
+    [[nodiscard]] bool isAdapted(Channel channel) const { return m_ownTexts && m_networkTexts.contains(channel); }
+    [[nodiscard]] const QString &firstComment() const { return m_firstComment; }
+    [[nodiscard]] const PostOptions &postOptions() const { return m_postOptions; }
     [[nodiscard]] MusicMode music() const { return m_music; }
     [[nodiscard]] double musicVolume() const { return m_musicVolume; }
     [[nodiscard]] double originalVolume() const { return m_originalVolume; }
@@ -117,6 +126,17 @@ public:
     void setRatio(Ratio ratio);
     void setCaption(QString caption);
     void setLocation(QString location);
+    void setOwnTexts(bool own);
+    // Adapts `channel`'s text: from now on it no longer follows the caption.
+    void setNetworkText(Channel channel, QString text);
+    // Links `channel`'s text to the caption again ("Wie Haupttext").
+    void linkNetworkText(Channel channel);
+    // Every network follows the caption again.
+    void clearNetworkTexts();
+    void setFirstComment(QString comment);
+    void setPostOptions(PostOptions options);
+    // The description of the medium at `index` (see MediaItem::altText).
+    void setAltText(int index, QString text);
     void setMusic(MusicMode music);
     void setMusicVolume(double volume);
     void setOriginalVolume(double volume);
@@ -287,7 +307,9 @@ public:
     [[nodiscard]] PostFacts postFacts() const;
     // Every count of the caption; worked out once per caption, not on every redraw.
     [[nodiscard]] const TextCounts &captionCounts() const;
-    // The caption's length as `channel` counts it for the post type, and that channel's limit.
+    // The counts of the words `channel` gets: the caption's, or its adapted text's (kept per channel).
+    [[nodiscard]] const TextCounts &countsFor(Channel channel) const;
+    // The length of `channel`'s words as that network counts them for the post type, and its limit.
     struct TextCount
     {
         qsizetype count = 0;
@@ -313,6 +335,10 @@ Q_SIGNALS:
     void ratioChanged();
     void captionChanged();
     void locationChanged();
+    void ownTextsChanged();
+    void networkTextsChanged();
+    void firstCommentChanged();
+    void postOptionsChanged();
     void musicChanged();
     void musicVolumeChanged();
     void originalVolumeChanged();
@@ -407,6 +433,10 @@ private:
     Ratio m_ratio = Ratio::feed;
     QString m_caption;
     QString m_location;
+    bool m_ownTexts = false;
+    QMap<Channel, QString> m_networkTexts;
+    QString m_firstComment;
+    PostOptions m_postOptions;
     MusicMode m_music = MusicMode::original;
     double m_musicVolume = 80;
     double m_originalVolume = 20;
@@ -439,6 +469,7 @@ private:
     // The composition the last recorded run sent; it needs no draft.
     QString m_sentComposition;
     mutable std::optional<TextCounts> m_captionCounts; // of m_caption; emptied when it changes
+    mutable QMap<Channel, TextCounts> m_networkCounts; // of each adapted text; its entry goes when it changes
     // Set while a subject search runs; raising it stops that search.
     std::shared_ptr<std::atomic_bool> m_subjectSearch;
     // Tracks by file (its path, size and time of change): another format needs no new analysis.

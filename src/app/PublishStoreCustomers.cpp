@@ -50,6 +50,11 @@ void PublishStore::apply(const Profile &profile)
     setMusic(profile.music);
     setMusicVolume(profile.musicVolume);
     setOriginalVolume(profile.originalVolume);
+    // A customer's post starts as one text, with the customer's usual first comment and options.
+    setOwnTexts(false);
+    clearNetworkTexts();
+    setFirstComment(profile.firstComment);
+    setPostOptions(profile.options);
     applyFormatRule(); // … and again with the customer's own
 }
 
@@ -83,6 +88,12 @@ void PublishStore::applyContent(const Composition &post)
     setMusicURL(post.musicFile.isEmpty() ? std::nullopt : std::optional(QUrl::fromLocalFile(post.musicFile)));
     setMusicVolume(post.musicVolume);
     setOriginalVolume(post.originalVolume);
+    clearNetworkTexts();
+    for (auto it = post.texts.cbegin(); it != post.texts.cend(); ++it)
+        setNetworkText(it.key(), *it);
+    setOwnTexts(post.ownTexts);
+    setFirstComment(post.firstComment);
+    setPostOptions(post.options);
     applyFormatRule();
 }
 
@@ -146,7 +157,12 @@ QString PublishStore::compositionFingerprint() const
     QString media;
     for (const MediaItem &m : m_mediaList)
         media += QChar(0) + m.url.toString();
-    return m_caption + media;
+    QString words;
+    if (m_ownTexts) {
+        for (auto it = m_networkTexts.cbegin(); it != m_networkTexts.cend(); ++it)
+            words += QChar(1) + rawValue(it.key()) + QChar(0) + *it;
+    }
+    return m_caption + media + words + QChar(2) + m_firstComment;
 }
 
 void PublishStore::keepDraft()
@@ -208,6 +224,8 @@ Profile PublishStore::snapshot(const QString &name, const QUuid &id, const QStri
     p.musicVolume = m_musicVolume;
     p.originalVolume = m_originalVolume;
     p.profileKey = profileKey;
+    p.firstComment = m_firstComment;
+    p.options = m_postOptions;
     return p;
 }
 

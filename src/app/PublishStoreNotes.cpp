@@ -85,6 +85,12 @@ QStringList PublishStore::notes() const
         if (m_ratio == Ratio::wide && t.contains(Channel::tiktok))
             notes.append(u"16:9 wird auf TikTok mit schwarzen Balken gezeigt. Besser 9:16."_s);
     }
+    // An adapted text left empty would send that network the post without any words.
+    for (Channel c : t) {
+        if (isAdapted(c) && textFor(c).trimmed().isEmpty())
+            notes.append(u"%1 bekäme keinen Text – eigenen Text schreiben oder „Wie Haupttext“ wählen."_s.arg(
+                displayName(c)));
+    }
     // Each target's own limits, counted the way that network counts.
     for (const Finding &f : findings()) {
         if (f.blocks())
@@ -127,9 +133,19 @@ const TextCounts &PublishStore::captionCounts() const
     return *m_captionCounts;
 }
 
+const TextCounts &PublishStore::countsFor(Channel channel) const
+{
+    if (!isAdapted(channel))
+        return captionCounts();
+    auto it = m_networkCounts.find(channel);
+    if (it == m_networkCounts.end())
+        it = m_networkCounts.insert(channel, TextCounts::of(m_networkTexts.value(channel)));
+    return *it;
+}
+
 PublishStore::TextCount PublishStore::textCount(Channel channel) const
 {
-    const TextCounts &counts = captionCounts();
+    const TextCounts &counts = countsFor(channel);
     // The post's medium picks the rule: a TikTok photo's description has a limit of its own.
     const PostMedium medium = !m_media                                    ? PostMedium::none
                               : m_media->kind == MediaItem::Kind::video ? PostMedium::video
@@ -176,13 +192,39 @@ PostFacts PublishStore::postFactsOf(const MediaItem *medium) const
 
 QList<Finding> PublishStore::findings() const
 {
+    const QList<Channel> t = targets();
+    // The channels that follow the caption are checked together; each adapted one with its own words.
+    QList<QList<Channel>> groups{{}};
+    for (Channel c : t) {
+        if (isAdapted(c))
+            groups.append(QList<Channel>{c});
+        else
+            groups.first().append(c);
+    }
+    const auto checkedWith = [&](const MediaItem *medium) {
+        QList<Finding> found;
+        for (const QList<Channel> &group : std::as_const(groups)) {
+            if (group.isEmpty())
+                continue;
+            PostFacts facts = postFactsOf(medium);
+            facts.caption = countsFor(group.first());
+            found += preflight(group, facts, limits());
+        }
+        if (groups.size() > 1) {
+            // Channel by channel in the targets' order, as one check would give them.
+            std::stable_sort(found.begin(), found.end(), [&](const Finding &a, const Finding &b) {
+                return t.indexOf(a.channel) < t.indexOf(b.channel);
+            });
+        }
+        return found;
+    };
     if (m_mediaList.size() < 2)
-        return preflight(targets(), postFacts(), limits());
+        return checkedWith(m_media ? &*m_media : nullptr);
     // Each medium against the limits of one medium; a sentence several of them break is said once.
     QList<Finding> all;
     QSet<QString> said;
     for (const MediaItem &m : m_mediaList) {
-        for (const Finding &f : preflight(targets(), postFactsOf(&m), limits())) {
+        for (const Finding &f : checkedWith(&m)) {
             const QString key = rawValue(f.channel) + u'|' + f.text;
             if (!said.contains(key)) {
                 said.insert(key);
@@ -210,7 +252,8 @@ QStringList PublishStore::hints() const
 
 QString PublishStore::youtubeTitle() const
 {
-    QStringView caption = m_caption;
+    // YouTube's own words give its title, when it has them.
+    QStringView caption = textFor(Channel::youtube);
     QStringView firstLine;
     qsizetype start = 0;
     for (qsizetype i = 0; i <= caption.size(); ++i) {

@@ -82,6 +82,8 @@ QJsonObject mediumToJson(const MediaItem &medium)
         object[u"follow"_s] = true;
     if (!medium.followOffset.isNull())
         object[u"offset"_s] = pair(medium.followOffset.x(), medium.followOffset.y());
+    if (!medium.altText.isEmpty())
+        object[u"altText"_s] = medium.altText;
     return object;
 }
 
@@ -100,7 +102,49 @@ std::optional<MediaItem> mediumFromJson(const QJsonObject &object)
     medium.follow = object.value(u"follow"_s).toBool();
     if (const auto offset = pairOf(object.value(u"offset"_s)))
         medium.followOffset = {offset->first, offset->second};
+    medium.altText = object.value(u"altText"_s).toString();
     return medium;
+}
+
+QString Composition::textFor(Channel channel) const
+{
+    if (ownTexts) {
+        if (const auto it = texts.constFind(channel); it != texts.cend())
+            return *it;
+    }
+    return caption;
+}
+
+QJsonObject Composition::wordsToJson() const
+{
+    QJsonObject object;
+    if (ownTexts)
+        object[u"ownTexts"_s] = true;
+    if (!texts.isEmpty()) {
+        QJsonObject own;
+        for (auto it = texts.cbegin(); it != texts.cend(); ++it)
+            own.insert(rawValue(it.key()), *it);
+        object[u"texts"_s] = own;
+    }
+    if (!firstComment.isEmpty())
+        object[u"firstComment"_s] = firstComment;
+    if (!options.isDefault())
+        object[u"options"_s] = options.toJson();
+    return object;
+}
+
+void Composition::readWords(const QJsonObject &object)
+{
+    const QJsonObject own = object.value(u"texts"_s).toObject();
+    for (auto it = own.begin(); it != own.end(); ++it) {
+        const auto channel = fromRaw<Channel>(it.key());
+        if (channel && it.value().isString())
+            texts.insert(*channel, it.value().toString());
+    }
+    // A form that names texts without the switch (a job file) means them.
+    ownTexts = object.value(u"ownTexts"_s).toBool(!texts.isEmpty());
+    firstComment = object.value(u"firstComment"_s).toString();
+    options = PostOptions::fromJson(object.value(u"options"_s).toObject());
 }
 
 QJsonObject Composition::toJson() const
@@ -127,6 +171,9 @@ QJsonObject Composition::toJson() const
     };
     if (schedule)
         object[u"schedule"_s] = schedule->toUTC().toString(Qt::ISODate);
+    const QJsonObject words = wordsToJson();
+    for (auto it = words.begin(); it != words.end(); ++it)
+        object.insert(it.key(), it.value());
     return object;
 }
 
@@ -159,6 +206,7 @@ std::optional<Composition> Composition::fromJson(const QJsonObject &object)
         if (const auto medium = mediumFromJson(m.toObject()))
             post.media.append(*medium);
     }
+    post.readWords(object);
     return post;
 }
 

@@ -3,12 +3,14 @@
 #include "Channel.h"
 #include "MediaItem.h"
 #include "MusicMode.h"
+#include "PostOptions.h"
 #include "PostType.h"
 #include "Ratio.h"
 
 #include <QDateTime>
 #include <QJsonObject>
 #include <QList>
+#include <QMap>
 #include <QString>
 
 #include <optional>
@@ -36,6 +38,22 @@ struct Composition
     double originalVolume = 20;
     std::optional<QDateTime> schedule; // UTC; absent: at once
     QList<MediaItem> media;
+    // Each network its own words: with `ownTexts` on, a channel in `texts` gets that text instead of
+    // the caption; the others follow the caption. Off, every channel gets the caption and the
+    // adapted texts wait, kept, for the switch to come on again.
+    bool ownTexts = false;
+    QMap<Channel, QString> texts;
+    // Said under the post, right after it went out, where the network takes a first comment.
+    QString firstComment;
+    PostOptions options;
+
+    // The words `channel` gets.
+    [[nodiscard]] QString textFor(Channel channel) const;
+    // {"ownTexts", "texts": {raw: text}, "firstComment", "options"}: only what differs from a post
+    // of one text, so the form of such a post is unchanged.
+    [[nodiscard]] QJsonObject wordsToJson() const;
+    // Reads those members of `object` (missing ones: one text, no comment, default options).
+    void readWords(const QJsonObject &object);
 
     struct Kinds
     {
@@ -53,7 +71,8 @@ struct Composition
 
     // {"version": 1, "caption": …, "channels": [raw, …], "postType", "ratio", "location", "youtubeTitle",
     //  "music": {"mode", "file", "volume", "originalVolume"}, "schedule": ISO 8601 UTC,
-    //  "media": [{"file", "kind", "focus": [x, y], "trim": [start, end], "follow", "offset": [dx, dy]}]}
+    //  "media": [{"file", "kind", "focus": [x, y], "trim": [start, end], "follow", "offset": [dx, dy], "altText"}],
+    //  and the words' members (wordsToJson)}
     [[nodiscard]] QJsonObject toJson() const;
     // Reads every version up to formatVersion; unknown channels and fields are skipped, a medium
     // without a file is dropped. Nothing for a newer version or what is not a composition at all.
@@ -62,7 +81,7 @@ struct Composition
     friend bool operator==(const Composition &, const Composition &) = default;
 };
 
-// One medium's entry in a JSON form: {"file", "kind", "focus", "trim", "follow", "offset"}. A job file
+// One medium's entry in a JSON form: {"file", "kind", "focus", "trim", "follow", "offset", "altText"}. A job file
 // and the composition share it; the kind is taken from the file's name where it is missing.
 [[nodiscard]] QJsonObject mediumToJson(const MediaItem &medium);
 [[nodiscard]] std::optional<MediaItem> mediumFromJson(const QJsonObject &object);

@@ -29,6 +29,8 @@ struct MediaItem
     // (in focus units). Belong to this medium like the focus does.
     bool follow = false;
     QPointF followOffset{0, 0};
+    // What the picture shows, for people who use screen readers; sent to the networks that take one.
+    QString altText;
 
     // The length as posted: the trimmed range's, else the whole duration (0 when unknown).
     [[nodiscard]] double postedDuration() const { return trim ? trim->length() : duration; }
@@ -41,7 +43,7 @@ struct MediaItem
     {
         return a.url == b.url && a.kind == b.kind && a.preview == b.preview && a.size == b.size &&
                a.duration == b.duration && a.frameRate == b.frameRate && a.trim == b.trim && a.focus == b.focus &&
-               a.follow == b.follow && a.followOffset == b.followOffset;
+               a.follow == b.follow && a.followOffset == b.followOffset && a.altText == b.altText;
     }
 };
 

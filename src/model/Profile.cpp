@@ -53,7 +53,7 @@ QJsonObject Profile::toJson() const
     QJsonArray channelArray;
     for (Channel c : channels)
         channelArray.append(rawValue(c));
-    return QJsonObject{
+    QJsonObject object{
         {u"id"_s, identifierText(id)},   {u"name"_s, name},
         {u"channels"_s, channelArray},   {u"caption"_s, caption},
         {u"location"_s, location},       {u"postType"_s, rawValue(postType)},
@@ -61,6 +61,11 @@ QJsonObject Profile::toJson() const
         {u"musicVolume"_s, musicVolume}, {u"originalVolume"_s, originalVolume},
         {u"profileKey"_s, profileKey},
     };
+    if (!firstComment.isEmpty())
+        object[u"firstComment"_s] = firstComment;
+    if (!options.isDefault())
+        object[u"options"_s] = options.toJson();
+    return object;
 }
 
 std::optional<Profile> Profile::fromJson(const QJsonObject &o)
@@ -110,6 +115,14 @@ std::optional<Profile> Profile::fromJson(const QJsonObject &o)
     p.musicVolume = *musicVolume;
     p.originalVolume = *originalVolume;
     p.profileKey = *profileKey;
+    // Added later, so optional: an older file has neither, and one of the wrong type is refused like
+    // any other member.
+    const QJsonValue comment = o.value("firstComment"_L1);
+    const QJsonValue options = o.value("options"_L1);
+    if ((!comment.isUndefined() && !comment.isString()) || (!options.isUndefined() && !options.isObject()))
+        return std::nullopt;
+    p.firstComment = comment.toString();
+    p.options = PostOptions::fromJson(options.toObject());
     return p;
 }
 

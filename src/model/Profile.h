@@ -2,6 +2,7 @@
 
 #include "Channel.h"
 #include "MusicMode.h"
+#include "PostOptions.h"
 #include "PostType.h"
 #include "Ratio.h"
 
@@ -27,6 +28,10 @@ struct Profile
     double musicVolume = 80;
     double originalVolume = 20;
     QString profileKey;
+    // The customer's usual first comment and network options, brought into each new post. Optional
+    // in the file: written only when set, so a customer without them reads and writes as before.
+    QString firstComment;
+    PostOptions options;
 
     friend bool operator==(const Profile &, const Profile &) = default;
 

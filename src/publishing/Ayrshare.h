@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/Channel.h"
+#include "model/PostOptions.h"
 #include "model/PostResult.h"
 #include "model/PostType.h"
 #include "model/Ratio.h"
@@ -26,7 +27,7 @@ class QNetworkAccessManager;
 // The API key never appears in any message.
 namespace lumen::Ayrshare {
 
-// One posting request: the whole post for all networks at once.
+// One posting request: the post for the networks that get the same words.
 struct Job
 {
     QString caption;
@@ -43,11 +44,18 @@ struct Job
     // Lets the service recognise a second arrival of the same request and publish it only once.
     // Empty: post() makes a fresh one for the call.
     QString idempotencyKey;
+    // Said under the post once it is out; empty: none. Only in a request whose networks take one.
+    QString firstComment;
+    // Each medium's description, in the media's order (empty where it has none); sent in the option
+    // objects of the networks that take descriptions, none when every one is empty.
+    QStringList altTexts;
+    PostOptions options;
 
     friend bool operator==(const Job &, const Job &) = default;
 
     // The developer tool's form: channels and enumerations by raw value, schedule in ISO 8601; the
-    // addresses as "mediaURLs" (a list) or, as a job of one medium, "mediaURL".
+    // addresses as "mediaURLs" (a list) or, as a job of one medium, "mediaURL"; "firstComment",
+    // "altTexts" (a list) and "options" (PostOptions' form) when given.
     [[nodiscard]] static std::optional<Job> fromJson(const QJsonObject &object);
 };
 

@@ -79,6 +79,13 @@ std::optional<Job> Job::fromJson(const QJsonObject &o)
     }
     job.profileKey = o.value("profileKey"_L1).toString();
     job.idempotencyKey = o.value("idempotencyKey"_L1).toString();
+    job.firstComment = o.value("firstComment"_L1).toString();
+    for (const QJsonValue &v : o.value("altTexts"_L1).toArray()) {
+        if (!v.isString())
+            return std::nullopt;
+        job.altTexts.append(v.toString());
+    }
+    job.options = PostOptions::fromJson(o.value("options"_L1).toObject());
     return job;
 }
 
@@ -103,11 +110,23 @@ QJsonObject postBody(const Job &job)
     if (job.schedule)
         body.insert("scheduleDate"_L1, job.schedule->toUTC().toString(Qt::ISODate));
 
+    if (!job.firstComment.isEmpty())
+        body.insert("firstComment"_L1, QJsonObject{{u"comment"_s, job.firstComment}});
+    // Closing the comments is TikTok's choice here; a request carrying it holds no other network
+    // that would take it too.
+    if (job.options.tiktokCommentsOff && job.channels.contains(Channel::tiktok))
+        body.insert("disableComments"_L1, true);
+    const bool described =
+        std::any_of(job.altTexts.cbegin(), job.altTexts.cend(), [](const QString &t) { return !t.isEmpty(); });
+    const QJsonArray altTexts = described ? QJsonArray::fromStringList(job.altTexts) : QJsonArray();
+
     QJsonObject instagram;
     if (job.postType == PostType::story)
         instagram.insert("stories"_L1, true);
     else if (job.postType == PostType::reel)
-        instagram.insert("shareReelsFeed"_L1, true);
+        instagram.insert("shareReelsFeed"_L1, job.options.reelInFeed);
+    if (described && job.channels.contains(Channel::instagram) && job.postType != PostType::story)
+        instagram.insert("altText"_L1, altTexts);
     const QString place = trimmedSpacesAndTabs(job.location);
     if (!place.isEmpty() && job.postType != PostType::story) {
         if (const auto number = decimalInteger(place))
@@ -129,10 +148,21 @@ QJsonObject postBody(const Job &job)
     }
     if (job.channels.contains(Channel::youtube)) {
         const bool shorts = job.postType == PostType::reel || job.ratio == Ratio::portrait;
-        body.insert("youTubeOptions"_L1, QJsonObject{{u"title"_s, job.youtubeTitle},
-                                                     {u"visibility"_s, u"public"_s},
-                                                     {u"shorts"_s, shorts}});
+        QJsonObject youtube{{u"title"_s, job.youtubeTitle},
+                            {u"visibility"_s, rawValue(job.options.youtubeVisibility)},
+                            {u"shorts"_s, shorts}};
+        if (job.options.madeForKids)
+            youtube.insert("madeForKids"_L1, true);
+        body.insert("youTubeOptions"_L1, youtube);
     }
+    // The service documents TikTok's visibility for photo posts; a video goes out public as before.
+    if (job.channels.contains(Channel::tiktok) && !job.isVideo &&
+        job.options.tiktokVisibility != PostOptions::TikTokVisibility::publicly)
+        body.insert("tikTokOptions"_L1, QJsonObject{{u"visibility"_s, rawValue(job.options.tiktokVisibility)}});
+    if (described && job.channels.contains(Channel::x))
+        body.insert("twitterOptions"_L1, QJsonObject{{u"altText"_s, altTexts}});
+    if (described && job.channels.contains(Channel::linkedin))
+        body.insert("linkedInOptions"_L1, QJsonObject{{u"altText"_s, altTexts}});
     return body;
 }
 
