@@ -46,6 +46,28 @@ struct HistoryMedium
     friend bool operator==(const HistoryMedium &, const HistoryMedium &) = default;
 };
 
+// One posting request of a run. A run whose networks get different words sends one request per
+// group of networks with the same words, each under its own key; every one is recorded before the
+// first goes out, and its state moves on, durably, as it is sent and answered, so a run ended on the
+// way shows which requests may have arrived.
+struct HistoryRequest
+{
+    // waiting: not sent yet; sent: out, no answer yet (it may have arrived); answered: the service
+    // answered it, its outcomes are in.
+    enum class State { waiting, sent, answered };
+
+    QList<Channel> channels;
+    QString idempotencyKey;
+    State state = State::waiting;
+    QString servicePostId;
+    QList<HistoryOutcome> outcomes; // once answered
+
+    [[nodiscard]] QJsonObject toJson() const;
+    [[nodiscard]] static std::optional<HistoryRequest> fromJson(const QJsonObject &object);
+
+    friend bool operator==(const HistoryRequest &, const HistoryRequest &) = default;
+};
+
 // One publish run, retry or draft as the history keeps it: the post as it was sent (or composed),
 // what went along with it, and per channel what became of it.
 struct HistoryEntry
@@ -90,7 +112,13 @@ struct HistoryEntry
     // Which customer profile the request was sent for, as a keyed hash of its profile key (see
     // profileProof()), never the key itself; empty in entries kept before it was recorded.
     QString profileProof;
-    QString servicePostId; // the service's id of the whole post
+    // Every posting request of the run, in the order they go out; empty in entries kept before a run
+    // could send several (and in drafts), where `idempotencyKey` and `requestChannels` are its one.
+    QList<HistoryRequest> requests;
+    // The words beyond the caption (Composition::wordsToJson): each network's text, the first
+    // comment and the options; empty for a post of one text.
+    QJsonObject words;
+    QString servicePostId; // the service's id of the whole post (of its first request)
     // The service's last answer about the post after the run, in words for people ("Gelöscht.", or
     // why taking it back was refused), and when it came.
     QString serviceAnswer;
@@ -112,6 +140,8 @@ struct HistoryEntry
     [[nodiscard]] QString profileProofFor(const QString &profileKey) const;
     // The service channels a re-send of this entry posts to: the request's channels.
     [[nodiscard]] QList<Channel> sentChannels() const;
+    // The requests as recorded, or for an entry kept before there were several, its one request.
+    [[nodiscard]] QList<HistoryRequest> recordedRequests() const;
     // The state's words for people: "Wird gesendet …", "gesendet", "Unterbrochen – …", "Entwurf".
     [[nodiscard]] QString stateText() const;
     // The line format of `lumen-tool history`.

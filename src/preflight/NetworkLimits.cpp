@@ -23,6 +23,7 @@ constexpr std::array measures{
     std::pair{Measure::mentions, "mentions"},         std::pair{Measure::links, "links"},
     std::pair{Measure::title, "title"},               std::pair{Measure::mediaCount, "mediaCount"},
     std::pair{Measure::mixedMedia, "mixedMedia"},     std::pair{Measure::imageFormat, "imageFormat"},
+    std::pair{Measure::firstComment, "firstComment"}, std::pair{Measure::altText, "altText"},
 };
 
 constexpr std::array media{
@@ -195,6 +196,12 @@ std::optional<NetworkLimit> NetworkLimits::textLimit(Channel channel, PostType t
             return limit;
     }
     return std::nullopt;
+}
+
+bool NetworkLimits::takes(Measure measure, Channel channel, PostType type) const
+{
+    return std::any_of(m_limits.cbegin(), m_limits.cend(),
+                       [&](const NetworkLimit &limit) { return limit.measure == measure && limit.applies(channel, type); });
 }
 
 } // namespace lumen

@@ -35,6 +35,9 @@ enum class Measure {
     mediaCount,   // how many media one post carries: all, or only those of the rule's media
     mixedMedia,   // pictures and videos in one post: 1, else 0 (max 0: they may not go together)
     imageFormat,  // the pictures' file formats: each one of the rule's formats
+    // What goes along with the post; a network without a rule of the measure does not take it:
+    firstComment, // the first comment, counted by the rule's CountRule
+    altText,      // each picture's description, counted by the rule's CountRule
 };
 
 // Whether a measure looks at the post's media together rather than at its one medium.
@@ -100,6 +103,9 @@ public:
     // no text (an Instagram story).
     [[nodiscard]] std::optional<NetworkLimit> textLimit(Channel channel, PostType type,
                                                         PostMedium medium = PostMedium::none) const;
+    // Whether the network takes what the measure stands for with a post of the type: whether any
+    // rule of it holds there (a first comment, a picture's description).
+    [[nodiscard]] bool takes(Measure measure, Channel channel, PostType type) const;
 
 private:
     QList<NetworkLimit> m_limits;

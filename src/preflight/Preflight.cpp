@@ -347,6 +347,10 @@ struct Check
                 return std::nullopt;
             return finding(mixed, *limit.max, name() + u" nimmt keine Videos neben Bildern."_s);
         }
+        case Measure::firstComment:
+        case Measure::altText:
+            // Checked with what goes along with the post.
+            break;
         case Measure::imageFormat: {
             // The pictures it does not take, the first three by name: „bild.png“ ist PNG.
             QStringList named;
