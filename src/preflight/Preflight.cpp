@@ -176,6 +176,18 @@ struct Check
         return f;
     }
 
+    // A length over the rule's maximum, as the network counts it: "Text ist für X 20 gewichtete
+    // Zeichen zu lang." The caption, the first comment and a picture's description say it alike.
+    [[nodiscard]] std::optional<Finding> tooLong(const QString &what, qsizetype length) const
+    {
+        if (!limit.max || double(length) <= *limit.max)
+            return std::nullopt;
+        const qsizetype over = length - qsizetype(*limit.max);
+        return finding(double(length), *limit.max,
+                       what + u" ist für "_s + displayName(channel) + u' ' + QString::number(over) + u' ' +
+                           countedUnit(limit.count, over) + u" zu lang."_s);
+    }
+
     [[nodiscard]] std::optional<Finding> run() const
     {
         const bool video = facts.medium == PostFacts::Medium::video;
@@ -284,13 +296,7 @@ struct Check
                                    u"Text darf für "_s + displayName(channel) + u" kein "_s +
                                        quotedList(limit.forbidden) + u" enthalten."_s);
             }
-            const qsizetype length = facts.caption.length(limit.count);
-            if (!limit.max || double(length) <= *limit.max)
-                return std::nullopt;
-            const qsizetype over = length - qsizetype(*limit.max);
-            return finding(double(length), *limit.max,
-                           u"Text ist für "_s + displayName(channel) + u' ' + QString::number(over) + u' ' +
-                               countedUnit(limit.count, over) + u" zu lang."_s);
+            return tooLong(u"Text"_s, facts.caption.length(limit.count));
         }
         case Measure::hashtags:
         case Measure::mentions:
@@ -348,9 +354,16 @@ struct Check
             return finding(mixed, *limit.max, name() + u" nimmt keine Videos neben Bildern."_s);
         }
         case Measure::firstComment:
-        case Measure::altText:
-            // Checked with what goes along with the post.
-            break;
+            if (!facts.firstComment)
+                return std::nullopt;
+            return tooLong(u"Der erste Kommentar"_s, facts.firstComment->length(limit.count));
+        case Measure::altText: {
+            // Said once, by the longest description; any other one over the bound shows when it is mended.
+            qsizetype longest = 0;
+            for (const TextCounts &description : facts.altTexts)
+                longest = std::max(longest, description.length(limit.count));
+            return tooLong(u"Eine Bildbeschreibung"_s, longest);
+        }
         case Measure::imageFormat: {
             // The pictures it does not take, the first three by name: „bild.png“ ist PNG.
             QStringList named;

@@ -41,6 +41,10 @@ struct PostFacts
     // rules check; the rules on the media together (mediaCount, mixedMedia, imageFormat) read only
     // this list, and none of them holds while it is empty.
     QList<MediumFacts> media;
+    // What goes along with the post: the first comment (none: no comment is written) and the
+    // description of each picture that has one. Only the networks that take them check them.
+    std::optional<TextCounts> firstComment;
+    QList<TextCounts> altTexts;
 };
 
 // One limit a post breaks on one channel.

@@ -22,6 +22,8 @@ Q_DECLARE_METATYPE(lumen::PostFacts)
 
 namespace {
 
+constexpr qint64 MB = 1'000'000;
+
 PostFacts video(double seconds, double fps = 30, std::optional<qint64> bytes = {}, QSize pixels = {})
 {
     PostFacts f;
@@ -48,6 +50,27 @@ PostFacts text(qsizetype TextCounts::*count, qsizetype n, PostFacts f = {})
     return f;
 }
 
+// A post with a first comment of `n` as `count` counts it.
+PostFacts commented(qsizetype TextCounts::*count, qsizetype n, PostFacts f = {})
+{
+    TextCounts comment;
+    comment.*count = n;
+    f.firstComment = comment;
+    return f;
+}
+
+// A post of pictures with these descriptions, each `n` as `count` counts it.
+PostFacts described(qsizetype TextCounts::*count, const QList<qsizetype> &lengths)
+{
+    PostFacts f = image(MB);
+    for (qsizetype n : lengths) {
+        TextCounts description;
+        description.*count = n;
+        f.altTexts.append(description);
+    }
+    return f;
+}
+
 PostFacts captioned(const QString &caption)
 {
     PostFacts f;
@@ -61,8 +84,6 @@ PostFacts titled(const QString &title)
     f.youtubeTitle = title;
     return f;
 }
-
-constexpr qint64 MB = 1'000'000;
 
 // A post of several media as the store gives it: the list, and the first of them as the medium the
 // per-medium rules check (a video within every network's length and frame rate).
@@ -383,6 +404,53 @@ private Q_SLOTS:
         row("youtube video and picture", C::youtube, P::job, carrying(1, 1),
             u"YouTube nimmt keine Videos neben Bildern."_s);
         row("youtube short 2 videos", C::youtube, P::reel, carrying(0, 2), u"YouTube-Short nimmt nur 1 Video."_s);
+
+        // The first comment, counted the network's way; where a network takes none, nothing holds it.
+        const auto comment = [](const char *network, int over) {
+            return u"Der erste Kommentar ist für "_s + QLatin1StringView(network) + u' ' + QString::number(over) +
+                   u" Zeichen zu lang."_s;
+        };
+        row("instagram comment 2196", C::instagram, P::post, commented(&TC::graphemes, 2196));
+        row("instagram comment 2197", C::instagram, P::post, commented(&TC::graphemes, 2197), comment("Instagram", 1));
+        row("instagram reel comment 2208", C::instagram, P::reel, commented(&TC::graphemes, 2208),
+            comment("Instagram", 12));
+        row("instagram story comment", C::instagram, P::story, commented(&TC::graphemes, 5000));
+        row("linkedin comment 1250", C::linkedin, P::job, commented(&TC::graphemes, 1250));
+        row("linkedin comment 1251", C::linkedin, P::post, commented(&TC::graphemes, 1251), comment("LinkedIn", 1));
+        row("x comment 280 weighted", C::x, P::post, commented(&TC::xWeighted, 280, commented(&TC::graphemes, 400)));
+        row("x comment 320 weighted", C::x, P::post, commented(&TC::xWeighted, 320),
+            u"Der erste Kommentar ist für X 40 gewichtete Zeichen zu lang."_s);
+        row("facebook comment 63206", C::facebook, P::post, commented(&TC::graphemes, 63206));
+        row("facebook comment 63207", C::facebook, P::reel, commented(&TC::graphemes, 63207), comment("Facebook", 1));
+        row("facebook story comment", C::facebook, P::story, commented(&TC::graphemes, 70000));
+        row("tiktok comment 150", C::tiktok, P::post, commented(&TC::graphemes, 150));
+        row("tiktok comment 151", C::tiktok, P::reel, commented(&TC::graphemes, 151),
+            u"TikTok zeigt Kommentare in der App nur bis 150 Zeichen; ob ein längerer erster Kommentar ankommt, "
+            u"ist nicht dokumentiert."_s,
+            false);
+        row("threads comment", C::threads, P::post, commented(&TC::graphemes, 10000));
+        row("youtube comment", C::youtube, P::post, commented(&TC::graphemes, 10000));
+        row("no comment", C::instagram, P::post, {});
+
+        // Each picture's description; the longest one says how far over they are.
+        const auto description = [](const char *network, int over) {
+            return u"Eine Bildbeschreibung ist für "_s + QLatin1StringView(network) + u' ' + QString::number(over) +
+                   u" Zeichen zu lang."_s;
+        };
+        row("instagram description 1000", C::instagram, P::post, described(&TC::graphemes, {1000, 20}));
+        row("instagram description 1001", C::instagram, P::post, described(&TC::graphemes, {20, 1001}),
+            description("Instagram", 1));
+        row("instagram story description", C::instagram, P::story, described(&TC::graphemes, {5000}));
+        row("x description 1000", C::x, P::post, described(&TC::graphemes, {1000}));
+        row("x description 1040", C::x, P::job, described(&TC::graphemes, {1040}), description("X", 40));
+        row("x descriptions over, the longest named", C::x, P::post, described(&TC::graphemes, {1001, 1200, 10}),
+            description("X", 200));
+        row("linkedin description 4086", C::linkedin, P::post, described(&TC::graphemes, {4086}));
+        row("linkedin description 4087", C::linkedin, P::post, described(&TC::graphemes, {4087}),
+            description("LinkedIn", 1));
+        row("facebook description", C::facebook, P::post, described(&TC::graphemes, {5000}));
+        row("tiktok description", C::tiktok, P::post, described(&TC::graphemes, {5000}));
+        row("threads description", C::threads, P::post, described(&TC::graphemes, {5000}));
     }
 
     void limits()
@@ -454,6 +522,54 @@ private Q_SLOTS:
         QCOMPARE(texts(preflight({Channel::instagram}, facts)), QStringList{u"instagram: Instagram-Reel nimmt nur 1 Video."_s});
         facts.media.clear();
         QVERIFY(preflight({Channel::instagram}, facts).isEmpty());
+    }
+
+    // Which networks take a first comment and the pictures' descriptions, per post type: those the
+    // service documents, never on a story, never a hand-off.
+    void takes_data()
+    {
+        QTest::addColumn<Measure>("measure");
+        QTest::addColumn<Channel>("channel");
+        QTest::addColumn<PostType>("type");
+        QTest::addColumn<bool>("taken");
+        using C = Channel;
+        using P = PostType;
+        const auto take = [](const char *name, Measure m, Channel c, PostType t, bool taken) {
+            QTest::newRow(name) << m << c << t << taken;
+        };
+        const Measure comment = Measure::firstComment;
+        const Measure description = Measure::altText;
+        take("comment instagram post", comment, C::instagram, P::post, true);
+        take("comment instagram reel", comment, C::instagram, P::reel, true);
+        take("comment instagram story", comment, C::instagram, P::story, false);
+        take("comment facebook job", comment, C::facebook, P::job, true);
+        take("comment facebook story", comment, C::facebook, P::story, false);
+        take("comment x post", comment, C::x, P::post, true);
+        take("comment linkedin post", comment, C::linkedin, P::post, true);
+        take("comment tiktok post", comment, C::tiktok, P::post, true);
+        take("comment tiktok reel", comment, C::tiktok, P::reel, true);
+        take("comment threads post", comment, C::threads, P::post, false);
+        take("comment youtube post", comment, C::youtube, P::post, false);
+        take("comment youtube short", comment, C::youtube, P::reel, false);
+        take("comment whatsapp post", comment, C::whatsapp, P::post, false);
+        take("comment indeed job", comment, C::indeed, P::job, false);
+        take("description instagram post", description, C::instagram, P::post, true);
+        take("description instagram story", description, C::instagram, P::story, false);
+        take("description x post", description, C::x, P::post, true);
+        take("description linkedin job", description, C::linkedin, P::job, true);
+        take("description facebook post", description, C::facebook, P::post, false);
+        take("description tiktok post", description, C::tiktok, P::post, false);
+        take("description threads post", description, C::threads, P::post, false);
+        take("description youtube post", description, C::youtube, P::post, false);
+    }
+
+    void takes()
+    {
+        QFETCH(Measure, measure);
+        QFETCH(Channel, channel);
+        QFETCH(PostType, type);
+        QFETCH(bool, taken);
+        QCOMPARE(NetworkLimits::builtIn().takes(measure, channel, type), taken);
     }
 
     // How many media the composer lets a post hold: the most any of the channels takes.
@@ -545,7 +661,8 @@ private Q_SLOTS:
         QVERIFY(!NetworkLimits::fromJson(tableWith("{\"channels\": [\"x\"], \"types\": [\"post\"], \"formats\": [\"png\"], "
                                                "\"measure\": \"text\", \"level\": \"block\", \"source\": \"a\"}")));
         // Every new measure reads back under its own name.
-        for (Measure m : {Measure::mediaCount, Measure::mixedMedia, Measure::imageFormat})
+        for (Measure m : {Measure::mediaCount, Measure::mixedMedia, Measure::imageFormat, Measure::firstComment,
+                          Measure::altText})
             QVERIFY(std::any_of(table.limits().cbegin(), table.limits().cend(),
                                 [m](const NetworkLimit &l) { return l.measure == m && rawValue(m) != QString(); }));
     }
