@@ -57,8 +57,8 @@ struct RunMedium
     bool trackFirst = false;
 };
 
-// The history's entry for a post as it goes out: the post, the request and what went along with it.
-HistoryEntry entryFor(const Ayrshare::Job &job, const QList<Channel> &chosen, const Profile *customer,
+// The history's entry for a post as it goes out: the post, its requests and what went along with it.
+HistoryEntry entryFor(const QList<Ayrshare::Job> &jobs, const QList<Channel> &chosen, const Profile *customer,
                       const Composition &post, const QStringList &exports, const QDateTime &now)
 {
     HistoryEntry entry;
@@ -69,14 +69,20 @@ HistoryEntry entryFor(const Ayrshare::Job &job, const QList<Channel> &chosen, co
     }
     entry.setContent(post);
     entry.channels = chosen;
-    entry.schedule = job.schedule;
+    entry.schedule = post.schedule;
     QList<HistoryMedium> media = entry.media;
     for (qsizetype i = 0; i < media.size() && i < exports.size(); ++i)
         media[i].exportPath = exports.at(i);
     entry.setMedia(media);
-    entry.idempotencyKey = job.idempotencyKey;
-    entry.requestChannels = job.channels;
-    entry.profileProof = entry.profileProofFor(job.profileKey);
+    // The first request's key and every request's channels also where an older version looks.
+    for (const Ayrshare::Job &job : jobs) {
+        entry.requestChannels += job.channels;
+        entry.requests.append(HistoryRequest{job.channels, job.idempotencyKey});
+    }
+    if (!jobs.isEmpty()) {
+        entry.idempotencyKey = jobs.first().idempotencyKey;
+        entry.profileProof = entry.profileProofFor(jobs.first().profileKey);
+    }
     return entry;
 }
 
@@ -99,7 +105,7 @@ QString exportFailure(const std::exception_ptr &failure, const QList<RunMedium> 
 
 bool PublishStore::lastRunUnclear() const
 {
-    return m_lastRun && m_lastRun->unanswered;
+    return m_lastRun && m_lastRun->anyUnanswered();
 }
 
 QList<Channel> PublishStore::failedServiceChannels() const
@@ -107,13 +113,12 @@ QList<Channel> PublishStore::failedServiceChannels() const
     QList<Channel> failed;
     if (!m_lastRun)
         return failed;
-    if (m_lastRun->unanswered)
-        return m_lastRun->job.channels;
-    for (Channel c : m_lastRun->job.channels) {
+    for (Channel c : m_lastRun->channels()) {
+        const int last = m_lastRun->lastRequestOf(c);
         const QString name = displayName(c);
         const bool lineFailed = std::any_of(m_lastResults.cbegin(), m_lastResults.cend(),
                                             [&](const PostResult &r) { return r.channel == name && !r.ok; });
-        if (lineFailed)
+        if (lineFailed || m_lastRun->requests.at(last).unanswered)
             failed.append(c);
     }
     return failed;
@@ -122,7 +127,7 @@ QList<Channel> PublishStore::failedServiceChannels() const
 Ayrshare::Job PublishStore::jobFor(const Composition &post, const QList<Channel> &serviceChannels) const
 {
     Ayrshare::Job job;
-    job.caption = post.caption;
+    job.caption = serviceChannels.isEmpty() ? post.caption : post.textFor(serviceChannels.first());
     job.channels = serviceChannels;
     job.postType = post.postType;
     job.ratio = post.ratio;
@@ -130,6 +135,9 @@ Ayrshare::Job PublishStore::jobFor(const Composition &post, const QList<Channel>
     job.location = post.location;
     job.youtubeTitle = post.youtubeTitle;
     job.schedule = post.schedule;
+    for (const MediaItem &m : post.media)
+        job.altTexts.append(m.kind == MediaItem::Kind::image ? m.altText : QString());
+    job.options = post.options;
     const Profile *current = currentProfile();
     job.profileKey = current ? current->profileKey : QString();
     return job;
@@ -292,63 +300,63 @@ QCoro::Task<> PublishStore::publish()
     if (!serviceChannels.isEmpty()) {
         run = std::make_shared<RunRecord>();
         run->files = files;
-        run->job = jobFor(post, serviceChannels);
+        const QList<Ayrshare::Job> jobs = jobsFor(post, serviceChannels);
         // A key that would break the request is refused before anything is sent, the upload too.
         try {
-            Ayrshare::checkKeys(key, run->job.profileKey, xApp, serviceChannels.contains(Channel::x));
+            Ayrshare::checkKeys(key, jobs.first().profileKey, xApp, serviceChannels.contains(Channel::x));
         } catch (const PublishError &e) {
             refusedKey = e.text();
         }
         std::optional<QString> failure = refusedKey;
-        bool posting = false;
         if (!refusedKey) {
+            // Durable before anything goes out: after a crash the entry shows what was uploaded and
+            // which requests may have arrived, and resending each under its own key cannot post it twice.
+            history.begin(entryFor(jobs, chosen, currentProfile(), post, files, m_services.clock()));
+            run->entry = history.entry();
+            for (const Ayrshare::Job &job : jobs)
+                run->requests.append(RunRecord::Request{job, run->entry ? run->entry->id : QUuid()});
+            m_sentComposition = compositionFingerprint();
             try {
-                Ayrshare::Job job = run->job;
-                job.idempotencyKey = sending::freshIdempotencyKey();
-                // Durable before anything goes out: after a crash the entry shows what was uploaded
-                // and that the post may have arrived, and resending it under the same key cannot
-                // post it twice.
-                history.begin(entryFor(job, chosen, currentProfile(), post, files, m_services.clock()));
-                run->entry = history.entry();
-                m_sentComposition = compositionFingerprint();
                 auto uploading = uploadMissing(run, key);
                 co_await std::move(uploading);
                 if (!self)
                     co_return;
+            } catch (...) {
+                failure = sending::endingOf(std::current_exception(), false).failure;
+            }
+            if (!failure) {
                 setPublishProgress(std::nullopt);
-                report(post.schedule ? u"Wird eingeplant …"_s : u"Wird gepostet …"_s, StatusKind::info);
-                job.mediaURLs = run->addresses;
-                run->sentKey = job.idempotencyKey;
-                posting = true;
-                auto sending = Ayrshare::post(Ayrshare::Connection{m_services.network, m_services.addresses.apiRoot,
-                                                                   Ayrshare::Timeouts{}},
-                                              job, key, xApp);
-                const QList<PostResult> answered = co_await std::move(sending);
+                QList<int> all;
+                for (int i = 0; i < run->requests.size(); ++i)
+                    all.append(i);
+                auto sending = sendRequests(run, all, key, xApp);
+                results += co_await std::move(sending);
                 if (!self)
                     co_return;
-                results += answered;
-            } catch (...) {
-                const sending::Ending ending = sending::endingOf(std::current_exception(), posting);
-                unanswered = ending.unanswered;
-                if (!unanswered)
-                    failure = ending.failure;
+                unanswered = run->anyUnanswered();
+                // One line per channel in the channels' order, however the requests grouped them.
+                std::stable_sort(results.begin(), results.end(), [&](const PostResult &a, const PostResult &b) {
+                    const auto at = [&](const PostResult &r) {
+                        return std::find_if(serviceChannels.cbegin(), serviceChannels.cend(),
+                                            [&](Channel c) { return displayName(c) == r.channel; }) -
+                               serviceChannels.cbegin();
+                    };
+                    return at(a) < at(b);
+                });
             }
+        } else {
+            for (const Ayrshare::Job &job : jobs)
+                run->requests.append(RunRecord::Request{job});
         }
-        if (!self)
-            co_return;
-        if (unanswered) {
-            run->unanswered = true;
-            results += sending::unclearResults(serviceChannels);
-        } else if (failure) {
+        if (failure)
             results += sending::failedResults(serviceChannels, *failure);
-        }
     }
     setPublishProgress(std::nullopt);
     results += refusedBySize;
 
     // A run that sent nothing to the service (only hand-offs, or a refused key) is recorded here.
     if (!history.begun()) {
-        history.begin(entryFor(jobFor(post, {}), chosen, currentProfile(), post, files, m_services.clock()));
+        history.begin(entryFor({}, chosen, currentProfile(), post, files, m_services.clock()));
         m_sentComposition = compositionFingerprint();
     }
 

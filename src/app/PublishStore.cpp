@@ -136,6 +136,7 @@ void PublishStore::clearNetworkTexts()
 }
 void PublishStore::setFirstComment(QString v)
 {
+    m_firstCommentCounts.reset();
     assign(m_firstComment, std::move(v), &PublishStore::firstCommentChanged);
 }
 void PublishStore::setPostOptions(PostOptions v)

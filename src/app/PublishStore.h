@@ -404,8 +404,19 @@ private:
     // `unsettledToo`: also for a followed video whose path is not known yet (with a fixed window).
     [[nodiscard]] std::optional<ExportInputs> exportInputsOf(const MediaItem &medium, const FocusPath &path,
                                                              bool unsettledToo = false) const;
-    // The posting request for the post to these service channels, with the current customer's key.
+    // The posting request for the post to these service channels, with the current customer's key;
+    // the words are the first channel's.
     [[nodiscard]] Ayrshare::Job jobFor(const Composition &post, const QList<Channel> &serviceChannels) const;
+    // The posting requests for the post: one per group of channels that get the same words (text,
+    // first comment where taken, closed comments), in the channels' order, each with a fresh key.
+    // One request for a post of one text.
+    [[nodiscard]] QList<Ayrshare::Job> jobsFor(const Composition &post, const QList<Channel> &serviceChannels) const;
+    // Sends the run's requests at `which` one after another. Each one's state is written to its
+    // history entry, durably, as it goes out and once it is answered; its lines land in the request.
+    // The lines of all of them, in order; never throws.
+    QCoro::Task<QList<PostResult>> sendRequests(std::shared_ptr<RunRecord> run, QList<int> which, QString key,
+                                                Ayrshare::XApp xApp);
+    void recordRequests(const RunRecord &run, const QUuid &entry);
     // What the pre-flight knows of the post with this medium (none: without one).
     [[nodiscard]] PostFacts postFactsOf(const MediaItem *medium) const;
     // The path a followed medium's crop window takes; empty when it does not follow or is not tracked.
@@ -470,6 +481,7 @@ private:
     QString m_sentComposition;
     mutable std::optional<TextCounts> m_captionCounts; // of m_caption; emptied when it changes
     mutable QMap<Channel, TextCounts> m_networkCounts; // of each adapted text; its entry goes when it changes
+    mutable std::optional<TextCounts> m_firstCommentCounts; // of m_firstComment; emptied when it changes
     // Set while a subject search runs; raising it stops that search.
     std::shared_ptr<std::atomic_bool> m_subjectSearch;
     // Tracks by file (its path, size and time of change): another format needs no new analysis.

@@ -21,6 +21,27 @@ bool accepts(Channel channel, PostType type)
     return label(channel, type).has_value();
 }
 
+// The counts of each picture's description, where it has one (as it goes out: a video's is never sent).
+QList<TextCounts> descriptionCounts(const QList<MediaItem> &media)
+{
+    QList<TextCounts> counts;
+    for (const MediaItem &m : media) {
+        if (m.kind == MediaItem::Kind::image && !m.altText.isEmpty())
+            counts.append(TextCounts::of(m.altText));
+    }
+    return counts;
+}
+
+// "YouTube", "YouTube und Threads", "Facebook, TikTok und Threads".
+QString namesOf(const QList<Channel> &channels)
+{
+    QStringList names;
+    for (Channel c : channels)
+        names.append(displayName(c));
+    const QString last = names.isEmpty() ? QString() : names.takeLast();
+    return names.isEmpty() ? last : names.join(u", "_s) + u" und "_s + last;
+}
+
 } // namespace
 
 bool PublishStore::isVertical() const
@@ -91,6 +112,14 @@ QStringList PublishStore::notes() const
             notes.append(u"%1 bekäme keinen Text – eigenen Text schreiben oder „Wie Haupttext“ wählen."_s.arg(
                 displayName(c)));
     }
+    // The service writes the first comment under the post; a post without words of its own would
+    // leave the comment to say everything. (An adapted text left empty has its note above.)
+    if (!m_firstComment.isEmpty() && std::any_of(t.cbegin(), t.cend(), [this](Channel c) {
+            return limits().takes(Measure::firstComment, c, m_postType) && !isAdapted(c) &&
+                   textFor(c).trimmed().isEmpty();
+        }))
+        notes.append(u"Es gibt einen ersten Kommentar, aber keinen Beitragstext – der Beitrag selbst bliebe "
+                     u"ohne Worte."_s);
     // Each target's own limits, counted the way that network counts.
     for (const Finding &f : findings()) {
         if (f.blocks())
@@ -158,9 +187,13 @@ PublishStore::TextCount PublishStore::textCount(Channel channel) const
 
 PostFacts PublishStore::postFacts() const
 {
-    return postFactsOf(m_media ? &*m_media : nullptr);
+    PostFacts facts = postFactsOf(m_media ? &*m_media : nullptr);
+    facts.altTexts = descriptionCounts(m_mediaList);
+    return facts;
 }
 
+// Without the pictures' descriptions: they are the same for every medium, so a check of each medium
+// counts them once (descriptionCounts) rather than once per medium.
 PostFacts PublishStore::postFactsOf(const MediaItem *medium) const
 {
     PostFacts facts;
@@ -177,6 +210,12 @@ PostFacts PublishStore::postFactsOf(const MediaItem *medium) const
             facts.fps = VideoExportPlan::frameRate(medium->frameRate);
             facts.bytesBound = VideoExportPlan::sizeBound(facts.seconds);
         }
+    }
+    if (!m_firstComment.isEmpty()) {
+        // Counted once per comment, not on every redraw.
+        if (!m_firstCommentCounts)
+            m_firstCommentCounts = TextCounts::of(m_firstComment);
+        facts.firstComment = m_firstCommentCounts;
     }
     // The rules on the media together see the post as it goes out: every picture exported as JPEG.
     if (m_mediaList.size() > 1) {
@@ -201,6 +240,7 @@ QList<Finding> PublishStore::findings() const
         else
             groups.first().append(c);
     }
+    const QList<TextCounts> descriptions = descriptionCounts(m_mediaList);
     const auto checkedWith = [&](const MediaItem *medium) {
         QList<Finding> found;
         for (const QList<Channel> &group : std::as_const(groups)) {
@@ -208,6 +248,7 @@ QList<Finding> PublishStore::findings() const
                 continue;
             PostFacts facts = postFactsOf(medium);
             facts.caption = countsFor(group.first());
+            facts.altTexts = descriptions;
             found += preflight(group, facts, limits());
         }
         if (groups.size() > 1) {
@@ -246,6 +287,28 @@ QStringList PublishStore::hints() const
     for (const Finding &f : findings()) {
         if (!f.blocks() && !hints.contains(f.text))
             hints.append(f.text);
+    }
+    // What goes along with the post reaches only the networks that take it; a hand-off is no network
+    // of the service and takes nothing from it anyway.
+    const QList<Channel> t = targets();
+    const auto leftOut = [&](Measure measure) {
+        QList<Channel> list;
+        for (Channel c : t) {
+            if (apiName(c) && !limits().takes(measure, c, m_postType))
+                list.append(c);
+        }
+        return list;
+    };
+    if (!m_firstComment.isEmpty()) {
+        if (const QList<Channel> without = leftOut(Measure::firstComment); !without.isEmpty())
+            hints.append(u"Der erste Kommentar geht nicht an "_s + namesOf(without) + u'.');
+    }
+    const bool described = std::any_of(m_mediaList.cbegin(), m_mediaList.cend(), [](const MediaItem &m) {
+        return m.kind == MediaItem::Kind::image && !m.altText.isEmpty();
+    });
+    if (described) {
+        if (const QList<Channel> without = leftOut(Measure::altText); !without.isEmpty())
+            hints.append(u"Bildbeschreibungen gehen nicht an "_s + namesOf(without) + u'.');
     }
     return hints;
 }

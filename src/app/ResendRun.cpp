@@ -9,10 +9,12 @@
 #include "model/Paths.h"
 #include "model/PublishError.h"
 #include "model/Secrets.h"
+#include "preflight/NetworkLimits.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QPointer>
+#include <QSet>
 
 using namespace Qt::StringLiterals;
 
@@ -69,25 +71,38 @@ QCoro::Task<> PublishStore::retryFailed()
     // The keys are read afresh: fixing a refused or wrong key in the settings is a reason to retry.
     const QString key = Secrets::apiKey();
     const Ayrshare::XApp xApp = sending::storedXApp();
-    const bool scheduled = run->job.schedule.has_value();
-    const Ayrshare::Connection connection{m_services.network, m_services.addresses.apiRoot,
-                                          Ayrshare::Timeouts{}};
-    // An unanswered request is sent again as it was: under its key the service posts it once at most.
-    const bool again = run->unanswered;
+    const Ayrshare::Job &first = run->requests.first().job;
+    const bool scheduled = first.schedule.has_value();
+
+    // A request that went out unanswered is sent again as it was: under its key the service posts it
+    // once at most. A request that failed is sent anew for its failed channels, under a fresh key
+    // (under the old one the service would answer with that request's outcome).
+    QList<int> again;
+    QList<std::pair<int, QList<Channel>>> anew;
+    for (Channel c : channels) {
+        const int i = run->lastRequestOf(c);
+        if (run->requests.at(i).unanswered) {
+            if (!again.contains(i))
+                again.append(i);
+            continue;
+        }
+        const auto group = std::find_if(anew.begin(), anew.end(), [i](const auto &g) { return g.first == i; });
+        if (group != anew.end())
+            group->second.append(c);
+        else
+            anew.append({i, QList<Channel>{c}});
+    }
 
     QList<PostResult> fresh;
     RunHistory history(m_services.history);
-    std::optional<QString> refusedKey;
+    std::optional<QString> failure;
     try {
-        Ayrshare::checkKeys(key, run->job.profileKey, xApp, channels.contains(Channel::x));
+        Ayrshare::checkKeys(key, first.profileKey, xApp, channels.contains(Channel::x));
     } catch (const PublishError &e) {
-        refusedKey = e.text();
+        failure = e.text();
     }
-    std::optional<QString> failure = refusedKey;
-    bool unanswered = false;
-    bool posting = false;
-    bool answered = false; // the service answered the post, taking it or refusing it
-    if (!refusedKey) {
+    const std::optional<QString> refusedKey = failure;
+    if (!failure) {
         try {
             // Exports whose upload failed are uploaded now, once; uploaded ones are reused by their address.
             if (!run->allUploaded()) {
@@ -96,89 +111,107 @@ QCoro::Task<> PublishStore::retryFailed()
                 if (!self)
                     co_return;
             }
-            setPublishProgress(std::nullopt);
-            report(scheduled ? u"Wird eingeplant …"_s : u"Wird gepostet …"_s, StatusKind::info);
-            Ayrshare::Job job = run->job;
-            job.channels = channels;
-            job.mediaURLs = run->addresses;
-            if (again) {
-                job.idempotencyKey = run->sentKey;
-            } else {
-                // A new attempt: under the failed run's key the service would answer with that run's outcome.
-                job.idempotencyKey = sending::freshIdempotencyKey();
-                // The retry's entry is the run's post, whatever the composer shows by now.
-                HistoryEntry retried = run->entry.value_or(HistoryEntry{});
-                retried.id = QUuid::createUuid();
-                retried.created = m_services.clock();
-                retried.kind = HistoryEntry::Kind::retry;
-                retried.channels = channels;
-                retried.requestChannels = channels;
-                QList<HistoryMedium> media = retried.recordedMedia();
-                for (qsizetype i = 0; i < media.size() && i < run->addresses.size(); ++i)
-                    media[i].accessUrl = run->addresses.at(i);
-                retried.setMedia(media);
-                retried.idempotencyKey = job.idempotencyKey;
-                retried.profileProof = retried.profileProofFor(job.profileKey);
-                retried.servicePostId.clear();
-                retried.serviceAnswer.clear();
-                retried.serviceAnswered.reset();
-                retried.outcomes.clear();
-                history.begin(std::move(retried));
-                if (history.entry())
-                    run->entry = history.entry();
-                run->sentKey = job.idempotencyKey;
-            }
-            posting = true;
-            auto sent = Ayrshare::post(connection, job, key, xApp);
-            fresh = co_await std::move(sent);
-            if (!self)
-                co_return;
-            answered = true;
         } catch (...) {
-            const sending::Ending ending = sending::endingOf(std::current_exception(), posting);
-            unanswered = ending.unanswered;
-            answered = ending.answered;
-            failure = ending.failure;
+            failure = sending::endingOf(std::current_exception(), false).failure;
         }
     }
-    if (!self)
-        co_return;
+    if (failure) {
+        // Nothing went out: the lines say why, and an unanswered request stays unclear.
+        for (Channel c : channels) {
+            const bool unclear = run->requests.at(run->lastRequestOf(c)).unanswered;
+            fresh += unclear ? sending::unclearResults({c}) : sending::failedResults({c}, *failure);
+        }
+    } else {
+        setPublishProgress(std::nullopt);
+        QList<int> indices = again;
+        if (!anew.isEmpty()) {
+            // The retry's entry is the run's post, whatever the composer shows by now.
+            HistoryEntry retried = run->entry.value_or(HistoryEntry{});
+            retried.id = QUuid::createUuid();
+            retried.created = m_services.clock();
+            retried.kind = HistoryEntry::Kind::retry;
+            retried.channels.clear();
+            retried.requestChannels.clear();
+            retried.requests.clear();
+            QList<RunRecord::Request> added;
+            for (const auto &[i, failed] : std::as_const(anew)) {
+                RunRecord::Request request{run->requests.at(i).job};
+                request.job.channels = failed;
+                request.job.idempotencyKey = sending::freshIdempotencyKey();
+                retried.channels += failed;
+                retried.requestChannels += failed;
+                retried.requests.append(HistoryRequest{failed, request.job.idempotencyKey});
+                added.append(request);
+            }
+            QList<HistoryMedium> media = retried.recordedMedia();
+            for (qsizetype i = 0; i < media.size() && i < run->addresses.size(); ++i)
+                media[i].accessUrl = run->addresses.at(i);
+            retried.setMedia(media);
+            retried.idempotencyKey = added.first().job.idempotencyKey;
+            retried.profileProof = retried.profileProofFor(first.profileKey);
+            retried.servicePostId.clear();
+            retried.serviceAnswer.clear();
+            retried.serviceAnswered.reset();
+            retried.outcomes.clear();
+            history.begin(std::move(retried));
+            for (RunRecord::Request &request : added) {
+                request.entry = history.entry() ? history.entry()->id : QUuid();
+                indices.append(int(run->requests.size()));
+                run->requests.append(request);
+            }
+        }
+        auto sending = sendRequests(run, indices, key, xApp);
+        fresh = co_await std::move(sending);
+        if (!self)
+            co_return;
+    }
     setPublishProgress(std::nullopt);
-    if (unanswered)
-        fresh = sending::unclearResults(channels);
-    else if (failure)
-        fresh = sending::failedResults(channels, *failure);
-    // Only an answer settles an unanswered request; one that did not go out this time leaves it unclear,
-    // and its lines say so still.
-    const bool stillUnclear = again ? !answered : unanswered;
-    run->unanswered = stillUnclear;
-    if (again && !answered)
-        fresh = sending::unclearResults(channels);
 
     // Each retried channel's line is replaced where it stood; every other line stays as it was.
-    QList<PostResult> merged = m_lastResults;
-    for (const PostResult &r : fresh) {
-        const auto line = std::find_if(merged.begin(), merged.end(),
-                                       [&](const PostResult &old) { return old.channel == r.channel; });
-        if (line != merged.end())
-            *line = r;
+    const QList<PostResult> merged = sending::replaced(m_lastResults, fresh);
+    // The requests sent again complete the entries they were left unclear in, once none of an
+    // entry's requests is unclear any more: with its lines as they are now.
+    QSet<QUuid> settled;
+    for (int i : std::as_const(again)) {
+        const QUuid entry = run->requests.at(i).entry;
+        if (!entry.isNull() && !run->requests.at(i).unanswered)
+            settled.insert(entry);
     }
-    if (again && !stillUnclear && run->entry && m_services.history) {
-        // The answer to the same request completes the entry that was left unclear: a run's with all
-        // its lines, a retry's with the retried ones.
-        const bool retryEntry = run->entry->kind == HistoryEntry::Kind::retry;
-        const auto [outcomes, servicePostId] = RunHistory::outcomesOf(retryEntry ? fresh : merged);
-        if (!m_services.history->complete(run->entry->id, HistoryEntry::State::done, servicePostId, outcomes))
+    for (const RunRecord::Request &r : std::as_const(run->requests)) {
+        if (r.unanswered)
+            settled.remove(r.entry);
+    }
+    for (const QUuid &entry : std::as_const(settled)) {
+        const std::optional<HistoryEntry> kept = m_services.history->entry(entry);
+        if (!kept)
+            continue;
+        QList<HistoryOutcome> outcomes = kept->outcomes;
+        QString servicePostId = kept->servicePostId;
+        for (const RunRecord::Request &r : std::as_const(run->requests)) {
+            if (r.entry != entry)
+                continue;
+            const auto [lines, id] = RunHistory::outcomesOf(r.results);
+            outcomes = sending::replaced(outcomes, lines);
+            if (servicePostId.isEmpty())
+                servicePostId = id;
+        }
+        if (!m_services.history->complete(entry, HistoryEntry::State::done, servicePostId, outcomes))
             report(RunHistory::failureSentence(), StatusKind::error);
-    } else if (!again) {
-        history.complete(fresh);
+    }
+    if (history.begun()) {
+        QList<PostResult> retriedLines;
+        for (const RunRecord::Request &r : std::as_const(run->requests)) {
+            if (r.entry == history.entry()->id)
+                retriedLines += r.results;
+        }
+        history.complete(retriedLines);
     }
     Q_EMIT historyChanged();
     setLastResults(merged);
     setShowResults(true);
     std::optional<QString> sentence = refusedKey;
-    if (stillUnclear)
-        sentence = again && failure ? *failure : sending::unclearStatus();
+    if (run->anyUnanswered())
+        sentence = !again.isEmpty() && failure ? *failure : sending::unclearStatus();
     reportOutcome(scheduled, sentence);
     if (history.failed())
         report(m_status + u' ' + RunHistory::failureSentence(), m_statusKind);
@@ -198,21 +231,42 @@ QCoro::Task<> PublishStore::resendInterrupted(QUuid entryId)
     const QString key = Secrets::apiKey();
     const Ayrshare::XApp xApp = sending::storedXApp();
 
-    Ayrshare::Job job;
-    job.caption = interrupted->caption;
-    // The request as it was: not the channels refused before it, nor the hand-offs.
-    job.channels = interrupted->sentChannels();
-    job.postType = interrupted->postType;
-    job.ratio = interrupted->ratio;
+    // The requests as they were, each under its own key: not the channels refused before them, nor
+    // the hand-offs. Those the service answered stand; the others are sent again.
+    const Composition post = interrupted->content();
     const QList<HistoryMedium> recorded = interrupted->recordedMedia();
-    job.isVideo = recorded.size() == 1 && recorded.first().medium.kind == MediaItem::Kind::video;
-    job.location = interrupted->location;
-    job.youtubeTitle = interrupted->youtubeTitle;
-    job.schedule = interrupted->schedule;
-    job.idempotencyKey = interrupted->idempotencyKey;
-    // The record of what is uploaded: a medium is uploaded again only when its address is gone.
     auto run = std::make_shared<RunRecord>();
     run->entry = *interrupted;
+    QList<int> open;
+    QList<Channel> channels;
+    for (const HistoryRequest &r : interrupted->recordedRequests()) {
+        RunRecord::Request request;
+        request.job.caption = post.textFor(r.channels.first());
+        request.job.channels = r.channels;
+        request.job.postType = interrupted->postType;
+        request.job.ratio = interrupted->ratio;
+        request.job.isVideo = recorded.size() == 1 && recorded.first().medium.kind == MediaItem::Kind::video;
+        request.job.location = interrupted->location;
+        request.job.youtubeTitle = interrupted->youtubeTitle;
+        request.job.schedule = interrupted->schedule;
+        request.job.idempotencyKey = r.idempotencyKey;
+        request.job.firstComment = limits().takes(Measure::firstComment, r.channels.first(), interrupted->postType)
+                                       ? post.firstComment
+                                       : QString();
+        for (const HistoryMedium &m : recorded)
+            request.job.altTexts.append(m.medium.kind == MediaItem::Kind::image ? m.medium.altText : QString());
+        request.job.options = post.options;
+        request.entry = entryId;
+        request.state = r.state;
+        for (const HistoryOutcome &o : r.outcomes)
+            request.results.append(sending::resultOf(o));
+        if (r.state != HistoryRequest::State::answered) {
+            open.append(int(run->requests.size()));
+            channels += r.channels;
+        }
+        run->requests.append(request);
+    }
+    // The record of what is uploaded: a medium is uploaded again only when its address is gone.
     for (const HistoryMedium &m : recorded) {
         run->files.append(m.exportPath);
         run->addresses.append(m.accessUrl);
@@ -222,16 +276,16 @@ QCoro::Task<> PublishStore::resendInterrupted(QUuid entryId)
 
     QList<PostResult> results;
     std::optional<QString> failure;
-    std::optional<QString> refused; // nothing was sent: the key or the customer's profile
+    bool refused = false; // nothing was sent: the key, the customer's profile or the files
     try {
-        job.profileKey = sentProfileKey(*interrupted);
-        Ayrshare::checkKeys(key, job.profileKey, xApp, job.channels.contains(Channel::x));
+        const QString profileKey = sentProfileKey(*interrupted);
+        for (RunRecord::Request &r : run->requests)
+            r.job.profileKey = profileKey;
+        Ayrshare::checkKeys(key, profileKey, xApp, channels.contains(Channel::x));
     } catch (const PublishError &e) {
-        refused = e.text();
-        failure = refused;
+        refused = true;
+        failure = e.text();
     }
-    bool posting = false;
-    bool answered = false;
     if (!refused) {
         try {
             // Upload addresses expire; an expired one would fail the post on every network.
@@ -254,42 +308,64 @@ QCoro::Task<> PublishStore::resendInterrupted(QUuid entryId)
             co_await std::move(uploading);
             if (!self)
                 co_return;
-            job.mediaURLs = run->addresses;
-            setPublishProgress(std::nullopt);
-            report(job.schedule ? u"Wird eingeplant …"_s : u"Wird gepostet …"_s, StatusKind::info);
-            posting = true;
-            auto sent = Ayrshare::post(connection, job, key, xApp);
-            results = co_await std::move(sent);
-            if (!self)
-                co_return;
-            answered = true;
         } catch (...) {
-            const sending::Ending ending = sending::endingOf(std::current_exception(), posting);
-            answered = ending.answered;
-            if (ending.before)
-                refused = ending.failure;
+            const sending::Ending ending = sending::endingOf(std::current_exception(), false);
+            refused = ending.before;
             failure = ending.failure;
         }
     }
-    if (!self)
-        co_return;
-    setPublishProgress(std::nullopt);
-    if (failure) {
-        results = answered || refused ? sending::failedResults(job.channels, *failure)
-                                      : sending::unclearResults(job.channels);
+    if (!failure) {
+        setPublishProgress(std::nullopt);
+        auto sending = sendRequests(run, open, key, xApp);
+        co_await std::move(sending);
+        if (!self)
+            co_return;
     }
-    // Answered, taken or refused: the entry is complete, with the service's words. A re-send that got
-    // no answer, or never went out, leaves it interrupted, to be tried once more.
+    setPublishProgress(std::nullopt);
+    // Every request's lines: those answered as the service answered them; one refused before it
+    // went out says why; one still without an answer stays unclear, since its first sending may
+    // have arrived.
+    std::optional<QString> why = failure;
+    for (const RunRecord::Request &r : std::as_const(run->requests)) {
+        if (r.state == HistoryRequest::State::answered) {
+            results += r.results;
+        } else if (refused) {
+            results += sending::failedResults(r.job.channels, *failure);
+        } else {
+            if (!why && !r.results.isEmpty() && !r.results.first().unclear)
+                why = r.results.first().detail;
+            results += sending::unclearResults(r.job.channels);
+        }
+    }
+    // Answered, taken or refused: the entry is complete, with the service's words. A request that
+    // got no answer, or never went out, leaves it interrupted, to be tried once more.
     bool kept = true;
-    if (answered) {
-        const auto [outcomes, servicePostId] = RunHistory::outcomesOf(results);
+    const bool allAnswered = std::all_of(run->requests.cbegin(), run->requests.cend(), [](const RunRecord::Request &r) {
+        return r.state == HistoryRequest::State::answered;
+    });
+    if (allAnswered) {
+        QList<HistoryOutcome> outcomes = interrupted->outcomes;
+        QString servicePostId;
+        for (const RunRecord::Request &r : std::as_const(run->requests)) {
+            const auto [lines, id] = RunHistory::outcomesOf(r.results);
+            outcomes = sending::replaced(outcomes, lines);
+            if (servicePostId.isEmpty())
+                servicePostId = id;
+        }
         kept = store->complete(entryId, HistoryEntry::State::done, servicePostId, outcomes);
+    }
+    if (!allAnswered && !why)
+        why = sending::unclearStatus();
+    if (allAnswered && !why) {
+        const auto notOk = std::find_if(results.cbegin(), results.cend(), [](const PostResult &r) { return !r.ok; });
+        if (notOk != results.cend())
+            why = notOk->detail;
     }
     m_lastRun.reset();
     Q_EMIT historyChanged();
     setLastResults(results);
     setShowResults(true);
-    reportOutcome(job.schedule.has_value(), failure);
+    reportOutcome(interrupted->schedule.has_value(), why);
     if (!kept)
         report(m_status + u' ' + RunHistory::failureSentence(), m_statusKind);
     setBusy(false);

@@ -20,21 +20,38 @@ namespace lumen {
 // service keeps the uploaded file itself, reachable through its access address, for 30 days.
 struct PublishStore::RunRecord
 {
-    Ayrshare::Job job; // channels: every service channel of the request
+    // One posting request of the run: the networks that get the same words.
+    struct Request
+    {
+        Ayrshare::Job job; // its key is the one it goes (or went) out under
+        // The history entry that records it: the run's, or a retry's; null when nothing is recorded.
+        QUuid entry;
+        HistoryRequest::State state = HistoryRequest::State::waiting;
+        // Went out and got no answer: sent again, it keeps its key, and it may have posted already.
+        bool unanswered = false;
+        QList<PostResult> results; // its channels' lines, once sent
+    };
+    QList<Request> requests;
     // The exports in the post's order, and each one's access address once it is uploaded (empty before).
     QStringList files;
     QStringList addresses;
-    // The history's entry of the request sent last (the run's, or a retry's): a retry's entry is made
-    // from it, and an unanswered request's entry is completed by the answer to its re-send.
+    // The run's history entry as it was begun; retries' entries are made from it.
     std::optional<HistoryEntry> entry;
-    // The last request went out and got no answer; sent again, it keeps its idempotency key.
-    bool unanswered = false;
-    QString sentKey;
 
     [[nodiscard]] bool allUploaded() const
     {
         return addresses.size() >= files.size() && !addresses.mid(0, files.size()).contains(QString());
     }
+    [[nodiscard]] bool anyUnanswered() const
+    {
+        return std::any_of(requests.cbegin(), requests.cend(), [](const Request &r) { return r.unanswered; });
+    }
+    // The service channels of every request, in the requests' order.
+    [[nodiscard]] QList<Channel> channels() const;
+    // The requests of one entry as the history keeps them.
+    [[nodiscard]] QList<HistoryRequest> recorded(const QUuid &entry) const;
+    // The request that sent `channel` last; -1 when none did.
+    [[nodiscard]] int lastRequestOf(Channel channel) const;
 };
 
 namespace sending {
@@ -63,6 +80,12 @@ struct Ending
     bool before = false;     // refused before the request: nothing went out
 };
 [[nodiscard]] Ending endingOf(const std::exception_ptr &failure, bool posting);
+
+// A recorded outcome as a line of the results sheet.
+[[nodiscard]] PostResult resultOf(const HistoryOutcome &outcome);
+// `lines` with each of `fresh`'s channels' lines replaced where it stood; the others as they were.
+[[nodiscard]] QList<PostResult> replaced(QList<PostResult> lines, const QList<PostResult> &fresh);
+[[nodiscard]] QList<HistoryOutcome> replaced(QList<HistoryOutcome> outcomes, const QList<HistoryOutcome> &fresh);
 
 } // namespace sending
 } // namespace lumen

@@ -1,5 +1,7 @@
 #include "HistoryEntry.h"
 
+#include "model/Enumeration.h"
+
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QMessageAuthenticationCode>
@@ -61,6 +63,88 @@ std::optional<HistoryMedium> HistoryMedium::fromJson(const QJsonObject &object)
                          object.value(u"accessUrl"_s).toString()};
 }
 
+namespace {
+
+QJsonObject outcomeToJson(const HistoryOutcome &o)
+{
+    return QJsonObject{{u"channel"_s, o.channel},
+                       {u"ok"_s, o.ok},
+                       {u"link"_s, o.link},
+                       {u"postId"_s, o.postId},
+                       {u"error"_s, o.error}};
+}
+
+HistoryOutcome outcomeFromJson(const QJsonObject &o)
+{
+    return HistoryOutcome{o.value(u"channel"_s).toString(), o.value(u"ok"_s).toBool(), o.value(u"link"_s).toString(),
+                          o.value(u"postId"_s).toString(), o.value(u"error"_s).toString()};
+}
+
+QString stateName(HistoryRequest::State state)
+{
+    switch (state) {
+    case HistoryRequest::State::waiting:
+        return u"waiting"_s;
+    case HistoryRequest::State::sent:
+        return u"sent"_s;
+    case HistoryRequest::State::answered:
+        break;
+    }
+    return u"answered"_s;
+}
+
+} // namespace
+
+QJsonObject HistoryRequest::toJson() const
+{
+    QJsonArray channelList;
+    for (Channel c : channels)
+        channelList.append(rawValue(c));
+    QJsonArray outcomeList;
+    for (const HistoryOutcome &o : outcomes)
+        outcomeList.append(outcomeToJson(o));
+    return QJsonObject{{u"channels"_s, channelList},   {u"idempotencyKey"_s, idempotencyKey},
+                       {u"state"_s, stateName(state)}, {u"postId"_s, servicePostId},
+                       {u"outcomes"_s, outcomeList}};
+}
+
+std::optional<HistoryRequest> HistoryRequest::fromJson(const QJsonObject &object)
+{
+    HistoryRequest request;
+    for (const QJsonValue &v : object.value(u"channels"_s).toArray()) {
+        if (const auto channel = lumen::fromJson<Channel>(v))
+            request.channels.append(*channel);
+    }
+    request.idempotencyKey = object.value(u"idempotencyKey"_s).toString();
+    // Without its channels or its key a request cannot be told from another, nor sent again safely.
+    if (request.channels.isEmpty() || request.idempotencyKey.isEmpty())
+        return std::nullopt;
+    const QString state = object.value(u"state"_s).toString();
+    request.state = state == u"answered"_s ? State::answered
+                    : state == u"sent"_s   ? State::sent
+                                           : State::waiting;
+    request.servicePostId = object.value(u"postId"_s).toString();
+    for (const QJsonValue &v : object.value(u"outcomes"_s).toArray())
+        request.outcomes.append(outcomeFromJson(v.toObject()));
+    return request;
+}
+
+QList<HistoryRequest> HistoryEntry::recordedRequests() const
+{
+    if (!requests.isEmpty())
+        return requests;
+    const QList<Channel> sent = sentChannels();
+    if (idempotencyKey.isEmpty() || sent.isEmpty())
+        return {};
+    HistoryRequest one;
+    one.channels = sent;
+    one.idempotencyKey = idempotencyKey;
+    one.state = state == State::done || state == State::deleted ? HistoryRequest::State::answered
+                                                                 : HistoryRequest::State::sent;
+    one.servicePostId = servicePostId;
+    return {one};
+}
+
 QString HistoryEntry::mediaName() const
 {
     if (media.size() > 1)
@@ -108,6 +192,7 @@ Composition HistoryEntry::content() const
     post.schedule = schedule;
     for (const HistoryMedium &m : recordedMedia())
         post.media.append(m.medium);
+    post.readWords(words);
     return post;
 }
 
@@ -134,6 +219,7 @@ void HistoryEntry::setContent(const Composition &post)
         list.append(recorded);
     }
     setMedia(std::move(list));
+    words = post.wordsToJson();
 }
 
 QString HistoryEntry::profileProofFor(const QString &profileKey) const
@@ -179,11 +265,10 @@ QJsonObject HistoryEntry::toJson() const
         channelList.append(rawValue(c));
     QJsonArray outcomeList;
     for (const HistoryOutcome &o : outcomes)
-        outcomeList.append(QJsonObject{{u"channel"_s, o.channel},
-                                       {u"ok"_s, o.ok},
-                                       {u"link"_s, o.link},
-                                       {u"postId"_s, o.postId},
-                                       {u"error"_s, o.error}});
+        outcomeList.append(outcomeToJson(o));
+    QJsonArray requestList;
+    for (const HistoryRequest &r : requests)
+        requestList.append(r.toJson());
     QJsonArray mediaList;
     for (const HistoryMedium &m : recordedMedia())
         mediaList.append(m.toJson());
@@ -219,6 +304,8 @@ QJsonObject HistoryEntry::toJson() const
         {u"serviceAnswered"_s, serviceAnswered ? QJsonValue(iso(*serviceAnswered)) : QJsonValue()},
         {u"outcomes"_s, outcomeList},
         {u"media"_s, mediaList},
+        {u"requests"_s, requestList},
+        {u"words"_s, words},
     };
 }
 

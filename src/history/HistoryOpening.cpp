@@ -68,6 +68,11 @@ const QList<QStringList> migrations{
     {
         u"ALTER TABLE entries ADD COLUMN media TEXT NOT NULL DEFAULT ''"_s,
     },
+    // 6: each network's own words, and every posting request of a run with its key and state, as JSON
+    {
+        u"ALTER TABLE entries ADD COLUMN words TEXT NOT NULL DEFAULT ''"_s,
+        u"ALTER TABLE entries ADD COLUMN requests TEXT NOT NULL DEFAULT ''"_s,
+    },
 };
 
 // After step 2: the folded text of the entries written before it.

@@ -24,7 +24,7 @@ const QString entryColumns =
     u"id, created_ms, kind, state, customer_id, customer_name, caption, channels, post_type, ratio, "
     "location, youtube_title, music, music_file, music_volume, original_volume, schedule_ms, media_source, "
     "media_size, is_video, export_path, access_url, idempotency_key, service_post_id, service_answer, "
-    "service_answer_ms, request_channels, profile_proof, media"_s;
+    "service_answer_ms, request_channels, profile_proof, media, words, requests"_s;
 
 // [{"file", "kind", "focus", …, "size", "export", "accessUrl"}, …]; empty for none.
 QString mediaText(const QList<HistoryMedium> &media)
@@ -45,6 +45,34 @@ QList<HistoryMedium> mediaOf(const QString &text)
             media.append(*medium);
     }
     return media;
+}
+
+QString jsonText(const QJsonObject &object)
+{
+    if (object.isEmpty())
+        return u""_s;
+    return QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact));
+}
+
+// [{"channels", "idempotencyKey", "state", "postId", "outcomes"}, …]; empty for none.
+QString requestsText(const QList<HistoryRequest> &requests)
+{
+    if (requests.isEmpty())
+        return u""_s;
+    QJsonArray list;
+    for (const HistoryRequest &r : requests)
+        list.append(r.toJson());
+    return QString::fromUtf8(QJsonDocument(list).toJson(QJsonDocument::Compact));
+}
+
+QList<HistoryRequest> requestsOf(const QString &text)
+{
+    QList<HistoryRequest> requests;
+    for (const QJsonValue &v : QJsonDocument::fromJson(text.toUtf8()).array()) {
+        if (const std::optional<HistoryRequest> request = HistoryRequest::fromJson(v.toObject()))
+            requests.append(*request);
+    }
+    return requests;
 }
 
 QString channelList(const QList<Channel> &channels)
@@ -180,7 +208,7 @@ bool HistoryStore::insert(const HistoryEntry &e)
     QSqlDatabase db = QSqlDatabase::database(m_connection, false);
     QSqlQuery q(db);
     q.prepare(u"INSERT INTO entries ("_s + entryColumns +
-              u") VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"_s);
+              u") VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"_s);
     q.addBindValue(idText(e.id));
     q.addBindValue(e.created.toMSecsSinceEpoch());
     q.addBindValue(rawValue(e.kind));
@@ -210,6 +238,8 @@ bool HistoryStore::insert(const HistoryEntry &e)
     q.addBindValue(nonNull(channelList(e.requestChannels)));
     q.addBindValue(nonNull(e.profileProof));
     q.addBindValue(mediaText(e.media));
+    q.addBindValue(jsonText(e.words));
+    q.addBindValue(requestsText(e.requests));
     QSqlQuery search(db);
     search.prepare(u"INSERT INTO search_texts (entry_id, created_ms, customer_id, customer_name, folded) "
                    "VALUES (?, ?, ?, ?, ?)"_s);
@@ -341,6 +371,21 @@ bool HistoryStore::mediaChanged(const QUuid &id, const QList<HistoryMedium> &med
         q.addBindValue(mediaText(media));
         q.addBindValue(nonNull(first.exportPath));
         q.addBindValue(nonNull(first.accessUrl));
+        q.addBindValue(idText(id));
+        if (!q.exec() || q.numRowsAffected() != 1) {
+            m_lastError = q.lastError().isValid() ? q.lastError().text() : u"no such entry"_s;
+            return false;
+        }
+        return true;
+    });
+}
+
+bool HistoryStore::requestsChanged(const QUuid &id, const QList<HistoryRequest> &requests)
+{
+    return write([&] {
+        QSqlQuery q(QSqlDatabase::database(m_connection, false));
+        q.prepare(u"UPDATE entries SET requests = ? WHERE id = ?"_s);
+        q.addBindValue(requestsText(requests));
         q.addBindValue(idText(id));
         if (!q.exec() || q.numRowsAffected() != 1) {
             m_lastError = q.lastError().isValid() ? q.lastError().text() : u"no such entry"_s;
@@ -512,6 +557,8 @@ QList<HistoryEntry> HistoryStore::select(const QStringList &where, QVariantList 
         e.profileProof = q.value(27).toString();
         if (QList<HistoryMedium> media = mediaOf(q.value(28).toString()); !media.isEmpty())
             e.setMedia(std::move(media));
+        e.words = QJsonDocument::fromJson(q.value(29).toString().toUtf8()).object();
+        e.requests = requestsOf(q.value(30).toString());
         ids.append(q.value(0));
         list.append(std::move(e));
     }

@@ -48,7 +48,7 @@ struct HistoryQuery
 class HistoryStore
 {
 public:
-    static constexpr int schemaVersion = 5;
+    static constexpr int schemaVersion = 6;
     enum class Role { owner, reader, contributor };
 
     // Opens (or makes) the history at `path`; the default is "verlauf.sqlite3" in the application folder.
@@ -84,6 +84,8 @@ public:
     // Records the media as they stand now (an export made, an upload's address): a run killed between
     // two uploads leaves an entry that says what was uploaded.
     [[nodiscard]] bool mediaChanged(const QUuid &id, const QList<HistoryMedium> &media);
+    // Writes the entry's requests as they stand (one sent, one answered), durably, before returning.
+    [[nodiscard]] virtual bool requestsChanged(const QUuid &id, const QList<HistoryRequest> &requests);
     [[nodiscard]] bool remove(const QUuid &id);
     // Keeps a composition that was not sent as the customer's one draft, replacing an older one.
     [[nodiscard]] bool keepDraft(const HistoryEntry &draft);

@@ -566,7 +566,7 @@ private Q_SLOTS:
 
     // A re-send goes out as the request went: not to the channels refused before it (an export too
     // big for one network) nor the hand-offs. The service refusing it is an answer: the entry is
-    // complete, with the service's words.
+    // complete, with the service's words, and the channel refused before keeps its line.
     void aResendIsTheRequestThatWasSent()
     {
         HistoryEntry cut;
@@ -589,9 +589,11 @@ private Q_SLOTS:
         QVERIFY(!service->requests.first().has("Profile-Key"));
         const HistoryEntry refused = *history->entry(cut.id);
         QCOMPARE(refused.state, HistoryEntry::State::done);
-        QCOMPARE(refused.outcomes.size(), 1);
-        QVERIFY(!refused.outcomes.first().ok);
-        QCOMPARE(refused.outcomes.first().error, u"Duplicate post."_s);
+        QCOMPARE(refused.outcomes.size(), 2);
+        QCOMPARE(refused.outcomes.at(0).error, u"Die Datei ist für X zu groß."_s);
+        QCOMPARE(refused.outcomes.at(1).channel, u"instagram"_s);
+        QVERIFY(!refused.outcomes.at(1).ok);
+        QCOMPARE(refused.outcomes.at(1).error, u"Duplicate post."_s);
     }
 
     // Each retry of the failed channels is an entry of its own, under its own key, and it is the run's
