@@ -30,6 +30,8 @@ struct Composer
     QString xApiKey = u"xk"_s;
     QString xApiSecret = u"xs"_s;
     std::optional<QSet<QString>> connected;
+    QString firstComment;
+    QString altText; // the medium's description
 };
 
 } // namespace
@@ -51,13 +53,19 @@ class TestNotes : public QObject
         store->setChannels(c.channels);
         store->setPostType(c.type);
         store->setRatio(c.ratio);
-        store->setMedia(c.media ? std::optional(MediaItem{QUrl::fromLocalFile(u"/tmp/m"_s),
-                                                          *c.media,
-                                                          {},
-                                                          {1080, 1920},
-                                                          c.media == MediaItem::Kind::video ? 10.0 : 0.0})
-                                : std::nullopt);
+        std::optional<MediaItem> medium;
+        if (c.media) {
+            medium.emplace();
+            medium->url = QUrl::fromLocalFile(u"/tmp/m"_s);
+            medium->kind = *c.media;
+            medium->size = {1080, 1920};
+            medium->duration = c.media == MediaItem::Kind::video ? 10.0 : 0.0;
+        }
+        store->setMedia(medium);
+        if (c.media)
+            store->setAltText(0, c.altText);
         store->setCaption(c.caption);
+        store->setFirstComment(c.firstComment);
         store->setMusic(c.music);
         store->setMusicURL(c.musicFile ? std::optional(QUrl::fromLocalFile(u"/tmp/song.mp3"_s))
                                        : std::nullopt);
@@ -82,6 +90,8 @@ private Q_SLOTS:
     void notes_data();
     void notes();
     void notesReadTheSecretOnlyOnce();
+    void whatGoesAlong_data();
+    void whatGoesAlong();
     void channelLists_data();
     void channelLists();
     void youtubeTitle_data();
@@ -296,6 +306,90 @@ void TestNotes::notesReadTheSecretOnlyOnce()
     for (int i = 0; i < 5; ++i)
         (void)store->notes();
     QCOMPARE(credentials->reads, reads);
+}
+
+// The first comment and the pictures' descriptions: their limits block, the networks that take
+// neither are named in a hint, a comment under a post of no words blocks.
+void TestNotes::whatGoesAlong_data()
+{
+    QTest::addColumn<Composer>("composer");
+    QTest::addColumn<QStringList>("notes");
+    QTest::addColumn<QStringList>("hints");
+
+    using C = Channel;
+    using K = MediaItem::Kind;
+    Composer c;
+
+    c = {};
+    c.channels = {C::instagram, C::youtube, C::threads, C::whatsapp};
+    c.firstComment = u"Mehr im Link"_s;
+    QTest::newRow("comment: youtube and threads take none, the hand-off is no network")
+        << c << QStringList() << QStringList{u"Der erste Kommentar geht nicht an YouTube und Threads."_s};
+    c.firstComment.clear();
+    QTest::newRow("no comment, no hint") << c << QStringList() << QStringList();
+
+    c = {};
+    c.channels = {C::instagram, C::linkedin};
+    c.firstComment = QString(2197, u'k');
+    QTest::newRow("comment over instagram's and linkedin's bounds")
+        << c
+        << QStringList{u"Der erste Kommentar ist für Instagram 1 Zeichen zu lang."_s,
+                       u"Der erste Kommentar ist für LinkedIn 947 Zeichen zu lang."_s}
+        << QStringList();
+    c.firstComment = QString(1250, u'k');
+    QTest::newRow("comment within both") << c << QStringList() << QStringList();
+
+    c = {};
+    c.channels = {C::instagram, C::facebook, C::threads};
+    c.type = PostType::story;
+    c.firstComment = u"Mehr im Link"_s;
+    c.media = K::image;
+    // Threads takes no stories at all: no target, nothing said of it.
+    QTest::newRow("a story takes no comment")
+        << c << QStringList() << QStringList{u"Der erste Kommentar geht nicht an Instagram und Facebook."_s};
+
+    c = {};
+    c.channels = {C::linkedin, C::facebook};
+    c.caption.clear();
+    c.firstComment = u"Mehr im Link"_s;
+    QTest::newRow("comment under a post of no words")
+        << c
+        << QStringList{u"Es gibt einen ersten Kommentar, aber keinen Beitragstext – der Beitrag selbst bliebe "
+                       u"ohne Worte."_s}
+        << QStringList();
+    c.channels = {C::threads};
+    c.caption = u"Hallo"_s;
+    QTest::newRow("comment with words, for a network that takes none")
+        << c << QStringList() << QStringList{u"Der erste Kommentar geht nicht an Threads."_s};
+
+    c = {};
+    c.channels = {C::instagram, C::facebook, C::tiktok, C::threads, C::linkedin, C::whatsapp};
+    c.media = K::image;
+    c.altText = u"Das Team vor der Halle"_s;
+    // In the targets' order, as the other notes name networks.
+    QTest::newRow("descriptions: tiktok, facebook and threads take none")
+        << c << QStringList()
+        << QStringList{u"Bildbeschreibungen gehen nicht an TikTok, Facebook und Threads."_s};
+    c.altText = QString(1001, u'b');
+    QTest::newRow("description over instagram's bound")
+        << c << QStringList{u"Eine Bildbeschreibung ist für Instagram 1 Zeichen zu lang."_s}
+        << QStringList{u"Bildbeschreibungen gehen nicht an TikTok, Facebook und Threads."_s};
+    c.altText.clear();
+    QTest::newRow("no description, no hint") << c << QStringList() << QStringList();
+    c.media = K::video;
+    c.altText = QString(1001, u'b');
+    QTest::newRow("a video's description is none")
+        << c << QStringList() << QStringList();
+}
+
+void TestNotes::whatGoesAlong()
+{
+    QFETCH(Composer, composer);
+    QFETCH(QStringList, notes);
+    QFETCH(QStringList, hints);
+    compose(composer);
+    QCOMPARE(store->notes(), notes);
+    QCOMPARE(store->hints(), hints);
 }
 
 void TestNotes::channelLists_data()
