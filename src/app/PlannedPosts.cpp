@@ -27,6 +27,19 @@ std::optional<HistoryEntry> plannedEntry(HistoryStore *history, const QUuid &id)
     return entry;
 }
 
+// The service's posts of a planned entry, one per request, each with the channels it carries.
+QList<std::pair<QString, QList<Channel>>> servicePostsOf(const HistoryEntry &entry)
+{
+    QList<std::pair<QString, QList<Channel>>> posts;
+    for (const HistoryRequest &r : entry.recordedRequests()) {
+        if (!r.servicePostId.isEmpty())
+            posts.append({r.servicePostId, r.channels});
+    }
+    if (posts.isEmpty())
+        posts.append({entry.servicePostId, entry.channels});
+    return posts;
+}
+
 QString failureText(const std::exception_ptr &failure)
 {
     try {
@@ -50,7 +63,6 @@ QCoro::Task<> PublishStore::refreshPlanned(QUuid entryId)
         co_return;
     QPointer<PublishStore> self(this);
     Ayrshare::Job job;
-    job.channels = entry->channels;
     job.postType = entry->postType;
     job.schedule = entry->schedule;
     try {
@@ -61,11 +73,16 @@ QCoro::Task<> PublishStore::refreshPlanned(QUuid entryId)
     }
     report(u"Status wird abgerufen …"_s, StatusKind::info);
     try {
-        auto asking = Ayrshare::lookup({m_services.network, m_services.addresses.apiRoot, Ayrshare::Timeouts{}},
-                                       entry->servicePostId, job, Secrets::apiKey());
-        const QList<PostResult> results = co_await std::move(asking);
-        if (!self)
-            co_return;
+        // A post whose networks got different words is one service post per request.
+        QList<PostResult> results;
+        for (const auto &[postId, channels] : servicePostsOf(*entry)) {
+            job.channels = channels;
+            auto asking = Ayrshare::lookup({m_services.network, m_services.addresses.apiRoot, Ayrshare::Timeouts{}},
+                                           postId, job, Secrets::apiKey());
+            results += co_await std::move(asking);
+            if (!self)
+                co_return;
+        }
         QList<HistoryOutcome> outcomes = RunHistory::outcomesOf(results).first;
         // Hand-offs are not the service's: their lines stay as they were.
         for (const HistoryOutcome &old : entry->outcomes) {
@@ -107,15 +124,21 @@ QCoro::Task<> PublishStore::deletePlanned(QUuid entryId)
     // The entry keeps the service's answer either way: a refused deletion leaves a post planned that
     // the manager meant to take back, which must stay visible.
     std::optional<QString> refusal;
-    try {
-        auto deleting = Ayrshare::deletePost({m_services.network, m_services.addresses.apiRoot, Ayrshare::Timeouts{}},
-                                             entry->servicePostId, Secrets::apiKey(), profileKey);
-        co_await std::move(deleting);
-    } catch (...) {
-        refusal = failureText(std::current_exception());
+    // Every service post of the entry goes (one per request); the first refusal stops and is kept.
+    for (const auto &[postId, channels] : servicePostsOf(*entry)) {
+        try {
+            auto deleting = Ayrshare::deletePost(
+                {m_services.network, m_services.addresses.apiRoot, Ayrshare::Timeouts{}}, postId, Secrets::apiKey(),
+                profileKey);
+            co_await std::move(deleting);
+        } catch (...) {
+            refusal = failureText(std::current_exception());
+        }
+        if (!self)
+            co_return;
+        if (refusal)
+            break;
     }
-    if (!self)
-        co_return;
     bool kept = true;
     if (refusal) {
         kept = history->answered(entryId, u"Löschen fehlgeschlagen: "_s + *refusal);
