@@ -267,6 +267,45 @@ private Q_SLOTS:
         QVERIFY(interruptedTexts.contains(u"Unterbrochen – ob der Beitrag ankam, ist unklar."_s));
     }
 
+    // The words beyond the caption show with the entry: each adapted network's own text, the first
+    // comment and the pictures' descriptions by the pictures' names; an entry without them shows none.
+    void detailsShowTheWordsBeyondTheCaption()
+    {
+        HistorySheet sheet(*store);
+        HistoryEntry e = sheet.rows().at(1)->entry();
+        sheet.open(e);
+        for (const QString &text : labelTexts(sheet.detailsPage())) {
+            QVERIFY2(!text.startsWith(u"Eigener Text"_s) && !text.startsWith(u"Erster Kommentar"_s) &&
+                         !text.startsWith(u"Bildbeschreibung"_s),
+                     qPrintable(text));
+        }
+
+        Composition words;
+        words.ownTexts = true;
+        words.texts.insert(Channel::x, u"Herbstmarkt am Samstag, kurz gesagt"_s);
+        words.firstComment = u"Alle Stände: seestadt.de/markt"_s;
+        e.words = words.wordsToJson();
+        QList<HistoryMedium> media;
+        for (const auto &[name, description] : {std::pair{u"stand.jpg"_s, u"Ein Stand mit Kürbissen"_s},
+                                                std::pair{u"suppe.jpg"_s, QString()}}) {
+            HistoryMedium m;
+            m.medium.url = QUrl::fromLocalFile(u"/home/anna/Bilder/"_s + name);
+            m.medium.altText = description;
+            media.append(m);
+        }
+        e.setMedia(media);
+        sheet.open(e);
+        const QStringList texts = labelTexts(sheet.detailsPage());
+        const qsizetype own = texts.indexOf(u"Eigener Text für X"_s);
+        QVERIFY(own >= 0);
+        QCOMPARE(texts.value(own + 1), u"Herbstmarkt am Samstag, kurz gesagt"_s);
+        QVERIFY(!texts.contains(u"Eigener Text für Instagram"_s)); // Instagram got the caption
+        QVERIFY(texts.contains(u"Erster Kommentar: Alle Stände: seestadt.de/markt"_s));
+        QVERIFY(texts.contains(u"2 Medien: stand.jpg, suppe.jpg"_s));
+        QVERIFY(texts.contains(u"Bildbeschreibung zu stand.jpg: „Ein Stand mit Kürbissen“"_s));
+        QCOMPARE(texts.filter(u"Bildbeschreibung"_s).size(), 1);
+    }
+
     // Text, channels, type, format and location go back into the composer, no planned time; a medium
     // whose file is gone is named in the status line, one that is there is loaded.
     void reuse_data()

@@ -13,6 +13,7 @@
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -30,6 +31,7 @@ MediaCard::MediaCard(PublishStore &store, QWidget *parent)
     , m_prepared(Theme::makeLabel(QString(), Theme::noteFont(), T::grey))
     , m_change(Theme::makeButton(u"Ändern"_s, false))
     , m_remove(Theme::makeButton(QString(), false))
+    , m_altText(new QLineEdit)
 {
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
@@ -38,8 +40,12 @@ MediaCard::MediaCard(PublishStore &store, QWidget *parent)
     auto *card = new LumenCard(true);
     outer->addWidget(card);
 
-    auto *row = new QHBoxLayout(card);
+    auto *cardColumn = new QVBoxLayout(card);
+    cardColumn->setSpacing(10);
+    auto *row = new QHBoxLayout;
+    row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(10);
+    cardColumn->addLayout(row);
     row->addWidget(m_icon);
 
     auto *texts = new QVBoxLayout;
@@ -60,6 +66,13 @@ MediaCard::MediaCard(PublishStore &store, QWidget *parent)
     m_remove->setAccessibleName(u"Medium entfernen"_s);
     row->addWidget(m_remove);
 
+    m_altText->setPlaceholderText(u"Was zeigt das Bild? Für Menschen mit Screenreader"_s);
+    m_altText->setAccessibleName(u"Bildbeschreibung"_s);
+    m_altText->setToolTip(u"Bildbeschreibung"_s);
+    m_altText->setFont(Theme::fieldFont());
+    Theme::setFieldLook(m_altText);
+    cardColumn->addWidget(m_altText);
+
     connect(m_change, &QPushButton::clicked, this, [this] { m_store.chooseMedia(); });
     connect(m_remove, &QPushButton::clicked, this, [this] {
         m_store.removeMedium(m_store.selectedMedium());
@@ -71,6 +84,10 @@ MediaCard::MediaCard(PublishStore &store, QWidget *parent)
     connect(m_strip, &MediaStrip::moveRequested, &m_store, &PublishStore::moveMedium);
     connect(m_strip, &MediaStrip::removeRequested, &m_store, &PublishStore::removeMedium);
     connect(m_strip, &MediaStrip::addRequested, this, [this] { m_store.addMedia(); });
+    // Only the user's typing writes: the echo of the store's change finds the same text and leaves
+    // the field, and its cursor, as they are.
+    connect(m_altText, &QLineEdit::textEdited, this,
+            [this](const QString &text) { m_store.setAltText(m_store.selectedMedium(), text); });
     connect(&m_store, &PublishStore::mediaChanged, this, &MediaCard::redraw);
     // Which networks and which type decide how many media the post can take.
     connect(&m_store, &PublishStore::channelsChanged, this, &MediaCard::redraw);
@@ -97,6 +114,9 @@ void MediaCard::redraw()
     m_icon->setAccessibleName(video ? u"Video"_s : u"Bild"_s);
     m_name->setText(media->url.fileName());
     m_size->setText(media->sizeText());
+    m_altText->setVisible(!video);
+    if (m_altText->text() != media->altText)
+        m_altText->setText(media->altText);
     showPrepared();
 }
 

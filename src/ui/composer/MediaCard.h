@@ -3,6 +3,7 @@
 #include <QWidget>
 
 class QLabel;
+class QLineEdit;
 class QPushButton;
 
 namespace lumen {
@@ -15,8 +16,8 @@ class SymbolView;
 
 // The post's media: a row of thumbnails in the post's order to pick, reorder, remove and add media,
 // and the selected medium on a raised card: its kind, file name and size line, with buttons to change
-// the media and to take the selected one off the post. The format section shows it only while a
-// medium is loaded.
+// the media and to take the selected one off the post; for a picture, a field for what it shows, for
+// the networks that take a description. The format section shows it only while a medium is loaded.
 class MediaCard final : public QWidget
 {
     Q_OBJECT
@@ -32,6 +33,8 @@ public:
     [[nodiscard]] QPushButton *changeButton() const { return m_change; }
     [[nodiscard]] QPushButton *removeButton() const { return m_remove; }
     [[nodiscard]] MediaStrip *strip() const { return m_strip; }
+    // The selected picture's description ("Bildbeschreibung"); hidden for a video.
+    [[nodiscard]] QLineEdit *altTextField() const { return m_altText; }
 
 private:
     void redraw();
@@ -45,6 +48,7 @@ private:
     QLabel *m_prepared;
     QPushButton *m_change;
     QPushButton *m_remove;
+    QLineEdit *m_altText;
 };
 
 } // namespace lumen

@@ -201,6 +201,26 @@ void HistorySheet::fillDetails(const HistoryEntry &entry)
         text->setMaximumHeight(120);
         m_detailLines->addWidget(text);
     }
+    // The words beyond the caption, as they went out: each adapted network's own text, then the first
+    // comment.
+    const Composition post = entry.content();
+    for (Channel c : post.channels) {
+        if (!post.ownTexts || !post.texts.contains(c))
+            continue;
+        m_detailLines->addWidget(
+            new WrappingLabel(u"Eigener Text für "_s + displayName(c), Theme::font(10), T::grey));
+        auto *own = new WrappingLabel(post.texts.value(c), Theme::font(11), T::text);
+        own->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+        own->setMaximumHeight(120);
+        m_detailLines->addWidget(own);
+    }
+    if (!post.firstComment.trimmed().isEmpty()) {
+        auto *comment =
+            new WrappingLabel(u"Erster Kommentar: "_s + post.firstComment, Theme::font(11), T::text);
+        comment->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+        comment->setMaximumHeight(120);
+        m_detailLines->addWidget(comment);
+    }
     if (entry.outcomes.isEmpty() && !entry.channels.isEmpty()) {
         QStringList names;
         for (Channel c : entry.channels)
@@ -225,6 +245,15 @@ void HistorySheet::fillDetails(const HistoryEntry &entry)
             names.append(m.name());
         const QString media = names.size() > 1 ? entry.mediaName() + u": "_s + names.join(u", "_s) : entry.mediaName();
         m_detailLines->addWidget(new WrappingLabel(media, Theme::font(11), T::grey));
+        // Each picture's description under the names, by the picture's name.
+        for (const HistoryMedium &m : entry.recordedMedia()) {
+            if (m.medium.kind != MediaItem::Kind::image || m.medium.altText.trimmed().isEmpty())
+                continue;
+            const QString text = u"Bildbeschreibung zu "_s + m.name() + u": „"_s + m.medium.altText + u"“"_s;
+            auto *description = new WrappingLabel(text, Theme::font(11), T::grey);
+            description->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+            m_detailLines->addWidget(description);
+        }
     }
 
     Desktop *desktop = m_store.services().desktop;

@@ -9,6 +9,7 @@
 #include "ui/composer/FormatSection.h"
 #include "ui/composer/LocationSection.h"
 #include "ui/composer/MusicSection.h"
+#include "ui/composer/OptionsSection.h"
 #include "ui/composer/TypeSection.h"
 #include "ui/composer/WhenSection.h"
 #include "ui/history/HistorySheet.h"
@@ -60,6 +61,7 @@ MainView::MainView(PublishStore &store, SheetHost &sheets, QWidget *parent)
     m_column->addWidget(new CaptionSection(store));
     m_column->addWidget(new LocationSection(store));
     m_column->addWidget(new MusicSection(store));
+    m_column->addWidget(new OptionsSection(store));
     m_column->addWidget(new WhenSection(store));
     m_column->addWidget(new NotesView(store));
     m_column->addWidget(new StatusLine(store));

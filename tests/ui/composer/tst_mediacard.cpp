@@ -1,6 +1,7 @@
 // The post's media in the composer, over the real store: several added at once become a row of
 // thumbnails in order; the keyboard and the mouse reorder them; one is removed; each keeps its own
-// focus on the crop stage; the add button appends what the file panel gives.
+// focus on the crop stage; the add button appends what the file panel gives; a picture's description
+// follows the selection.
 #include "Fixtures.h"
 #include "SectionFixture.h"
 
@@ -13,6 +14,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
 
@@ -152,6 +154,50 @@ private Q_SLOTS:
         card->removeButton()->click();
         QCOMPARE(f->store->mediaList().size(), 5);
         QCOMPARE(f->store->media()->url.fileName(), u"markt-5.png"_s);
+    }
+
+    // The description field shows the selected picture's own words and writes them as they are typed,
+    // the cursor staying where the typing is.
+    void descriptionFollowsTheSelection()
+    {
+        loadFive();
+        QLineEdit *field = card->altTextField();
+        QVERIFY(field->isVisible());
+        QCOMPARE(field->accessibleName(), u"Bildbeschreibung"_s);
+        QCOMPARE(field->placeholderText(), u"Was zeigt das Bild? Für Menschen mit Screenreader"_s);
+        QCOMPARE(field->text(), QString());
+
+        QTest::keyClicks(field, u"Stand mit Erdbeeren"_s);
+        QCOMPARE(f->store->mediaList().at(0).altText, u"Stand mit Erdbeeren"_s);
+        field->setCursorPosition(5);
+        QTest::keyClicks(field, u"-Tisch"_s);
+        QCOMPARE(f->store->mediaList().at(0).altText, u"Stand-Tisch mit Erdbeeren"_s);
+        QCOMPARE(field->cursorPosition(), 11);
+
+        QTest::mouseClick(strip()->thumb(2), Qt::LeftButton);
+        QCOMPARE(field->text(), QString());
+        QTest::keyClicks(field, u"Honig im Glas"_s);
+        QCOMPARE(f->store->mediaList().at(2).altText, u"Honig im Glas"_s);
+        QCOMPARE(f->store->mediaList().at(0).altText, u"Stand-Tisch mit Erdbeeren"_s);
+
+        f->store->selectMedium(0);
+        QCOMPARE(field->text(), u"Stand-Tisch mit Erdbeeren"_s);
+        // Written elsewhere (a draft, a reused post): the field shows it.
+        f->store->setAltText(0, u"Marktstand"_s);
+        QCOMPARE(field->text(), u"Marktstand"_s);
+    }
+
+    // A video has no description: the field is not there for it.
+    void noDescriptionForAVideo()
+    {
+        loadFive();
+        MediaItem clip = *f->store->media();
+        clip.kind = MediaItem::Kind::video;
+        clip.duration = 4;
+        f->store->setMedia(clip);
+        QVERIFY(!card->altTextField()->isVisible());
+        f->store->selectMedium(1);
+        QVERIFY(card->altTextField()->isVisible());
     }
 };
 
