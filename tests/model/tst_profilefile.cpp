@@ -54,6 +54,7 @@ private Q_SLOTS:
 
     void encodesExactBytes();
     void roundTrip();
+    void presetWordsAreOptional();
     void decodeIsStrict_data();
     void decodeIsStrict();
     void identifierForms_data();
@@ -123,6 +124,35 @@ void TestProfileFile::roundTrip()
     QCOMPARE(decodeProfiles(encodeProfiles(Profile::starter())), std::optional(Profile::starter()));
 }
 
+// A customer's first comment and options are new members: a file without them (as an older version
+// wrote it) reads with none and is written back byte for byte; with them, every older member is
+// still written, so an older version reads the customer (it skips members it does not know).
+void TestProfileFile::presetWordsAreOptional()
+{
+    const QByteArray older = QByteArray("[") + validObject + "]";
+    const auto plain = decodeProfiles(older);
+    QVERIFY(plain);
+    QVERIFY(plain->first().firstComment.isEmpty());
+    QVERIFY(plain->first().options.isDefault());
+    QCOMPARE(decodeProfiles(encodeProfiles(*plain)), plain);
+    QVERIFY(!encodeProfiles(*plain).contains("firstComment"));
+    QVERIFY(!encodeProfiles(*plain).contains("options"));
+
+    Profile p = plain->first();
+    p.firstComment = u"#cafenord #frühstück"_s;
+    p.options.youtubeVisibility = PostOptions::YouTubeVisibility::unlisted;
+    p.options.tiktokCommentsOff = true;
+    const QByteArray written = encodeProfiles({p});
+    const QJsonObject object = QJsonDocument::fromJson(written).array().first().toObject();
+    for (const QString &member : QJsonDocument::fromJson(older).array().first().toObject().keys())
+        QVERIFY2(object.contains(member), qPrintable(member));
+    QCOMPARE(object[u"firstComment"_s].toString(), p.firstComment);
+    QCOMPARE(object[u"options"_s][u"youtube"_s][u"visibility"_s].toString(), u"unlisted"_s);
+    const auto back = decodeProfiles(written);
+    QVERIFY(back);
+    QCOMPARE(back->first(), p);
+}
+
 void TestProfileFile::decodeIsStrict_data()
 {
     QTest::addColumn<QByteArray>("bytes");
@@ -137,6 +167,10 @@ void TestProfileFile::decodeIsStrict_data()
         QTest::addRow("missing %s", member) << withMember(member, QJsonValue::Undefined) << -1;
     }
     QTest::newRow("name is a number") << withMember("name", 3) << -1;
+    QTest::newRow("first comment is a number") << withMember("firstComment", 3) << -1;
+    QTest::newRow("options is a string") << withMember("options", u"public"_s) << -1;
+    QTest::newRow("an option unknown to this version") << withMember("options", QJsonObject{{u"mastodon"_s, 1}})
+                                                        << 1;
     QTest::newRow("caption is null") << withMember("caption", QJsonValue::Null) << -1;
     QTest::newRow("volume is a string") << withMember("musicVolume", u"80"_s) << -1;
     QTest::newRow("channels is a string") << withMember("channels", u"x"_s) << -1;
