@@ -94,7 +94,9 @@ QCoro::Task<QJsonObject> postComposed(QNetworkAccessManager &network, JobFile jo
 {
     job.requireChannels();
     const Composition post = job.composition();
-    if (post.caption.trimmed().isEmpty() && post.media.isEmpty())
+    const bool worded = std::any_of(post.channels.cbegin(), post.channels.cend(),
+                                    [&post](Channel c) { return !post.textFor(c).trimmed().isEmpty(); });
+    if (!worded && post.media.isEmpty())
         throw UsageError(u"Der Auftrag hat weder Text noch Medien."_s);
     Secrets::install(std::make_shared<EnvironmentCredentials>());
     requireKeys(post);
@@ -114,6 +116,12 @@ QCoro::Task<QJsonObject> postComposed(QNetworkAccessManager &network, JobFile jo
     // Posting the rest would be a different post from the one the job describes.
     if (store.mediaList().size() != post.media.size())
         throw PublishError(store.status());
+    // Intake reads each medium afresh from its file; the descriptions are the job's, given to the
+    // media as the composer gives them.
+    for (qsizetype i = 0; i < post.media.size(); ++i) {
+        if (store.mediaList().at(i).altText != post.media.at(i).altText)
+            store.setAltText(int(i), post.media.at(i).altText);
+    }
     for (qsizetype i = 0; i < post.media.size(); ++i) {
         if (const std::optional<TrimRange> &asked = post.media.at(i).trim)
             (void)trimWithin(TrimRequest{asked->start, asked->end}, store.mediaList().at(i).duration);

@@ -37,8 +37,9 @@ private:
     QString m_text;
 };
 
-// Posts a job with "media" as the window does: a store without a window composes the post (its media
-// read with their focus, trim and following), refuses what the window's notes would hold back, then
+// Posts a job with "media" as the window does: a store without a window composes the post (each
+// channel's words, the first comment, the options, its media read with their focus, trim, following
+// and description), refuses what the window's notes would hold back, then
 // exports, uploads and posts it and records the run in the history the window reads. Hand-offs
 // (WhatsApp, Indeed) are left out: no browser opens from a script.
 // Returns {"results": [{"channel", "ok", "detail", "link"}], "entry": the history entry's id, "status"};

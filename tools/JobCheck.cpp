@@ -13,6 +13,8 @@
 #include <QJsonArray>
 #include <QSet>
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 
 namespace lumen::tool {
@@ -69,6 +71,42 @@ bool aboutOneMedium(Measure measure)
     }
 }
 
+// The targets checked as the window checks them: the channels that follow the caption together, each
+// one with words of its own alone, counted the way that network counts; channel by channel in the
+// targets' order.
+QList<Finding> checkedTargets(const JobFile &job, const QList<Channel> &targets, PostFacts facts)
+{
+    QList<Channel> following;
+    QList<Finding> found;
+    for (Channel c : targets) {
+        if (!job.hasOwnText(c)) {
+            following.append(c);
+            continue;
+        }
+        facts.caption = TextCounts::of(job.textFor(c));
+        found += preflight({c}, facts);
+    }
+    if (!following.isEmpty()) {
+        facts.caption = TextCounts::of(job.job.caption);
+        found += preflight(following, facts);
+    }
+    std::stable_sort(found.begin(), found.end(), [&targets](const Finding &a, const Finding &b) {
+        return targets.indexOf(a.channel) < targets.indexOf(b.channel);
+    });
+    return found;
+}
+
+// The descriptions that go out: a video takes none, so only those of pictures count.
+QList<TextCounts> descriptionCounts(const QList<MediaItem> &media)
+{
+    QList<TextCounts> counts;
+    for (const MediaItem &m : media) {
+        if (m.kind == MediaItem::Kind::image && !m.altText.isEmpty())
+            counts.append(TextCounts::of(m.altText));
+    }
+    return counts;
+}
+
 } // namespace
 
 QJsonObject checkJob(const JobFile &job, const QString &file, bool &blocked)
@@ -81,6 +119,8 @@ QJsonObject checkJob(const JobFile &job, const QString &file, bool &blocked)
     facts.type = request.postType;
     facts.caption = TextCounts::of(request.caption);
     facts.youtubeTitle = request.youtubeTitle;
+    if (!request.firstComment.isEmpty())
+        facts.firstComment = TextCounts::of(request.firstComment);
 
     QList<Finding> findings;
     QJsonArray mediaLines;
@@ -93,11 +133,17 @@ QJsonObject checkJob(const JobFile &job, const QString &file, bool &blocked)
                 throw FileError(u"Die Datei gibt es nicht: "_s + file);
             measure(facts, file, *kind, trim, request.ratio);
         }
-        findings = preflight(targets, facts);
+        // The one medium's description, unless it is a video.
+        const bool video = file.isEmpty() ? request.isVideo : facts.medium == PostFacts::Medium::video;
+        if (!video && !request.altTexts.value(0).isEmpty())
+            facts.altTexts = {TextCounts::of(request.altTexts.first())};
+        findings = checkedTargets(job, targets, facts);
     } else {
         // Each medium as the composer holds it; the rules on the media together see every picture as
         // the export writes it (JPEG), as the window's notes do.
         const QList<MediaItem> &media = *job.media;
+        // The descriptions belong to the post, not to the one medium checked: said once (below).
+        facts.altTexts = descriptionCounts(media);
         QList<PostFacts> each;
         for (const MediaItem &m : media) {
             PostFacts one = facts;
@@ -116,13 +162,13 @@ QJsonObject checkJob(const JobFile &job, const QString &file, bool &blocked)
             }
         }
         if (each.isEmpty())
-            findings = preflight(targets, facts);
+            findings = checkedTargets(job, targets, facts);
         // A sentence several media break is said once per channel, as in the window's notes.
         QSet<QString> said;
         for (qsizetype i = 0; i < each.size(); ++i) {
             PostFacts withAll = each.at(i);
             withAll.media = together;
-            for (const Finding &f : preflight(targets, withAll)) {
+            for (const Finding &f : checkedTargets(job, targets, withAll)) {
                 const QString key = rawValue(f.channel) + u'|' + f.text;
                 if (!said.contains(key)) {
                     said.insert(key);
@@ -153,7 +199,10 @@ QJsonObject checkJob(const JobFile &job, const QString &file, bool &blocked)
             found.append(findingJson(f));
             blocked = blocked || f.blocks();
         }
-        channels.append(QJsonObject{{u"channel"_s, rawValue(c)}, {u"findings"_s, found}});
+        // Whose words were counted for the channel: its own, or the caption it follows.
+        channels.append(QJsonObject{{u"channel"_s, rawValue(c)},
+                                    {u"countedText"_s, job.hasOwnText(c) ? rawValue(c) : u"caption"_s},
+                                    {u"findings"_s, found}});
     }
     QJsonObject result{{u"channels"_s, channels}, {u"blocks"_s, blocked}};
     if (file.isEmpty() && job.media)

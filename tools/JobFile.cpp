@@ -12,6 +12,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 
+#include <algorithm>
 #include <cmath>
 
 using namespace Qt::StringLiterals;
@@ -64,6 +65,120 @@ void checkEntry(const QJsonValue &value, qsizetype position)
         refuseMember(position, u"„offset“ als [DX, DY]"_s);
     if (entry.contains("kind"_L1) && entry.value("kind"_L1) != "video"_L1 && entry.value("kind"_L1) != "image"_L1)
         refuseMember(position, u"„kind“ als „video“ oder „image“"_s);
+    if (entry.contains("altText"_L1) && !entry.value("altText"_L1).isString())
+        refuseMember(position, u"„altText“ als Text"_s);
+}
+
+// The raw values of an enumeration as a sentence offers them: „public“, „unlisted“ oder „private“.
+template<typename E> QString choices()
+{
+    QStringList quoted;
+    for (E e : EnumCases<E>::values)
+        quoted.append(u"„"_s + rawValue(e) + u"“"_s);
+    const QString last = quoted.takeLast();
+    return quoted.join(u", "_s) + u" oder "_s + last;
+}
+
+QString channelNames()
+{
+    QStringList names;
+    for (Channel c : EnumCases<Channel>::values)
+        names.append(rawValue(c));
+    return names.join(u", "_s);
+}
+
+// The options' reader keeps its default for a member it cannot use: a misspelt "unlisted" would post
+// the video publicly. So every member must be one it knows, of its kind.
+void checkOptions(const QJsonValue &value)
+{
+    if (!value.isObject())
+        throw UsageError(u"Im Auftrag bitte „options“ als Objekt je Netzwerk angeben (youtube, tiktok, instagram)."_s);
+    const QJsonObject options = value.toObject();
+    for (const QString &network : {u"youtube"_s, u"tiktok"_s, u"instagram"_s}) {
+        if (options.contains(network) && !options.value(network).isObject())
+            throw UsageError(u"Im Auftrag bitte „options.%1“ als Objekt angeben."_s.arg(network));
+    }
+    if (const std::optional<QString> unknown = PostOptions::unknownMember(options))
+        throw UsageError(u"Im Auftrag gibt es „options.%1“ nicht. Möglich: youtube.visibility, youtube.madeForKids, "
+                         u"tiktok.visibility, tiktok.disableComments, instagram.shareReelsFeed."_s.arg(*unknown));
+    const QJsonObject youtube = options.value("youtube"_L1).toObject();
+    const QJsonObject tiktok = options.value("tiktok"_L1).toObject();
+    if (youtube.contains("visibility"_L1) &&
+        !fromJson<PostOptions::YouTubeVisibility>(youtube.value("visibility"_L1)))
+        throw UsageError(u"Im Auftrag bitte „options.youtube.visibility“ als "_s +
+                         choices<PostOptions::YouTubeVisibility>() + u" angeben."_s);
+    if (tiktok.contains("visibility"_L1) && !fromJson<PostOptions::TikTokVisibility>(tiktok.value("visibility"_L1)))
+        throw UsageError(u"Im Auftrag bitte „options.tiktok.visibility“ als "_s +
+                         choices<PostOptions::TikTokVisibility>() + u" angeben."_s);
+    const std::pair<QString, QJsonValue> flags[] = {
+        {u"youtube.madeForKids"_s, youtube.value("madeForKids"_L1)},
+        {u"tiktok.disableComments"_s, tiktok.value("disableComments"_L1)},
+        {u"instagram.shareReelsFeed"_s, options.value("instagram"_L1).toObject().value("shareReelsFeed"_L1)},
+    };
+    for (const auto &[name, flag] : flags) {
+        if (!flag.isUndefined() && !flag.isBool())
+            throw UsageError(u"Im Auftrag bitte „options.%1“ als true oder false angeben."_s.arg(name));
+    }
+}
+
+// The words beyond the caption, checked before the job is read: a member of the wrong kind is named
+// rather than the whole job called unreadable.
+void checkWords(const QJsonObject &document)
+{
+    if (document.contains("texts"_L1)) {
+        const QJsonValue texts = document.value("texts"_L1);
+        if (!texts.isObject())
+            throw UsageError(u"Im Auftrag bitte „texts“ als Objekt angeben, je Kanal sein Text."_s);
+        const QJsonObject byChannel = texts.toObject();
+        for (auto it = byChannel.begin(); it != byChannel.end(); ++it) {
+            if (!fromRaw<Channel>(it.key()))
+                throw UsageError(u"Im Auftrag nennt „texts“ den unbekannten Kanal „%1“. Möglich: %2."_s.arg(
+                    it.key(), channelNames()));
+            if (!it.value().isString())
+                throw UsageError(u"Im Auftrag bitte „texts.%1“ als Text angeben."_s.arg(it.key()));
+        }
+    }
+    // null is no comment, as the job's other members take null for none.
+    if (const QJsonValue comment = document.value("firstComment"_L1);
+        !comment.isUndefined() && !comment.isNull() && !comment.isString())
+        throw UsageError(u"Im Auftrag bitte „firstComment“ als Text angeben."_s);
+    if (document.contains("altTexts"_L1)) {
+        const QJsonValue list = document.value("altTexts"_L1);
+        const QJsonArray descriptions = list.toArray();
+        if (!list.isArray() || std::any_of(descriptions.begin(), descriptions.end(),
+                                           [](const QJsonValue &v) { return !v.isString(); }))
+            throw UsageError(u"Im Auftrag bitte „altTexts“ als Liste von Texten angeben, einen je Medium."_s);
+    }
+    if (document.contains("options"_L1))
+        checkOptions(document.value("options"_L1));
+}
+
+// A text for a channel the job does not post to would silently go nowhere.
+std::optional<QMap<Channel, QString>> textsOf(const QJsonObject &document, const QList<Channel> &channels)
+{
+    if (!document.contains("texts"_L1))
+        return std::nullopt;
+    QMap<Channel, QString> texts;
+    const QJsonObject byChannel = document.value("texts"_L1).toObject();
+    for (auto it = byChannel.begin(); it != byChannel.end(); ++it) {
+        const Channel channel = *fromRaw<Channel>(it.key()); // checkWords saw to it
+        if (!channels.contains(channel))
+            throw UsageError(u"Im Auftrag steht „texts.%1“, aber %2 ist nicht unter „channels“."_s.arg(
+                it.key(), displayName(channel)));
+        texts.insert(channel, it.value().toString());
+    }
+    return texts;
+}
+
+// More descriptions than media would leave it open which medium one of them belongs to.
+void checkDescriptionCount(qsizetype descriptions, qsizetype media)
+{
+    if (descriptions <= media)
+        return;
+    const QString held = media == 0 ? u"kein Medium"_s : media == 1 ? u"nur ein Medium"_s : u"nur %1 Medien"_s.arg(media);
+    const QString given = descriptions == 1 ? u"steht eine Beschreibung"_s
+                                            : u"stehen %1 Beschreibungen"_s.arg(descriptions);
+    throw UsageError(u"Im Auftrag "_s + given + u" unter „altTexts“, aber "_s + held + u'.');
 }
 
 // A checked entry as a medium, its file found from the job's folder.
@@ -103,12 +218,18 @@ JobFile JobFile::read(const QString &path)
     if (!file.open(QIODevice::ReadOnly))
         throw FileError(file.errorString());
     const QJsonDocument document = QJsonDocument::fromJson(file.readAll());
+    if (document.isObject())
+        checkWords(document.object());
     const auto job = document.isObject() ? Ayrshare::Job::fromJson(document.object()) : std::nullopt;
     if (!job)
         throw UsageError(u"Der Auftrag ist nicht lesbar."_s);
-    JobFile read{path, *job, document.object(), std::nullopt};
-    if (!read.document.contains("media"_L1))
+    JobFile read{path, *job, document.object(), std::nullopt, textsOf(document.object(), job->channels)};
+    const QStringList &descriptions = read.job.altTexts;
+    if (!read.document.contains("media"_L1)) {
+        // The uploaded media, or the one `check --file` measures.
+        checkDescriptionCount(descriptions.size(), std::max<qsizetype>(1, read.job.mediaURLs.size()));
         return read;
+    }
 
     // The two forms do not mix: uploaded addresses beside local files would leave it open which ones
     // the post carries, and the run makes (and records) the key it sends under itself.
@@ -124,10 +245,16 @@ JobFile JobFile::read(const QString &path)
     const QDir folder = QFileInfo(path).absoluteDir();
     QList<MediaItem> media;
     const QJsonArray entries = list.toArray();
-    for (qsizetype i = 0; i < entries.size(); ++i)
+    for (qsizetype i = 0; i < entries.size(); ++i) {
         checkEntry(entries.at(i), i);
+        if (i < descriptions.size() && entries.at(i).toObject().contains("altText"_L1))
+            refuseMember(i, u"die Beschreibung nur einmal (in „altTexts“ oder als „altText“)"_s);
+    }
+    checkDescriptionCount(descriptions.size(), entries.size());
     for (const QJsonValue &entry : entries)
         media.append(mediumAt(entry, folder));
+    for (qsizetype i = 0; i < descriptions.size(); ++i)
+        media[i].altText = descriptions.at(i);
     read.media = media;
     return read;
 }
@@ -152,6 +279,11 @@ void JobFile::requireChannels() const
     }
 }
 
+QString JobFile::textFor(Channel channel) const
+{
+    return hasOwnText(channel) ? texts->value(channel) : job.caption;
+}
+
 Composition JobFile::composition() const
 {
     Composition post;
@@ -167,6 +299,12 @@ Composition JobFile::composition() const
     if (job.schedule)
         post.schedule = job.schedule->toUTC();
     post.media = media.value_or(QList<MediaItem>());
+    if (texts) {
+        post.ownTexts = true;
+        post.texts = *texts;
+    }
+    post.firstComment = job.firstComment;
+    post.options = job.options;
     return post;
 }
 

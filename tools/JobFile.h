@@ -7,6 +7,7 @@
 
 #include <QJsonObject>
 #include <QList>
+#include <QMap>
 #include <QString>
 
 #include <optional>
@@ -31,13 +32,26 @@ struct TrimRequest
 //   "media": [{"file": PATH, "focus": [X, Y], "trim": [START, END], "follow": true|false}, …]
 // A relative PATH is relative to the job file's folder; the kind comes from the file's name unless
 // the entry says "kind" ("video" or "image").
+//
+// Both forms take the words beyond the caption, as the composer has them:
+//   "texts": {"x": "…", "linkedin": "…"}   each named channel's own text, the others take "caption"
+//   "firstComment": "…"
+//   "altTexts": ["…", …]                   one description per medium in the media's order; fewer
+//                                           leave the rest without (one, for the medium of the first
+//                                           form or the one `check --file` measures)
+//   "options": {"youtube": {"visibility", "madeForKids"}, "tiktok": {"visibility", "disableComments"},
+//               "instagram": {"shareReelsFeed"}}
+// A job that leaves them out is the post of one text it always was.
 struct JobFile
 {
     QString path;
-    Ayrshare::Job job;
+    Ayrshare::Job job; // "firstComment", "altTexts" and "options" are read into it
     QJsonObject document;
-    // The job's media in its order, paths absolute; nothing for a job of the first form.
+    // The job's media in its order, paths absolute, each with its description; nothing for a job of
+    // the first form.
     std::optional<QList<MediaItem>> media;
+    // The channels' own texts; nothing when the job gives none, so every channel takes the caption.
+    std::optional<QMap<Channel, QString>> texts;
 
     // Reads and checks the file. A file that cannot be read is a FileError, a job that does not say
     // what it must a UsageError with the member it is about, a medium whose file is missing or of no
@@ -51,7 +65,12 @@ struct JobFile
     // and unsent there: a UsageError.
     void requireChannels() const;
 
-    // The post the job describes: text, channels, type, format, location, time and media.
+    // Whether `channel` has words of its own, and the words it gets (its own or the caption).
+    [[nodiscard]] bool hasOwnText(Channel channel) const { return texts && texts->contains(channel); }
+    [[nodiscard]] QString textFor(Channel channel) const;
+
+    // The post the job describes: text and each channel's own, channels, type, format, location,
+    // time, first comment, options and media with their descriptions.
     [[nodiscard]] Composition composition() const;
 };
 

@@ -5,7 +5,8 @@
 // can read.
 //
 // `post JOB.json` sends a job whose media are already uploaded ("mediaURL", "mediaURLs") as one
-// request, under the job's "idempotencyKey" when it has one, else a fresh one per call. A job with
+// request, under the job's "idempotencyKey" when it has one, else a fresh one per call; one request
+// has one text, so its channels' "texts" must agree. A job with
 // "media" (local files, see JobFile.h) is posted as the window posts it: composed in the window's
 // store, exported, uploaded, posted and recorded in the window's history, for the window's current
 // customer or the one --customer names. Nothing is handed off to WhatsApp or Indeed, since no browser
@@ -35,6 +36,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QNetworkAccessManager>
+#include <QSet>
 #include <QStringDecoder>
 #include <QTimer>
 
@@ -140,7 +142,20 @@ QCoro::Task<QJsonObject> post(QNetworkAccessManager &network, Invocation call)
         const QJsonObject output = co_await std::move(composed);
         co_return output;
     }
-    const Ayrshare::Job &job = file.job;
+    Ayrshare::Job job = file.job;
+    if (file.texts) {
+        // One request carries one text: the channels' own words go only if they are all the same.
+        QSet<QString> words;
+        for (Channel c : job.channels) {
+            if (apiName(c))
+                words.insert(file.textFor(c));
+        }
+        if (words.size() > 1)
+            throw UsageError(u"Verschiedene Texte je Kanal („texts“) gehen nur mit „media“: ein Auftrag mit "
+                             u"„mediaURL“ ist eine Anfrage mit einem Text."_s);
+        if (!words.isEmpty())
+            job.caption = *words.cbegin();
+    }
     // The X app's credentials, like the API key, come only from the environment.
     const Ayrshare::XApp xApp{qEnvironmentVariable("LUMEN_X_API_KEY"),
                               qEnvironmentVariable("LUMEN_X_API_SECRET")};
@@ -172,7 +187,9 @@ QJsonObject inspect(const Invocation &call)
     const auto kind = MediaTypes::kindOf(file);
     if (!kind)
         throw PublishError(u"Dieses Format geht nicht. Bitte ein Video oder Bild nehmen."_s);
-    MediaItem item{QUrl::fromLocalFile(file), *kind, {}, {}, 0};
+    MediaItem item;
+    item.url = QUrl::fromLocalFile(file);
+    item.kind = *kind;
     if (*kind == MediaItem::Kind::video) {
         const MediaProcessor::VideoInfo info = MediaProcessor::inspectVideo(file);
         item.size = info.size;

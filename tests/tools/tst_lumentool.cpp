@@ -2,24 +2,24 @@
 #include "history/HistoryStore.h"
 #include "Fixtures.h"
 #include "TestEnvironment.h"
+#include "ToolRun.h"
 #include "model/ProfileFile.h"
 #include "model/UserDefaults.h"
 
 #include <QDir>
-#include <QEventLoop>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QPainter>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTimer>
 
 using namespace lumen;
 using namespace Qt::StringLiterals;
 using Fake = test::FakePostingService;
+using test::colourPicture;
+using test::mediaMember;
 
 class TestLumenTool : public QObject
 {
@@ -27,35 +27,12 @@ class TestLumenTool : public QObject
 
     QTemporaryDir dir;
 
-    struct Outcome
-    {
-        int exitCode = -1;
-        QJsonObject json;
-        QString error;
-        QByteArray output;
-    };
+    using Outcome = test::ToolRun;
 
-    // Runs the tool while this process keeps serving the fake.
     Outcome run(const QStringList &arguments, const QByteArray &key = "KEY",
                 const QList<std::pair<QString, QString>> &moreEnvironment = {})
     {
-        QProcess tool;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(u"LUMEN_API_KEY"_s, QString::fromUtf8(key));
-        for (const auto &[name, value] : moreEnvironment)
-            env.insert(name, value);
-        tool.setProcessEnvironment(env);
-        tool.start(QStringLiteral(LUMEN_TOOL_PATH), arguments);
-        if (!tool.waitForStarted())
-            return {};
-        QEventLoop loop;
-        connect(&tool, &QProcess::finished, &loop, &QEventLoop::quit);
-        QTimer::singleShot(20000, &loop, &QEventLoop::quit);
-        if (tool.state() != QProcess::NotRunning)
-            loop.exec();
-        const QByteArray output = tool.readAllStandardOutput();
-        return {tool.exitCode(), QJsonDocument::fromJson(output).object(),
-                QString::fromUtf8(tool.readAllStandardError()).trimmed(), output};
+        return Outcome::of(QStringLiteral(LUMEN_TOOL_PATH), arguments, key, moreEnvironment);
     }
 
 private Q_SLOTS:
@@ -84,28 +61,11 @@ private Q_SLOTS:
 
 namespace {
 
-// A small picture of one colour, so that each upload can be told by its pixels.
-QString colourPicture(const QString &name, QColor colour)
-{
-    QImage image(60, 40, QImage::Format_RGB32);
-    image.fill(colour);
-    return test::imageFixture(name, image);
-}
-
 QString oneSecondClip()
 {
     return test::ffmpegFixture(u"tool-check-clip.mp4"_s,
                                {u"-f"_s, u"lavfi"_s, u"-i"_s, u"testsrc2=size=160x120:rate=25"_s, u"-t"_s, u"1"_s,
                                 u"-c:v"_s, u"libx264"_s, u"-preset"_s, u"ultrafast"_s, u"-pix_fmt"_s, u"yuv420p"_s});
-}
-
-// A job's "media" member from JSON with %1, %2, … standing for the files.
-QByteArray mediaMember(const char *json, const QStringList &files)
-{
-    QString text = QString::fromUtf8(json);
-    for (qsizetype i = 0; i < files.size(); ++i)
-        text.replace(u'%' + QString::number(i + 1), files.at(i));
-    return text.toUtf8();
 }
 
 } // namespace
