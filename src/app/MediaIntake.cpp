@@ -126,6 +126,7 @@ QCoro::Task<> PublishStore::loadFiles(QList<MediaItem> wanted, bool append, QStr
         medium.focus = recorded.focus;
         medium.follow = recorded.follow && medium.kind == MediaItem::Kind::video;
         medium.followOffset = recorded.followOffset;
+        medium.altText = recorded.altText;
         if (recorded.trim && medium.kind == MediaItem::Kind::video)
             medium.trim = TrimRange::within(recorded.trim->start, recorded.trim->end, medium.duration);
         if (!replaced) {

@@ -184,7 +184,9 @@ private Q_SLOTS:
             QVERIFY(store.record(sample(u"Bleibt da"_s)));
         }
         if (fault == u"full"_s) // a file of the schema before: opening it must write the next step
-            QVERIFY(execute(path, {u"ALTER TABLE entries DROP COLUMN media"_s,
+            QVERIFY(execute(path, {u"ALTER TABLE entries DROP COLUMN requests"_s,
+                                   u"ALTER TABLE entries DROP COLUMN words"_s,
+                                   u"ALTER TABLE entries DROP COLUMN media"_s,
                                    u"ALTER TABLE entries DROP COLUMN profile_proof"_s,
                                    u"ALTER TABLE entries DROP COLUMN request_channels"_s, u"PRAGMA user_version = 3"_s}));
         const QByteArray before = fingerprint(path);

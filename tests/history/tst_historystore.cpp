@@ -107,8 +107,19 @@ private Q_SLOTS:
         video.followOffset = {0.0625, 0};
         MediaItem photo;
         photo.url = QUrl::fromLocalFile(u"/home/anna/Bilder/Äpfel.jpg"_s);
+        photo.altText = u"Äpfel in einer Kiste"_s;
         entry.setMedia({HistoryMedium{photo, 2048, u"/x/Lumen 1.jpg"_s, u"https://cdn/1.jpg"_s},
                         HistoryMedium{video, 4096, u"/x/Lumen 2.mp4"_s, QString()}});
+        // Each network's words and every request of the run with its state and what it got.
+        Composition words;
+        words.ownTexts = true;
+        words.texts = {{Channel::x, u"Kurz: Sommerfest 🎉"_s}};
+        words.firstComment = u"#sommerfest"_s;
+        words.options.youtubeVisibility = PostOptions::YouTubeVisibility::unlisted;
+        entry.words = words.wordsToJson();
+        entry.requests = {HistoryRequest{{Channel::instagram}, u"key-1"_s, HistoryRequest::State::answered, u"svc-1"_s,
+                                         {entry.outcomes.first()}},
+                          HistoryRequest{{Channel::x}, u"key-2"_s, HistoryRequest::State::sent}};
         {
             HistoryStore store(path());
             QVERIFY(store.isOpen());
@@ -122,6 +133,34 @@ private Q_SLOTS:
         QVERIFY(back);
         QCOMPARE(back->caption.size(), 63206);
         QCOMPARE(*back, entry);
+        QCOMPARE(back->content().textFor(Channel::x), u"Kurz: Sommerfest 🎉"_s);
+        QCOMPARE(back->content().options, words.options);
+    }
+
+    // An entry a version before several requests kept reads as its one request, under its key,
+    // answered when the entry was done and possibly arrived when it was cut off.
+    void anOlderEntryIsItsOneRequest_data()
+    {
+        QTest::addColumn<HistoryEntry::State>("state");
+        QTest::addColumn<HistoryRequest::State>("request");
+        QTest::newRow("done") << HistoryEntry::State::done << HistoryRequest::State::answered;
+        QTest::newRow("interrupted") << HistoryEntry::State::interrupted << HistoryRequest::State::sent;
+    }
+
+    void anOlderEntryIsItsOneRequest()
+    {
+        QFETCH(HistoryEntry::State, state);
+        QFETCH(HistoryRequest::State, request);
+        HistoryEntry entry = sample(u"Vorher"_s);
+        entry.channels = {Channel::instagram, Channel::whatsapp};
+        entry.idempotencyKey = u"old-key"_s;
+        entry.state = state;
+        const QList<HistoryRequest> one = entry.recordedRequests();
+        QCOMPARE(one.size(), 1);
+        QCOMPARE(one.first().channels, QList<Channel>{Channel::instagram});
+        QCOMPARE(one.first().idempotencyKey, u"old-key"_s);
+        QCOMPARE(one.first().state, request);
+        QVERIFY(entry.content().texts.isEmpty() && !entry.content().ownTexts);
     }
 
     // An entry still "sending" when the window's history opens was interrupted; a reader beside a
