@@ -265,6 +265,17 @@ private Q_SLOTS:
         for (WrappingLabel *label : sheet.detailsPage()->findChildren<WrappingLabel *>())
             interruptedTexts.append(label->fullText());
         QVERIFY(interruptedTexts.contains(u"Unterbrochen – ob der Beitrag ankam, ist unklar."_s));
+
+        // A run of several requests cut off on its way says which of them may have arrived.
+        HistoryEntry cut = sheet.rows().at(0)->entry();
+        cut.requests = {HistoryRequest{{Channel::instagram, Channel::facebook}, u"k1"_s, HistoryRequest::State::answered},
+                        HistoryRequest{{Channel::linkedin}, u"k2"_s, HistoryRequest::State::sent},
+                        HistoryRequest{{Channel::x}, u"k3"_s, HistoryRequest::State::waiting}};
+        sheet.open(cut);
+        const QStringList requests = labelTexts(sheet.detailsPage());
+        QVERIFY(requests.contains(u"Instagram, Facebook: beantwortet"_s));
+        QVERIFY(requests.contains(u"LinkedIn: gesendet, ohne Antwort – vielleicht angekommen"_s));
+        QVERIFY(requests.contains(u"X: noch nicht gesendet"_s));
     }
 
     // The words beyond the caption show with the entry: each adapted network's own text, the first

@@ -231,6 +231,19 @@ void HistorySheet::fillDetails(const HistoryEntry &entry)
         m_detailLines->addWidget(new WrappingLabel(plannedText(*entry.schedule), Theme::font(11), T::lavender));
     if (entry.state != HistoryEntry::State::done)
         m_detailLines->addWidget(new WrappingLabel(entry.stateText(), Theme::font(11), T::warn));
+    // A run of several requests cut off on its way: which of them may have arrived.
+    if (entry.state == HistoryEntry::State::interrupted && entry.requests.size() > 1) {
+        for (const HistoryRequest &r : entry.requests) {
+            QStringList names;
+            for (Channel c : r.channels)
+                names.append(displayName(c));
+            const QString state = r.state == HistoryRequest::State::answered ? u"beantwortet"_s
+                                  : r.state == HistoryRequest::State::sent   ? u"gesendet, ohne Antwort – vielleicht angekommen"_s
+                                                                             : u"noch nicht gesendet"_s;
+            m_detailLines->addWidget(new WrappingLabel(names.join(u", "_s) + u": "_s + state, Theme::font(11),
+                                                       r.state == HistoryRequest::State::answered ? T::grey : T::warn));
+        }
+    }
     if (!entry.serviceAnswer.isEmpty()) {
         QString answer = entry.serviceAnswer;
         if (entry.serviceAnswered)
