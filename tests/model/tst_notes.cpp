@@ -32,6 +32,8 @@ struct Composer
     std::optional<QSet<QString>> connected;
     QString firstComment;
     QString altText; // the medium's description
+    QMap<Channel, QString> texts; // adapted texts
+    bool ownTexts = true;         // the switch, when there are adapted texts
 };
 
 } // namespace
@@ -65,6 +67,10 @@ class TestNotes : public QObject
         if (c.media)
             store->setAltText(0, c.altText);
         store->setCaption(c.caption);
+        store->clearNetworkTexts();
+        for (auto it = c.texts.cbegin(); it != c.texts.cend(); ++it)
+            store->setNetworkText(it.key(), *it);
+        store->setOwnTexts(!c.texts.isEmpty() && c.ownTexts);
         store->setFirstComment(c.firstComment);
         store->setMusic(c.music);
         store->setMusicURL(c.musicFile ? std::optional(QUrl::fromLocalFile(u"/tmp/song.mp3"_s))
@@ -380,6 +386,29 @@ void TestNotes::whatGoesAlong_data()
     c.altText = QString(1001, u'b');
     QTest::newRow("a video's description is none")
         << c << QStringList() << QStringList();
+
+    // Each network's own text is counted as that network counts, and blocks only that network.
+    c = {};
+    c.media.reset(); // a post of words alone: nothing else said about X
+    c.channels = {C::x, C::linkedin};
+    c.texts = {{C::x, QString(150, QChar(0x1F353))}}; // 150 strawberries weigh 300 on X
+    QTest::newRow("x's own text over its bound, the caption fits")
+        << c << QStringList{u"Text ist für X 20 gewichtete Zeichen zu lang."_s} << QStringList();
+    c.ownTexts = false;
+    QTest::newRow("the switch off: the caption counts") << c << QStringList() << QStringList();
+    c = {};
+    c.media.reset();
+    c.channels = {C::x, C::linkedin};
+    c.caption = QString(150, QChar(0x1F353));
+    c.texts = {{C::x, u"Kurz"_s}};
+    QTest::newRow("the caption over x's bound, x's own text fits") << c << QStringList() << QStringList();
+    c = {};
+    c.media.reset();
+    c.channels = {C::x, C::linkedin};
+    c.texts = {{C::linkedin, u"  "_s}};
+    QTest::newRow("an own text left empty")
+        << c << QStringList{u"LinkedIn bekäme keinen Text – eigenen Text schreiben oder „Wie Haupttext“ wählen."_s}
+        << QStringList();
 }
 
 void TestNotes::whatGoesAlong()
