@@ -170,10 +170,14 @@ void PublishStore::keepDraft()
     HistoryStore *history = m_services.history;
     if (!history || !history->isOpen())
         return;
-    if (m_caption.trimmed().isEmpty() && m_mediaList.isEmpty())
+    // Words written for one network alone are work too.
+    const bool ownWords = m_ownTexts && std::any_of(m_networkTexts.cbegin(), m_networkTexts.cend(),
+                                                    [](const QString &t) { return !t.trimmed().isEmpty(); });
+    if (m_caption.trimmed().isEmpty() && m_mediaList.isEmpty() && !ownWords && m_firstComment.trimmed().isEmpty())
         return;
     const Profile *current = currentProfile();
-    if (current && current->caption == m_caption && m_mediaList.isEmpty())
+    if (current && current->caption == m_caption && m_mediaList.isEmpty() && !ownWords &&
+        current->firstComment == m_firstComment)
         return; // the preset itself
     if (compositionFingerprint() == m_sentComposition)
         return;

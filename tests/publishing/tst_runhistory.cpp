@@ -341,6 +341,29 @@ private Q_SLOTS:
         QCOMPARE(draft.kind, HistoryEntry::Kind::draft);
         QCOMPARE(draft.stateText(), u"Entwurf"_s);
 
+        // The preset's text with words written for one network alone is a draft, and they come back.
+        store->select(bakery);
+        store->setOwnTexts(true);
+        store->setNetworkText(Channel::linkedin, u"Nur für LinkedIn"_s);
+        store->setFirstComment(u"#brot"_s);
+        store->select(cafe);
+        const auto bakeryDraft = [&] {
+            for (const HistoryEntry &e : history->entries()) {
+                if (e.state == HistoryEntry::State::draft && e.customerId == bakery)
+                    return std::optional(e);
+            }
+            return std::optional<HistoryEntry>();
+        }();
+        QVERIFY(bakeryDraft);
+        store->reuse(*bakeryDraft);
+        QVERIFY(store->ownTexts());
+        QCOMPARE(store->textFor(Channel::linkedin), u"Nur für LinkedIn"_s);
+        QCOMPARE(store->firstComment(), u"#brot"_s);
+        QVERIFY(history->remove(bakeryDraft->id));
+        store->setOwnTexts(false);
+        store->clearNetworkTexts();
+        store->setFirstComment({});
+
         // Sent as it is: no draft when leaving it.
         store->setCaption(u"Wird gesendet"_s);
         service->enqueue(Fake::Reply::json(200, answer("{'status': 'success'}")));
