@@ -14,7 +14,9 @@
 #include "platform/Desktop.h"
 #include "ui/controls/ControlsAccessibility.h"
 #include "ui/composer/FrameStrip.h"
+#include "ui/composer/MediaCard.h"
 #include "ui/composer/MediaStrip.h"
+#include "ui/composer/OptionsSection.h"
 #include "ui/composer/TrimSection.h"
 #include "ui/history/HistorySheet.h"
 #include "ui/motion/Artwork.h"
@@ -341,7 +343,42 @@ int main(int argc, char *argv[])
         ok = save(shot(window), dir, u"carousel-preview"_s, suffix) && ok;
         store.setShowPreview(false);
         settle();
+        // The same photos for Instagram and TikTok: the selected one's description on its card and,
+        // below, TikTok's options with the visibility it takes for photo posts.
+        store.setChannels({Channel::instagram, Channel::tiktok});
+        store.setAltText(1, u"Wasserfall über einer Felsküste, davor eine grüne Bucht"_s);
+        PostOptions options;
+        options.tiktokVisibility = PostOptions::TikTokVisibility::followers;
+        store.setPostOptions(options);
+        settle();
+        QScrollArea *area = window.mainView()->scrollArea();
+        if (auto *card = window.findChild<MediaCard *>())
+            area->verticalScrollBar()->setValue(card->mapTo(area->widget(), QPoint(0, 0)).y() - 12);
+        ok = save(shot(window), dir, u"picture-description"_s, suffix) && ok;
+        if (auto *section = window.findChild<OptionsSection *>())
+            area->ensureWidgetVisible(section, 0, 40);
+        ok = save(shot(window), dir, u"options-photos"_s, suffix) && ok;
     }
+    // A reel of the phone video for Instagram, TikTok and YouTube: a row of options for each.
+    if (const QString clip = qEnvironmentVariable("LUMEN_SCREENSHOT_VIDEO"); !clip.isEmpty()) {
+        while (!store.mediaList().isEmpty())
+            store.removeMedium(0);
+        store.load(QUrl::fromLocalFile(clip));
+        for (int i = 0; i < 200 && !store.media(); ++i)
+            settle();
+        store.setChannels({Channel::instagram, Channel::tiktok, Channel::youtube});
+        store.setPostType(PostType::reel);
+        store.setCaption(u"Vier Sekunden Sommerfest 🎉 Am Freitag geht es weiter. #sommerfest"_s);
+        PostOptions options;
+        options.youtubeVisibility = PostOptions::YouTubeVisibility::unlisted;
+        options.tiktokCommentsOff = true;
+        store.setPostOptions(options);
+        settle();
+        if (auto *section = window.findChild<OptionsSection *>())
+            window.mainView()->scrollArea()->ensureWidgetVisible(section, 0, 40);
+        ok = save(shot(window), dir, u"options"_s, suffix) && ok;
+    }
+    store.setPostOptions(PostOptions{});
     // From here on a post that can really be sent: a phone video, channels that are connected and
     // take it, the keys set, and no warning standing — as the window allows a confirmation and a run.
     const QString video = qEnvironmentVariable("LUMEN_SCREENSHOT_VIDEO");

@@ -31,6 +31,7 @@ MediaCard::MediaCard(PublishStore &store, QWidget *parent)
     , m_prepared(Theme::makeLabel(QString(), Theme::noteFont(), T::grey))
     , m_change(Theme::makeButton(u"Ändern"_s, false))
     , m_remove(Theme::makeButton(QString(), false))
+    , m_altTextRow(new QWidget)
     , m_altText(new QLineEdit)
 {
     auto *outer = new QVBoxLayout(this);
@@ -66,12 +67,18 @@ MediaCard::MediaCard(PublishStore &store, QWidget *parent)
     m_remove->setAccessibleName(u"Medium entfernen"_s);
     row->addWidget(m_remove);
 
+    auto *altLine = new QHBoxLayout(m_altTextRow);
+    altLine->setContentsMargins(0, 0, 0, 0);
+    altLine->setSpacing(10);
+    QLabel *altLabel = Theme::makeLabel(u"Bildbeschreibung"_s, Theme::font(11), T::grey);
+    altLabel->setBuddy(m_altText);
+    altLine->addWidget(altLabel);
     m_altText->setPlaceholderText(u"Was zeigt das Bild? Für Menschen mit Screenreader"_s);
     m_altText->setAccessibleName(u"Bildbeschreibung"_s);
-    m_altText->setToolTip(u"Bildbeschreibung"_s);
     m_altText->setFont(Theme::fieldFont());
     Theme::setFieldLook(m_altText);
-    cardColumn->addWidget(m_altText);
+    altLine->addWidget(m_altText, 1);
+    cardColumn->addWidget(m_altTextRow);
 
     connect(m_change, &QPushButton::clicked, this, [this] { m_store.chooseMedia(); });
     connect(m_remove, &QPushButton::clicked, this, [this] {
@@ -114,7 +121,7 @@ void MediaCard::redraw()
     m_icon->setAccessibleName(video ? u"Video"_s : u"Bild"_s);
     m_name->setText(media->url.fileName());
     m_size->setText(media->sizeText());
-    m_altText->setVisible(!video);
+    m_altTextRow->setVisible(!video);
     if (m_altText->text() != media->altText)
         m_altText->setText(media->altText);
     showPrepared();

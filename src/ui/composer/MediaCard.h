@@ -48,6 +48,7 @@ private:
     QLabel *m_prepared;
     QPushButton *m_change;
     QPushButton *m_remove;
+    QWidget *m_altTextRow;
     QLineEdit *m_altText;
 };
 

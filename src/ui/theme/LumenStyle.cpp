@@ -3,6 +3,7 @@
 #include "Theme.h"
 
 #include <QAbstractSpinBox>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPainter>
@@ -66,6 +67,34 @@ void LumenStyle::drawButtonShape(QPainter &painter, const QRectF &rect, bool pri
 void LumenStyle::drawFieldShape(QPainter &painter, const QRectF &rect, bool focused)
 {
     Theme::fillAndStroke(painter, rect, 8, T::well, focused ? Theme::withOpacity(T::purple2, 0.6) : T::line);
+}
+
+void LumenStyle::drawCheckBox(QPainter &painter, const QStyleOption &option)
+{
+    // Fusion's box takes its colours from the palette's light shades and all but vanishes on the
+    // dark window: an empty box gets a visible border, a ticked one the accent, like a chosen chip.
+    const bool on = option.state & State_On;
+    const bool partly = option.state & State_NoChange;
+    const bool enabled = option.state & State_Enabled;
+    const QRectF box = QRectF(option.rect).adjusted(0.5, 0.5, -0.5, -0.5);
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    if (on || partly)
+        Theme::fillAndStroke(painter, box, 4, enabled ? T::purple : T::segment, Qt::transparent);
+    else
+        Theme::fillAndStroke(painter, box, 4, T::well,
+                             Theme::withOpacity(Qt::white, (option.state & State_MouseOver) ? 0.45 : 0.3));
+    painter.setPen(QPen(enabled ? QColor(Qt::white) : T::grey, 1.6, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    const qreal w = box.width();
+    const qreal h = box.height();
+    const QPointF at = box.topLeft();
+    if (on) {
+        painter.drawPolyline(QList<QPointF>{at + QPointF(0.26 * w, 0.52 * h), at + QPointF(0.43 * w, 0.69 * h),
+                                            at + QPointF(0.75 * w, 0.33 * h)});
+    } else if (partly) {
+        painter.drawLine(at + QPointF(0.28 * w, 0.5 * h), at + QPointF(0.72 * w, 0.5 * h));
+    }
+    painter.restore();
 }
 
 void LumenStyle::drawFocusRing(QPainter &painter, const QRectF &rect, qreal radius)
@@ -154,7 +183,15 @@ void LumenStyle::drawPrimitive(PrimitiveElement element, const QStyleOption *opt
     case PE_FrameFocusRect:
         if (hasButtonLook(widget))
             return;
+        // A check box's label gets the ring every other control draws, not Fusion's tinted box.
+        if (qobject_cast<const QCheckBox *>(widget)) {
+            drawFocusRing(*painter, QRectF(option->rect).adjusted(-3, -3, 3, 3), 5);
+            return;
+        }
         break;
+    case PE_IndicatorCheckBox:
+        drawCheckBox(*painter, *option);
+        return;
     default:
         break;
     }
@@ -216,6 +253,9 @@ int LumenStyle::pixelMetric(PixelMetric metric, const QStyleOption *option, cons
         return 0;
     case PM_ToolTipLabelFrameWidth:
         return 6;
+    case PM_CheckBoxLabelSpacing:
+        // Room for the focus ring around the label, clear of the box.
+        return 9;
     default:
         return QProxyStyle::pixelMetric(metric, option, widget);
     }

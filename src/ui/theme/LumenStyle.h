@@ -5,7 +5,8 @@
 namespace lumen {
 
 // The theme's look for the standard widgets, over Fusion: push buttons (primary and secondary), text
-// fields, the drop-down picker and tooltips. Custom-shaped controls paint themselves from `T`.
+// fields, the drop-down picker, check boxes and tooltips. Custom-shaped controls paint themselves from
+// `T`.
 class LumenStyle final : public QProxyStyle
 {
     Q_OBJECT
@@ -36,6 +37,8 @@ public:
                                 bool focused);
     // One way to draw the field look.
     static void drawFieldShape(QPainter &painter, const QRectF &rect, bool focused);
+    // A check box's box, empty or ticked.
+    static void drawCheckBox(QPainter &painter, const QStyleOption &option);
     // The keyboard focus ring that every custom control draws around itself.
     static void drawFocusRing(QPainter &painter, const QRectF &rect, qreal radius);
 };
