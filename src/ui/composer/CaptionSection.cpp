@@ -1,6 +1,8 @@
 #include "CaptionSection.h"
 
 #include "CaptionWell.h"
+#include "FirstCommentField.h"
+#include "NetworkTexts.h"
 #include "app/PublishStore.h"
 #include "model/TextLength.h"
 #include "ui/controls/ElidedLabel.h"
@@ -49,9 +51,66 @@ QString CaptionSection::asEditorHolds(QString caption)
     return caption;
 }
 
+void CaptionSection::replaceChangedPart(QPlainTextEdit &editor, const QString &text)
+{
+    const QString current = editorText(editor);
+    const qsizetype shorter = std::min(current.size(), text.size());
+    qsizetype head = 0;
+    while (head < shorter && current.at(head) == text.at(head))
+        ++head;
+    qsizetype tail = 0;
+    while (tail < shorter - head && current.at(current.size() - 1 - tail) == text.at(text.size() - 1 - tail))
+        ++tail;
+    if (head == current.size() && head == text.size())
+        return;
+    // Never cut between the halves of a character outside the basic plane.
+    if (head > 0 && current.at(head - 1).isHighSurrogate())
+        --head;
+    if (tail > 0 && current.at(current.size() - tail).isLowSurrogate())
+        --tail;
+    QTextCursor part(editor.document());
+    part.beginEditBlock();
+    part.setPosition(int(head));
+    part.setPosition(int(current.size() - tail), QTextCursor::KeepAnchor);
+    part.insertText(text.mid(head, text.size() - tail - head));
+    part.endEditBlock();
+}
+
+CaptionWell *CaptionSection::wellAround(QPlainTextEdit *editor)
+{
+    // The editor sits on the well: its own frame and background are off so the well shows through.
+    auto *well = new CaptionWell;
+    auto *wellLayout = new QVBoxLayout(well);
+    wellLayout->setContentsMargins(0, 0, 0, 0);
+    editor->setFrameShape(QFrame::NoFrame);
+    editor->viewport()->setAutoFillBackground(false);
+    editor->setBackgroundVisible(false);
+    QPalette clear = editor->palette();
+    clear.setColor(QPalette::Base, Qt::transparent);
+    editor->setPalette(clear);
+    editor->setFont(Theme::font(12));
+    editor->setTabChangesFocus(true);
+    wellLayout->addWidget(editor);
+    return well;
+}
+
 QString CaptionSection::counterText(Channel channel, qsizetype count, qsizetype limit)
 {
     return displayName(channel) + u" "_s + QString::number(count) + u" / "_s + QString::number(limit);
+}
+
+TabularLabel *CaptionSection::makeCounter(QWidget *parent)
+{
+    auto *counter = new TabularLabel(parent);
+    counter->setFont(Theme::noteFont());
+    Theme::setTextColor(counter, T::grey);
+    return counter;
+}
+
+void CaptionSection::showCount(QLabel *counter, Channel channel, qsizetype count, qsizetype limit)
+{
+    Theme::setTextInPlace(counter, counterText(channel, count, limit));
+    Theme::setTextColor(counter, count > limit ? T::error : T::grey);
 }
 
 CaptionSection::CaptionSection(PublishStore &store, QWidget *parent)
@@ -63,26 +122,16 @@ CaptionSection::CaptionSection(PublishStore &store, QWidget *parent)
     , m_counterFlow(new FlowLayout(m_counterArea, 12))
     , m_youtubeLine(new QWidget)
     , m_youtubeTitle(new ElidedLabel(Qt::ElideRight))
+    , m_networkTexts(new NetworkTexts(store))
+    , m_firstComment(new FirstCommentField(store))
 {
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(8);
     column->addWidget(m_heading);
 
-    // The editor sits on the well: its own frame and background are off so the well shows through.
-    auto *well = new CaptionWell;
-    auto *wellLayout = new QVBoxLayout(well);
-    wellLayout->setContentsMargins(0, 0, 0, 0);
-    m_editor->setFrameShape(QFrame::NoFrame);
-    m_editor->viewport()->setAutoFillBackground(false);
-    m_editor->setBackgroundVisible(false);
-    QPalette clear = m_editor->palette();
-    clear.setColor(QPalette::Base, Qt::transparent);
-    m_editor->setPalette(clear);
-    m_editor->setFont(Theme::font(12));
+    CaptionWell *well = wellAround(m_editor);
     m_editor->setAccessibleName(u"Text"_s);
-    m_editor->setTabChangesFocus(true);
-    wellLayout->addWidget(m_editor);
     well->setMinimumHeight(editorMinimumHeight);
     column->addWidget(well);
 
@@ -99,6 +148,10 @@ CaptionSection::CaptionSection(PublishStore &store, QWidget *parent)
     m_youtubeTitle->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     youtubeRow->addWidget(m_youtubeTitle, 1);
     column->addWidget(m_youtubeLine);
+    column->addWidget(m_networkTexts);
+    column->addWidget(m_firstComment);
+    // Main text, the networks' texts, then the comment under the post, whatever was made first.
+    m_networkTexts->setFocusAfter(m_firstComment->editor());
 
     connect(m_editor, &QPlainTextEdit::textChanged, this, [this] {
         m_writing = true;
@@ -115,9 +168,7 @@ void CaptionSection::rebuildCounters(const QList<Channel> &counted)
     m_counters.clear();
     m_counterChannels = counted;
     for (qsizetype i = 0; i < counted.size(); ++i) {
-        auto *counter = new TabularLabel(m_counterArea);
-        counter->setFont(Theme::noteFont());
-        Theme::setTextColor(counter, T::grey);
+        TabularLabel *counter = makeCounter(m_counterArea);
         m_counterFlow->addWidget(counter);
         m_counters.append(counter);
     }
@@ -146,14 +197,15 @@ void CaptionSection::redraw()
     m_heading->setTrailing(QString::number(count) + u" Zeichen"_s);
 
     const QList<Channel> targets = m_store.targets();
-    const QList<Channel> counted = countedChannels(targets);
+    // An adapted text has its counter under itself; here only what the main text goes to.
+    QList<Channel> counted = countedChannels(targets);
+    counted.removeIf([this](Channel channel) { return m_store.isAdapted(channel); });
     if (counted != m_counterChannels)
         rebuildCounters(counted);
     // Each network's own count: X weighs, TikTok counts code units, YouTube and Threads bytes.
     for (qsizetype i = 0; i < counted.size(); ++i) {
         const PublishStore::TextCount own = m_store.textCount(counted.at(i));
-        Theme::setTextInPlace(m_counters.at(i), counterText(counted.at(i), own.count, own.limit));
-        Theme::setTextColor(m_counters.at(i), own.excess() > 0 ? T::error : T::grey);
+        showCount(m_counters.at(i), counted.at(i), own.count, own.limit);
     }
     m_counterArea->setVisible(!counted.isEmpty());
 

@@ -64,6 +64,11 @@ bool PreviewSheet::showsStoryNote(const PublishStore &store, Channel channel)
            (channel == Channel::instagram || channel == Channel::facebook);
 }
 
+bool PreviewSheet::showsFirstComment(const PublishStore &store, Channel channel)
+{
+    return apiName(channel) && !showsStoryNote(store, channel) && !store.firstComment().trimmed().isEmpty();
+}
+
 QString PreviewSheet::excessText(const PublishStore &store, Channel channel)
 {
     const qsizetype excess = store.textCount(channel).excess();
@@ -104,9 +109,13 @@ QList<PreviewSheet::Line> PreviewSheet::lines(Channel channel) const
     if (showsStoryNote(m_store, channel))
         lines.append({Line::storyNote, u"Storys haben keinen Text – nur Bild oder Video."_s});
     else
-        lines.append({Line::caption, m_store.caption()});
+        lines.append({Line::caption, m_store.textFor(channel)});
     if (const QString excess = excessText(m_store, channel); !excess.isEmpty())
         lines.append({Line::excess, excess});
+    if (showsFirstComment(m_store, channel)) {
+        lines.append({Line::commentLabel, u"Erster Kommentar"_s});
+        lines.append({Line::comment, m_store.firstComment()});
+    }
     lines.append({Line::summary, summary(m_store, channel)});
     return lines;
 }
@@ -128,6 +137,18 @@ WrappingLabel *PreviewSheet::makeLine(const Line &line)
     }
     case Line::excess:
         return new WrappingLabel(line.text, Theme::font(10), T::error);
+    case Line::commentLabel: {
+        auto *label = new WrappingLabel(line.text, Theme::font(10, QFont::DemiBold), T::grey);
+        // A little air between the post's words and what goes under them.
+        label->setContentsMargins(0, 6, 0, 0);
+        return label;
+    }
+    case Line::comment: {
+        auto *comment = new WrappingLabel(line.text, Theme::font(11), T::text);
+        comment->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+        comment->setObjectName(u"firstComment"_s);
+        return comment;
+    }
     case Line::summary:
         break;
     }

@@ -12,8 +12,9 @@ class PublishStore;
 class SheetScrollArea;
 class WrappingLabel;
 
-// What the post will look like, one card per target channel: its type, the caption as the channel
-// gets it (or why it gets none), how far the caption exceeds the channel's limit, and the format.
+// What the post will look like, one card per target channel: its type, the words the channel gets
+// (its own text or the main text; or why it gets none), how far they exceed the channel's limit, the
+// first comment under the post where one is written, and the format.
 class PreviewSheet final : public SheetFrame
 {
     Q_OBJECT
@@ -31,6 +32,9 @@ public:
     [[nodiscard]] static QString excessText(const PublishStore &store, Channel channel);
     // Whether the channel gets no caption at all (stories on Instagram and Facebook).
     [[nodiscard]] static bool showsStoryNote(const PublishStore &store, Channel channel);
+    // Whether the channel's card shows the first comment: one is written and the posting service
+    // posts to the channel (a hand-off gets the words alone).
+    [[nodiscard]] static bool showsFirstComment(const PublishStore &store, Channel channel);
     [[nodiscard]] static QString titleFor(const PublishStore &store);
 
     [[nodiscard]] QWidget *listWidget() const;
@@ -39,7 +43,7 @@ private:
     // One line of a card: what it says and which line it is (which also decides its look).
     struct Line
     {
-        enum Kind { heading, title, storyNote, caption, excess, summary } kind;
+        enum Kind { heading, title, storyNote, caption, excess, commentLabel, comment, summary } kind;
         QString text;
     };
     struct Card
