@@ -198,7 +198,8 @@ void CropStage::mediaChanged()
         m_moment = QImage();
         m_momentTime = -1;
     }
-    m_scaled = QPixmap();
+    // The scaled picture stays: it is made again only for another picture or size (see
+    // scaledPicture), not when a description or a trim of the same medium changes.
     m_pressPosition.reset();
     m_dragStart.reset();
     syncState();
@@ -355,7 +356,8 @@ void CropStage::paintEvent(QPaintEvent *)
 void CropStage::paintPicture(QPainter &painter)
 {
     const QRectF area = pictureArea();
-    if (m_frameAnimation->state() == QAbstractAnimation::Running && !m_scaled.isNull()) {
+    if (m_frameAnimation->state() == QAbstractAnimation::Running && !m_scaled.isNull() &&
+        m_scaledSource == shownPicture().cacheKey()) {
         // While the frame changes shape, stretch the last scaled picture rather than rescaling it
         // for every step; it is scaled once more for the frame the animation ends on.
         painter.setRenderHint(QPainter::SmoothPixmapTransform);
