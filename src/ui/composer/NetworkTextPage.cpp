@@ -54,7 +54,10 @@ NetworkTextPage::NetworkTextPage(PublishStore &store, Channel channel, QWidget *
     m_linkButton->setSizePolicy(keep);
 
     CaptionWell *well = CaptionSection::wellAround(m_editor);
+    // Lower than the main text's: the networks' texts are mostly shorter, and the first comment
+    // stays in sight below.
     well->setMinimumHeight(editorMinimumHeight);
+    well->setMaximumHeight(editorMaximumHeight);
     m_editor->setAccessibleName(u"Text für "_s + displayName(channel));
     column->addWidget(well);
     column->addWidget(m_counter, 0, Qt::AlignLeft);

@@ -23,6 +23,7 @@ class NetworkTextPage final : public QWidget
 
 public:
     static constexpr int editorMinimumHeight = 110;
+    static constexpr int editorMaximumHeight = 150;
 
     NetworkTextPage(PublishStore &store, Channel channel, QWidget *parent = nullptr);
 
