@@ -13,9 +13,12 @@
 #include "platform/CredentialStore.h"
 #include "platform/Desktop.h"
 #include "ui/controls/ControlsAccessibility.h"
+#include "ui/composer/CaptionSection.h"
+#include "ui/composer/FirstCommentField.h"
 #include "ui/composer/FrameStrip.h"
 #include "ui/composer/MediaCard.h"
 #include "ui/composer/MediaStrip.h"
+#include "ui/composer/NetworkTexts.h"
 #include "ui/composer/OptionsSection.h"
 #include "ui/composer/TrimSection.h"
 #include "ui/history/HistorySheet.h"
@@ -389,6 +392,47 @@ int main(int argc, char *argv[])
         for (int i = 0; i < 200 && !store.media(); ++i)
             settle();
     }
+    // Each network its own words: X short, LinkedIn a paragraph, Instagram without its hashtags,
+    // which go into the first comment; YouTube follows the main text. The X tab is shown; then the
+    // preview of what each network gets.
+    store.setChannels({Channel::instagram, Channel::x, Channel::linkedin, Channel::youtube});
+    store.setPostType(PostType::post);
+    store.setRatio(Ratio::portrait);
+    store.setCaption(u"Sommerfest im Fennelhaus am 12. Juli 🎉\nAm Freitag ab 17 Uhr gibt es im Hof Live-Musik "
+                     u"von den Kellerkindern, Gegrilltes und Eis für die Kleinen. Eintritt frei – bringt eure "
+                     u"Nachbarn mit! #sommerfest #fennelhaus #hofkultur"_s);
+    store.setOwnTexts(true);
+    store.setNetworkText(Channel::x, u"Freitag ab 17 Uhr: Sommerfest im Fennelhaus 🎉 Live-Musik, Grill, "
+                                     u"Eintritt frei."_s);
+    store.setNetworkText(
+        Channel::linkedin,
+        u"Am Freitag, 12. Juli, öffnen wir ab 17 Uhr unseren Hof für das Sommerfest im Fennelhaus. Nach einem "
+        u"Jahr mit vielen neuen Gesichtern im Team möchten wir uns bei allen bedanken, die uns begleitet haben: "
+        u"bei unseren Stammgästen, den Lieferanten aus der Region und der ganzen Nachbarschaft. Es gibt "
+        u"Live-Musik, Gegrilltes vom Hof und genug Zeit für gute Gespräche. Der Eintritt ist frei – wir freuen "
+        u"uns auf euch."_s);
+    store.setNetworkText(Channel::instagram,
+                         u"Sommerfest im Fennelhaus 🌞🎉\nFreitag, 12. Juli, ab 17 Uhr im Hof: Live-Musik von den "
+                         u"Kellerkindern, Grill und Eis für die Kleinen. Eintritt frei – bringt eure Nachbarn mit!"_s);
+    store.setFirstComment(u"#sommerfest #fennelhaus #hofkultur #livemusik #sommerabend"_s);
+    if (auto *caption = window.findChild<CaptionSection *>()) {
+        caption->networkTexts()->showNetwork(Channel::x);
+        settle();
+        QScrollArea *area = window.mainView()->scrollArea();
+        area->ensureWidgetVisible(caption->firstComment(), 0, 24);
+        area->ensureWidgetVisible(caption->networkTexts(), 0, 24);
+        settle();
+        ok = save(shot(window), dir, u"network-texts"_s, suffix) && ok;
+        store.setShowPreview(true);
+        ok = save(shot(window), dir, u"network-preview"_s, suffix) && ok;
+        store.setShowPreview(false);
+    } else {
+        ok = false;
+    }
+    store.setOwnTexts(false);
+    store.clearNetworkTexts();
+    store.setFirstComment(QString());
+
     store.setChannels({Channel::instagram, Channel::tiktok, Channel::x, Channel::whatsapp});
     store.setPostType(PostType::post);
     store.setRatio(Ratio::portrait);
