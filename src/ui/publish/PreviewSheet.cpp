@@ -66,7 +66,9 @@ bool PreviewSheet::showsStoryNote(const PublishStore &store, Channel channel)
 
 bool PreviewSheet::showsFirstComment(const PublishStore &store, Channel channel)
 {
-    return apiName(channel) && !showsStoryNote(store, channel) && !store.firstComment().trimmed().isEmpty();
+    // Only where the network takes one: the preview shows what each network will get.
+    return !store.firstComment().trimmed().isEmpty() &&
+           store.limits().takes(Measure::firstComment, channel, store.postType());
 }
 
 QString PreviewSheet::excessText(const PublishStore &store, Channel channel)

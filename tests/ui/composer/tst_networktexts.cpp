@@ -316,10 +316,12 @@ private Q_SLOTS:
         QCOMPARE(youtube->linkButton()->accessibleName(), u"Wie Haupttext"_s);
     }
 
-    // The preview shows the words each network gets and the first comment under them.
+    // The preview shows the words each network gets and the first comment under them, where the
+    // network takes one (Threads does not).
     void previewShowsEachNetworksWords()
     {
-        compose({Channel::instagram, Channel::x, Channel::whatsapp}, u"Sommerfest am Freitag ab 17 Uhr"_s);
+        compose({Channel::instagram, Channel::x, Channel::threads, Channel::whatsapp},
+                u"Sommerfest am Freitag ab 17 Uhr"_s);
         f->store->setNetworkText(Channel::x, u"Sommerfest Freitag 17 Uhr"_s);
         PreviewSheet sheet(*f->store);
         const auto captionOf = [&](int card) {
@@ -328,15 +330,17 @@ private Q_SLOTS:
         QCOMPARE(captionOf(0), u"Sommerfest am Freitag ab 17 Uhr"_s);
         QCOMPARE(captionOf(1), u"Sommerfest Freitag 17 Uhr"_s);
         QCOMPARE(captionOf(2), u"Sommerfest am Freitag ab 17 Uhr"_s);
+        QCOMPARE(captionOf(3), u"Sommerfest am Freitag ab 17 Uhr"_s);
         QVERIFY(sheet.listWidget()->findChildren<WrappingLabel *>(u"firstComment"_s).isEmpty());
 
         f->store->setFirstComment(u"#sommerfest #fennelhaus"_s);
         const QList<WrappingLabel *> comments =
             sheet.listWidget()->findChildren<WrappingLabel *>(u"firstComment"_s);
-        QCOMPARE(comments.size(), 2); // not under the WhatsApp message
+        QCOMPARE(comments.size(), 2); // not under the Threads post nor the WhatsApp message
         for (WrappingLabel *comment : comments)
             QCOMPARE(comment->fullText(), u"#sommerfest #fennelhaus"_s);
         QVERIFY(!PreviewSheet::showsFirstComment(*f->store, Channel::whatsapp));
+        QVERIFY(!PreviewSheet::showsFirstComment(*f->store, Channel::threads));
         QVERIFY(PreviewSheet::showsFirstComment(*f->store, Channel::x));
     }
 };
