@@ -10,6 +10,7 @@
 //
 //   bench_composer [STEPS]      (STEPS default 200)
 #include "media/ExportInputs.h"
+#include "WindowBench.h"
 #include "app/PublishStore.h"
 #include "model/Secrets.h"
 #include "app/AheadExport.h"
@@ -38,41 +39,14 @@
 
 using namespace lumen;
 using namespace Qt::StringLiterals;
-
-namespace {
-
-// Delivers what is pending, the window's repaint included.
-void settle()
-{
-    QCoreApplication::sendPostedEvents();
-    QCoreApplication::processEvents();
-    QCoreApplication::sendPostedEvents();
-}
-
-void wait(int milliseconds)
-{
-    QEventLoop loop;
-    QTimer::singleShot(milliseconds, &loop, &QEventLoop::quit);
-    loop.exec();
-}
-
-void report(const char *what, QList<double> ms, const char *target)
-{
-    std::sort(ms.begin(), ms.end());
-    std::printf("%s: median %.2f ms, slowest %.2f ms over %lld steps", what, ms.at(ms.size() / 2), ms.last(),
-                qlonglong(ms.size()));
-    std::printf(*target ? " (target %s)\n" : "\n", target);
-}
-
-} // namespace
+using bench::report;
+using bench::settle;
+using bench::wait;
 
 int main(int argc, char *argv[])
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
     QTemporaryDir folders;
-    qputenv("XDG_DATA_HOME", folders.path().toLocal8Bit());
-    qputenv("XDG_CONFIG_HOME", folders.path().toLocal8Bit());
+    bench::isolate(folders);
     QApplication app(argc, argv);
     const int steps = argc > 1 ? std::max(10, std::atoi(argv[1])) : 200;
     Theme::apply(app);

@@ -7,6 +7,7 @@
 // machine that is busy with other things).
 //
 //   bench_network_texts [STEPS]      (STEPS default 200)
+#include "WindowBench.h"
 #include "app/PublishStore.h"
 #include "model/Secrets.h"
 #include "ui/WidgetDesktop.h"
@@ -34,23 +35,11 @@
 
 using namespace lumen;
 using namespace Qt::StringLiterals;
+using bench::report;
+using bench::settle;
+using bench::wait;
 
 namespace {
-
-// Delivers what is pending, the window's repaint included.
-void settle()
-{
-    QCoreApplication::sendPostedEvents();
-    QCoreApplication::processEvents();
-    QCoreApplication::sendPostedEvents();
-}
-
-void wait(int milliseconds)
-{
-    QEventLoop loop;
-    QTimer::singleShot(milliseconds, &loop, &QEventLoop::quit);
-    loop.exec();
-}
 
 double threadMilliseconds()
 {
@@ -59,24 +48,12 @@ double threadMilliseconds()
     return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
 }
 
-void report(const char *what, QList<double> ms, const char *target)
-{
-    std::sort(ms.begin(), ms.end());
-    const double p95 = ms.at(std::min(ms.size() - 1, qsizetype(ms.size() * 0.95)));
-    std::printf("%s: median %.2f ms, p95 %.2f ms, slowest %.2f ms over %lld steps", what,
-                ms.at(ms.size() / 2), p95, ms.last(), qlonglong(ms.size()));
-    std::printf(*target ? " (target %s)\n" : "\n", target);
-}
-
 } // namespace
 
 int main(int argc, char *argv[])
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
     QTemporaryDir folders;
-    qputenv("XDG_DATA_HOME", folders.path().toLocal8Bit());
-    qputenv("XDG_CONFIG_HOME", folders.path().toLocal8Bit());
+    bench::isolate(folders);
     QApplication app(argc, argv);
     const int steps = argc > 1 ? std::max(10, std::atoi(argv[1])) : 200;
     Theme::apply(app);

@@ -81,37 +81,55 @@ void NotesView::refresh()
     const QStringList hints = m_store.hints();
     // The texts are the rows' identity: unchanged notes keep their rows (and any text selection).
     if (notes != shownNotes() || hints != shownHints()) {
-        while (QLayoutItem *item = m_rows->takeAt(0)) {
-            delete item->widget();
-            delete item;
-        }
         // A video too long for a network can be trimmed to fit: its note offers the network's length.
         QHash<QString, double> trimOffers;
         for (const Finding &f : m_store.findings()) {
             if (f.trimTo)
                 trimOffers.insert(f.text, *f.trimTo);
         }
-        // Blocking notes in the warning colour, then what only informs in grey.
-        const auto addRow = [this, &trimOffers](const QString &text, const QColor &colour) {
-            auto *row = new QWidget;
-            auto *line = new QHBoxLayout(row);
-            line->setContentsMargins(0, 0, 0, 0);
-            line->setSpacing(6);
-            line->addWidget(new NoteDot(colour), 0, Qt::AlignTop);
-            line->addWidget(new WrappingLabel(text, Theme::font(11), colour), 1, Qt::AlignTop);
-            if (const auto offer = trimOffers.constFind(text); offer != trimOffers.cend()) {
-                auto *trim = new LinkButton(u"Auf "_s + lengthText(*offer) + u" kürzen"_s);
-                trim->setFont(Theme::font(11, QFont::DemiBold));
-                connect(trim, &QAbstractButton::clicked, this, [this, seconds = *offer] { m_store.trimTo(seconds); });
-                line->addWidget(trim, 0, Qt::AlignTop);
+        const QStringList wanted = notes + hints;
+        // While typing, a length note's number changes with every key: the same rows take the new
+        // words in place, since making them anew would lay out and repaint the whole column each time.
+        bool sameRows = wanted.size() == m_shown.size() && notes.size() == m_shownNotes && trimOffers.isEmpty();
+        for (qsizetype i = 0; sameRows && i < m_offers.size(); ++i)
+            sameRows = !m_offers.at(i);
+        if (sameRows) {
+            for (qsizetype i = 0; i < wanted.size(); ++i)
+                m_labels.at(i)->setFullText(wanted.at(i));
+        } else {
+            while (QLayoutItem *item = m_rows->takeAt(0)) {
+                delete item->widget();
+                delete item;
             }
-            m_rows->addWidget(row);
-        };
-        for (const QString &note : notes)
-            addRow(note, T::warn);
-        for (const QString &hint : hints)
-            addRow(hint, T::grey);
-        m_shown = notes + hints;
+            m_labels.clear();
+            m_offers.clear();
+            // Blocking notes in the warning colour, then what only informs in grey.
+            const auto addRow = [this, &trimOffers](const QString &text, const QColor &colour) {
+                auto *row = new QWidget;
+                auto *line = new QHBoxLayout(row);
+                line->setContentsMargins(0, 0, 0, 0);
+                line->setSpacing(6);
+                line->addWidget(new NoteDot(colour), 0, Qt::AlignTop);
+                auto *label = new WrappingLabel(text, Theme::font(11), colour);
+                line->addWidget(label, 1, Qt::AlignTop);
+                m_labels.append(label);
+                const auto offer = trimOffers.constFind(text);
+                m_offers.append(offer != trimOffers.cend());
+                if (offer != trimOffers.cend()) {
+                    auto *trim = new LinkButton(u"Auf "_s + lengthText(*offer) + u" kürzen"_s);
+                    trim->setFont(Theme::font(11, QFont::DemiBold));
+                    connect(trim, &QAbstractButton::clicked, this,
+                            [this, seconds = *offer] { m_store.trimTo(seconds); });
+                    line->addWidget(trim, 0, Qt::AlignTop);
+                }
+                m_rows->addWidget(row);
+            };
+            for (const QString &note : notes)
+                addRow(note, T::warn);
+            for (const QString &hint : hints)
+                addRow(hint, T::grey);
+        }
+        m_shown = wanted;
         m_shownNotes = notes.size();
     }
     if (notes.isEmpty() && hints.isEmpty())

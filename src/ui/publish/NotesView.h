@@ -8,6 +8,7 @@ class QVBoxLayout;
 namespace lumen {
 
 class PublishStore;
+class WrappingLabel;
 
 // The warnings that block publishing, one yellow row per note with a dot in front, then the hints
 // that do not block, in grey. It hides itself while there are none, so it takes no room in the column.
@@ -33,6 +34,8 @@ private:
     QVBoxLayout *m_rows;
     QStringList m_shown; // the notes, then the hints
     qsizetype m_shownNotes = 0;
+    QList<WrappingLabel *> m_labels; // each row's text, in m_shown's order
+    QList<bool> m_offers;            // whether each row offers to trim
 };
 
 } // namespace lumen

@@ -284,6 +284,25 @@ private Q_SLOTS:
         QVERIFY(f->store->notes().isEmpty());
     }
 
+    // Typing changes a length note's number with every key: its row takes the new words in place
+    // (same label, same colour); a note that goes away takes its row along.
+    void notesViewRowsFollowTyping()
+    {
+        compose({Channel::threads}, PostType::post, QString(510, u'a'), MediaItem::Kind::video);
+        auto *notes = place<NotesView>();
+        QCOMPARE(notes->shownNotes(), QStringList{u"Text ist für Threads 10 Zeichen zu lang."_s});
+        WrappingLabel *row = notes->findChildren<WrappingLabel *>().value(0);
+        QVERIFY(row);
+        f->store->setCaption(QString(511, u'a'));
+        QCOMPARE(notes->shownNotes(), QStringList{u"Text ist für Threads 11 Zeichen zu lang."_s});
+        QCOMPARE(notes->findChildren<WrappingLabel *>(), QList<WrappingLabel *>{row});
+        QCOMPARE(row->fullText(), u"Text ist für Threads 11 Zeichen zu lang."_s);
+        QCOMPARE(row->palette().color(QPalette::WindowText), QColor(T::warn));
+        f->store->setCaption(u"Passt"_s);
+        QVERIFY(notes->shownNotes().isEmpty());
+        QTRY_VERIFY(notes->findChildren<WrappingLabel *>().isEmpty());
+    }
+
     void notesViewMadeBeforeItsPlace()
     {
         compose({Channel::youtube}, PostType::post, u"Hallo"_s, {});

@@ -1,0 +1,52 @@
+#pragma once
+
+// What the benches of the real window share: folders of their own, the offscreen platform unless
+// another is asked for, the event loop's helpers and the way figures are printed.
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QList>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <algorithm>
+#include <cstdio>
+
+namespace lumen::bench {
+
+// Before the application exists: data and settings in `folders`, offscreen unless told otherwise.
+inline void isolate(const QTemporaryDir &folders)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    qputenv("XDG_DATA_HOME", folders.path().toLocal8Bit());
+    qputenv("XDG_CONFIG_HOME", folders.path().toLocal8Bit());
+}
+
+// Delivers what is pending, the window's repaint included.
+inline void settle()
+{
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents();
+}
+
+inline void wait(int milliseconds)
+{
+    QEventLoop loop;
+    QTimer::singleShot(milliseconds, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+// One line: median, 95th percentile and slowest of the steps, and the target when there is one.
+inline void report(const char *what, QList<double> ms, const char *target)
+{
+    if (ms.isEmpty())
+        return;
+    std::sort(ms.begin(), ms.end());
+    const double p95 = ms.at(std::min(ms.size() - 1, qsizetype(double(ms.size()) * 0.95)));
+    std::printf("%s: median %.2f ms, p95 %.2f ms, slowest %.2f ms over %lld steps", what, ms.at(ms.size() / 2), p95,
+                ms.last(), qlonglong(ms.size()));
+    std::printf(*target ? " (target %s)\n" : "\n", target);
+}
+
+} // namespace lumen::bench
