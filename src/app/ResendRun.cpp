@@ -71,7 +71,8 @@ QCoro::Task<> PublishStore::retryFailed()
     // The keys are read afresh: fixing a refused or wrong key in the settings is a reason to retry.
     const QString key = Secrets::apiKey();
     const Ayrshare::XApp xApp = sending::storedXApp();
-    const Ayrshare::Job &first = run->requests.first().job;
+    // A copy: retries are added to the requests below.
+    const Ayrshare::Job first = run->requests.first().job;
     const bool scheduled = first.schedule.has_value();
 
     // A request that went out unanswered is sent again as it was: under its key the service posts it
