@@ -73,6 +73,10 @@ const QList<QStringList> migrations{
         u"ALTER TABLE entries ADD COLUMN words TEXT NOT NULL DEFAULT ''"_s,
         u"ALTER TABLE entries ADD COLUMN requests TEXT NOT NULL DEFAULT ''"_s,
     },
+    // 7: the calendar reads a span of planned times
+    {
+        u"CREATE INDEX entries_by_schedule ON entries (schedule_ms)"_s,
+    },
 };
 
 // After step 2: the folded text of the entries written before it.

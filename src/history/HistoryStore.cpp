@@ -501,6 +501,36 @@ std::optional<HistoryEntry> HistoryStore::entry(const QUuid &id) const
     return found.first();
 }
 
+QList<HistoryEntry> HistoryStore::entriesBetween(const QDateTime &from, const QDateTime &to) const
+{
+    // Planned posts by their planned time, the others by their time of sending; a month of a busy
+    // agency is a few thousand entries, all of them wanted.
+    const qint64 start = from.toMSecsSinceEpoch();
+    const qint64 end = to.toMSecsSinceEpoch();
+    QList<HistoryEntry> list = select(
+        {u"kind <> ?"_s,
+         u"((schedule_ms IS NOT NULL AND schedule_ms >= ? AND schedule_ms < ?) OR "
+         "(schedule_ms IS NULL AND created_ms >= ? AND created_ms < ?))"_s},
+        {rawValue(HistoryEntry::Kind::draft), start, end, start, end}, 100000);
+    std::reverse(list.begin(), list.end());
+    return list;
+}
+
+bool HistoryStore::rescheduled(const QUuid &id, const QDateTime &when)
+{
+    return write([&] {
+        QSqlQuery q(QSqlDatabase::database(m_connection, false));
+        q.prepare(u"UPDATE entries SET schedule_ms = ? WHERE id = ?"_s);
+        q.addBindValue(when.toMSecsSinceEpoch());
+        q.addBindValue(idText(id));
+        if (!q.exec() || q.numRowsAffected() != 1) {
+            m_lastError = q.lastError().isValid() ? q.lastError().text() : u"no such entry"_s;
+            return false;
+        }
+        return true;
+    });
+}
+
 QList<HistoryEntry> HistoryStore::select(const QStringList &where, QVariantList values, int limit) const
 {
     QList<HistoryEntry> list;

@@ -48,7 +48,7 @@ struct HistoryQuery
 class HistoryStore
 {
 public:
-    static constexpr int schemaVersion = 6;
+    static constexpr int schemaVersion = 7;
     enum class Role { owner, reader, contributor };
 
     // Opens (or makes) the history at `path`; the default is "verlauf.sqlite3" in the application folder.
@@ -91,6 +91,11 @@ public:
     [[nodiscard]] bool keepDraft(const HistoryEntry &draft);
 
     [[nodiscard]] QList<HistoryEntry> entries(const HistoryQuery &query = {}) const;
+    // The runs and retries (no drafts) whose time falls in [from, to): a planned post's planned time,
+    // any other's time of sending. Oldest first.
+    [[nodiscard]] QList<HistoryEntry> entriesBetween(const QDateTime &from, const QDateTime &to) const;
+    // A planned post moved at the service: its entry's planned time, durably.
+    [[nodiscard]] bool rescheduled(const QUuid &id, const QDateTime &when);
     [[nodiscard]] std::optional<HistoryEntry> entry(const QUuid &id) const;
     // The engine's words for the last failure, for diagnostics.
     [[nodiscard]] QString lastError() const { return m_lastError; }

@@ -1,5 +1,6 @@
 #include "Ayrshare.h"
 
+#include "AyrshareExchange.h"
 #include "AyrshareJson.h"
 #include "TransportError.h"
 #include "model/FileError.h"
@@ -34,31 +35,10 @@ using json::text;
 
 namespace {
 
-const QString keyRefused = u"Der API-Schlüssel stimmt nicht. Bitte in den Einstellungen prüfen."_s;
-
-struct Response
-{
-    int status = 0; // 0: no HTTP answer
-    QByteArray body;
-};
-
 struct DeleteLater
 {
     void operator()(QObject *object) const { object->deleteLater(); }
 };
-
-// The service sometimes quotes what it was sent; the API key must not reach the screen that way.
-QString withoutKey(QString text, const QString &key)
-{
-    if (!key.isEmpty())
-        text.replace(key, u"•••"_s);
-    return text;
-}
-
-bool isRefused(int status)
-{
-    return status == 401 || status == 403;
-}
 
 bool isLoopback(const QString &host)
 {
@@ -112,12 +92,27 @@ private:
     bool m_handedOut = false;
 };
 
-// Sends one request and waits for the whole answer. An HTTP answer of any status is returned; only a
-// failure of the network itself (nothing or only part of an answer arrived) is raised. A request with
-// a body (`bodyDevice`, or else `body`) is sent at most once; see SendOnceBody.
+} // namespace
+
+namespace detail {
+
+const QString keyRefused = u"Der API-Schlüssel stimmt nicht. Bitte in den Einstellungen prüfen."_s;
+
+QString withoutKey(QString text, const QString &key)
+{
+    if (!key.isEmpty())
+        text.replace(key, u"•••"_s);
+    return text;
+}
+
+bool isRefused(int status)
+{
+    return status == 401 || status == 403;
+}
+
 QCoro::Task<Response> exchange(QNetworkAccessManager *network, QNetworkRequest request, QByteArray method,
-                               QByteArray body, std::unique_ptr<QIODevice> bodyDevice = {},
-                               std::function<void(double)> progress = {})
+                               QByteArray body, std::unique_ptr<QIODevice> bodyDevice,
+                               std::function<void(double)> progress)
 {
     if (!network)
         throw TransportError(u"Kein Netzwerkzugang."_s);
@@ -172,7 +167,9 @@ QCoro::Task<Response> exchange(QNetworkAccessManager *network, QNetworkRequest r
     co_return Response{status.isValid() ? status.toInt() : 0, reply->readAll()};
 }
 
-} // namespace
+} // namespace detail
+
+using namespace detail;
 
 bool isSendable(const QString &key)
 {

@@ -10,6 +10,7 @@
 #include <QJsonObject>
 #include <QList>
 #include <QNetworkRequest>
+#include <QJsonValue>
 #include <QStringList>
 #include <QUrl>
 
@@ -107,6 +108,41 @@ struct Connection
 
 // Deletes a post, usually a planned one, at the service by its id. Fails with the service's words.
 [[nodiscard]] QCoro::Task<> deletePost(Connection connection, QString postId, QString key, QString profileKey);
+
+// One post the service holds, as its history lists it: the account's own and those made elsewhere
+// (the service's web page), planned or sent.
+struct ServicePost
+{
+    QString id;                        // the service's id of the post
+    QString text;
+    QList<Channel> channels;           // its platforms this program knows
+    QString status;                    // the service's: "success", "error", "pending", "processing", …
+    std::optional<QDateTime> schedule; // UTC; the time it is planned for
+    QDateTime created;                 // UTC
+    QStringList mediaUrls;
+    QList<Channel> failed;             // the platforms it reported an error for
+    QString profileKey;                // the profile it was asked for (the account's own: empty)
+
+    // When the post goes out or went out: its planned time, else when it was made.
+    [[nodiscard]] QDateTime when() const { return schedule.value_or(created); }
+    friend bool operator==(const ServicePost &, const ServicePost &) = default;
+};
+
+// The service's history answer, {"history": [ … ]} or the bare list; items without an id are left
+// out. Its times come as text or as an object with "utc" (or "_seconds"); both are read.
+[[nodiscard]] QList<ServicePost> readHistory(const QByteArray &body);
+[[nodiscard]] std::optional<QDateTime> serviceTime(const QJsonValue &value);
+
+// The posts the service holds for the profile that were made or are planned around [from, to): it
+// is asked for the posts made from 90 days before `from` until `to` (a planned post is made before
+// its time), the answer kept to the span by each post's time.
+[[nodiscard]] QCoro::Task<QList<ServicePost>> history(Connection connection, QString key, QString profileKey,
+                                                      QDateTime from, QDateTime to);
+
+// Moves a planned post to another time at the service (its documented update of a scheduled post).
+// Fails with the service's words when it refuses.
+[[nodiscard]] QCoro::Task<> reschedule(Connection connection, QString postId, QDateTime when, QString key,
+                                       QString profileKey);
 
 // Whether an uploaded medium's public address still serves it: false when its server refuses it (a
 // 4xx answer to a HEAD request, as an expired or removed upload gets). An address that cannot be
