@@ -220,6 +220,12 @@ private Q_SLOTS:
         feed.refresh();
         QTRY_VERIFY(!feed.loading());
         QCOMPARE(feed.note(), u"Posting-Dienst nicht erreichbar – nur die Beiträge dieses Rechners."_s);
+        QCOMPARE(feed.posts().size(), 2); // what the last answer said stays
+        // The span asked anew, and the service still away.
+        service->enqueue(Fake::Reply::closeConnection());
+        service->enqueue(Fake::Reply::closeConnection());
+        feed.setSpan(monday, monday.addDays(7));
+        QTRY_VERIFY(!feed.loading());
         QCOMPARE(feed.posts().size(), 1);
     }
 
