@@ -11,6 +11,7 @@
 // store, exported, uploaded, posted and recorded in the window's history, for the window's current
 // customer or the one --customer names. Nothing is handed off to WhatsApp or Indeed, since no browser
 // may open from a script.
+#include "CalendarCommands.h"
 #include "ComposedPost.h"
 #include "JobCheck.h"
 #include "JobFile.h"
@@ -67,6 +68,8 @@ struct Invocation
     QString file;
     QString trim;
     bool follow = false;
+    QString from;
+    QString to;
 };
 
 Invocation parse(const QStringList &arguments)
@@ -88,6 +91,9 @@ Invocation parse(const QStringList &arguments)
     parser.addOption({u"file"_s, u"the medium to check"_s, u"F"_s});
     parser.addOption({u"trim"_s, u"the part of the video to export, in seconds"_s, u"START,END"_s});
     parser.addOption({u"follow"_s, u"the crop follows the video's subject"_s});
+    parser.addOption({u"from"_s, u"the calendar's first day"_s, u"DATE"_s});
+    parser.addOption(
+        {u"to"_s, u"the day after the calendar's last; the time a post moves to"_s, u"DATE|TIME"_s});
     if (!parser.parse(arguments))
         throw UsageError(parser.errorText());
     return {
@@ -96,7 +102,7 @@ Invocation parse(const QStringList &arguments)
         parser.value(u"out-dir"_s),      parser.value(u"music"_s),          parser.value(u"music-file"_s),
         parser.value(u"music-volume"_s), parser.value(u"original-volume"_s), parser.value(u"customer"_s),
         parser.value(u"limit"_s),        parser.value(u"file"_s),           parser.value(u"trim"_s),
-        parser.isSet(u"follow"_s)};
+        parser.isSet(u"follow"_s),       parser.value(u"from"_s),           parser.value(u"to"_s)};
 }
 
 QString apiKey()
@@ -348,6 +354,31 @@ void history(const Invocation &call)
         std::fputs(QJsonDocument(entry.toJson()).toJson(QJsonDocument::Compact).append('\n').constData(), stdout);
 }
 
+// The calendar's posts of a span as JSON lines; a service that could not be asked leaves the local
+// posts and says so on stderr, which is no failure.
+QCoro::Task<> calendar(QNetworkAccessManager &network, Invocation call)
+{
+    if (call.from.isEmpty() || call.to.isEmpty())
+        throw UsageError(u"Bitte --from und --to angeben, zum Beispiel --from 2026-12-01 --to 2027-01-01."_s);
+    CalendarCall span{dayOption(call.from, u"--from"_s), dayOption(call.to, u"--to"_s), call.customer,
+                      QUrl(call.apiRoot)};
+    auto printing = printCalendar(network, span);
+    const QString note = co_await std::move(printing);
+    if (!note.isEmpty())
+        std::fputs(QString(note + u'\n').toUtf8().constData(), stderr);
+}
+
+QCoro::Task<QJsonObject> reschedule(QNetworkAccessManager &network, Invocation call)
+{
+    const QString id = argument(call, 1, u"die ID des Eintrags oder des Beitrags"_s);
+    if (call.to.isEmpty())
+        throw UsageError(u"Bitte --to mit der neuen Zeit angeben."_s);
+    const QDateTime when = timeOption(call.to, u"--to"_s);
+    auto moving = movePost(network, id, when, QUrl(call.apiRoot));
+    const QJsonObject output = co_await std::move(moving);
+    co_return output;
+}
+
 QCoro::Task<> runCommand(QNetworkAccessManager *network, QStringList arguments, int *exitCode)
 {
     QString failure;
@@ -374,6 +405,12 @@ QCoro::Task<> runCommand(QNetworkAccessManager *network, QStringList arguments, 
             output = parseTemplate(call);
         } else if (command == "history"_L1) {
             history(call);
+        } else if (command == "calendar"_L1) {
+            auto task = calendar(*network, call);
+            co_await std::move(task);
+        } else if (command == "move"_L1) {
+            auto task = reschedule(*network, call);
+            output = co_await std::move(task);
         } else if (command == "focus"_L1) {
             output = focus(call);
         } else if (command == "check"_L1) {
@@ -387,8 +424,9 @@ QCoro::Task<> runCommand(QNetworkAccessManager *network, QStringList arguments, 
                 co_return;
             }
         } else {
-            throw UsageError(u"Unbekannter Befehl. Möglich: inspect, export-image, export-video, parse-template, "
-                             u"post, upload, accounts, history, check, focus."_s);
+            throw UsageError(
+                u"Unbekannter Befehl. Möglich: inspect, export-image, export-video, parse-template, "
+                u"post, upload, accounts, history, calendar, move, check, focus."_s);
         }
         if (output)
             std::fputs(QJsonDocument(*output).toJson(QJsonDocument::Compact).append('\n').constData(), stdout);

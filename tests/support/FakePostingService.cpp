@@ -1,10 +1,9 @@
 #include "FakePostingService.h"
 
-#include <QJsonDocument>
-#include <QRegularExpression>
-
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QPointer>
+#include <QRegularExpression>
 #include <QTcpSocket>
 #include <QTimer>
 
@@ -223,6 +222,119 @@ void FakePostingService::routeUploads(std::function<int(int)> status)
             return Reply::text(status ? status(n) : 200, {});
         }
         return std::nullopt;
+    };
+}
+
+QJsonValue FakePostingService::serviceTime(const QDateTime &when, TimeForm form)
+{
+    const QDateTime utc = when.toUTC();
+    if (form == TimeForm::text)
+        return utc.toString(Qt::ISODateWithMs);
+    const qint64 ms = utc.toMSecsSinceEpoch();
+    return QJsonObject{{u"_seconds"_s, double(ms / 1000)},
+                       {u"_nanoseconds"_s, double(ms % 1000) * 1e6},
+                       {u"utc"_s, utc.toString(Qt::ISODate)}};
+}
+
+QJsonObject FakePostingService::servicePost(const QString &id, const QString &text,
+                                            const QStringList &platforms, const QString &status,
+                                            const QDateTime &created,
+                                            const std::optional<QDateTime> &schedule, TimeForm form)
+{
+    QJsonArray postIds;
+    if (status == "success"_L1) {
+        for (const QString &p : platforms)
+            postIds.append(
+                QJsonObject{{u"platform"_s, p}, {u"status"_s, u"success"_s}, {u"id"_s, id + u'-' + p}});
+    }
+    QJsonObject post{{u"id"_s, id},
+                     {u"post"_s, text},
+                     {u"platforms"_s, QJsonArray::fromStringList(platforms)},
+                     {u"postIds"_s, postIds},
+                     {u"errors"_s, QJsonArray()},
+                     {u"status"_s, status},
+                     {u"type"_s, schedule ? u"scheduled"_s : u"immediate"_s},
+                     {u"created"_s, created.toUTC().toString(Qt::ISODateWithMs)}};
+    if (schedule)
+        post.insert(u"scheduleDate"_s, serviceTime(*schedule, form));
+    return post;
+}
+
+namespace {
+
+QDateTime timeOf(const QJsonValue &value)
+{
+    if (value.isObject())
+        return timeOf(value.toObject().value(u"utc"_s));
+    return QDateTime::fromString(value.toString(), Qt::ISODateWithMs);
+}
+
+FakePostingService::Reply refusal(const QString &message)
+{
+    return FakePostingService::Reply::json(
+        400, QJsonDocument(QJsonObject{{u"status"_s, u"error"_s}, {u"message"_s, message}}).toJson());
+}
+
+} // namespace
+
+FakePostingService::Reply FakePostingService::historyOf(const Request &request) const
+{
+    const QUrlQuery query = request.query();
+    const auto asked = [&query](const QString &name) {
+        return query.queryItemValue(name, QUrl::FullyDecoded);
+    };
+    QDateTime start = QDateTime::fromString(asked(u"startDate"_s), Qt::ISODateWithMs);
+    const QDateTime end = QDateTime::fromString(asked(u"endDate"_s), Qt::ISODateWithMs);
+    if (!start.isValid() && !end.isValid()) {
+        const int lastDays = query.hasQueryItem(u"lastDays"_s) ? asked(u"lastDays"_s).toInt() : 30;
+        if (lastDays > 0)
+            start = QDateTime::currentDateTimeUtc().addDays(-lastDays);
+    }
+    const int limit = query.hasQueryItem(u"limit"_s) ? asked(u"limit"_s).toInt() : 25;
+
+    QList<QJsonObject> posts;
+    for (const QJsonObject &post : held.value(QString::fromUtf8(request.header("Profile-Key")))) {
+        const QDateTime created = timeOf(post.value(u"created"_s));
+        if ((!start.isValid() || created >= start) && (!end.isValid() || created <= end))
+            posts.append(post);
+    }
+    std::stable_sort(posts.begin(), posts.end(), [](const QJsonObject &a, const QJsonObject &b) {
+        return timeOf(a.value(u"created"_s)) > timeOf(b.value(u"created"_s));
+    });
+    QJsonArray history;
+    for (const QJsonObject &post : posts.first(std::min<qsizetype>(posts.size(), std::max(limit, 0))))
+        history.append(post);
+    return Reply::json(200, QJsonDocument(QJsonObject{{u"history"_s, history}}).toJson());
+}
+
+FakePostingService::Reply FakePostingService::reschedule(const Request &request)
+{
+    const QJsonObject body = request.json();
+    const QString id = body.value(u"id"_s).toString();
+    const QDateTime when = QDateTime::fromString(body.value(u"scheduleDate"_s).toString(), Qt::ISODate);
+    if (!when.isValid())
+        return refusal(u"scheduleDate must be a date in UTC: YYYY-MM-DDThh:mm:ssZ."_s);
+    QList<QJsonObject> &posts = held[QString::fromUtf8(request.header("Profile-Key"))];
+    const auto it = std::find_if(posts.begin(), posts.end(),
+                                 [&id](const QJsonObject &p) { return p.value(u"id"_s).toString() == id; });
+    if (it == posts.end())
+        return refusal(u"Post id not found."_s);
+    if (it->value(u"status"_s).toString() != "pending"_L1 || !it->contains(u"scheduleDate"_s))
+        return refusal(u"Only a scheduled post that is pending can be updated."_s);
+    const TimeForm form = it->value(u"scheduleDate"_s).isString() ? TimeForm::text : TimeForm::object;
+    it->insert(u"scheduleDate"_s, serviceTime(when, form));
+    return Reply::json(200, QJsonDocument(QJsonObject{{u"status"_s, u"success"_s}, {u"id"_s, id}}).toJson());
+}
+
+void FakePostingService::routeHistory()
+{
+    auto before = route;
+    route = [this, before](const Request &r) -> std::optional<Reply> {
+        if (r.method == "GET" && r.path.endsWith(u"/history"_s))
+            return historyOf(r);
+        if (r.method == "PATCH" && r.path.endsWith(u"/post"_s))
+            return reschedule(r);
+        return before ? before(r) : std::nullopt;
     };
 }
 

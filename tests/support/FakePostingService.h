@@ -1,9 +1,11 @@
 #pragma once
 
+#include <QDateTime>
 #include <QHash>
 #include <QJsonObject>
 #include <QList>
 #include <QObject>
+#include <QStringList>
 #include <QTcpServer>
 #include <QUrl>
 #include <QUrlQuery>
@@ -81,6 +83,30 @@ public:
     void routeUploads(std::function<int(int)> status = {});
     [[nodiscard]] static QString accessAddress(int n, const QString &extension = QStringLiteral("jpg"));
 
+    // The posts the service holds, by profile key (empty: the account's own), each as its history lists
+    // it: "id", "post", "platforms", "postIds", "errors", "status", "type", "created" and "scheduleDate"
+    // in either of the forms the service writes it.
+    QHash<QString, QList<QJsonObject>> held;
+
+    // How a post's time is written: the object {"_seconds", "_nanoseconds", "utc"} the service sends
+    // now, or the text it announced it will send instead.
+    enum class TimeForm { object, text };
+    [[nodiscard]] static QJsonValue serviceTime(const QDateTime &when, TimeForm form);
+    // A post as the history lists it, made at `created`, planned for `schedule` when there is one.
+    [[nodiscard]] static QJsonObject servicePost(const QString &id, const QString &text,
+                                                 const QStringList &platforms, const QString &status,
+                                                 const QDateTime &created,
+                                                 const std::optional<QDateTime> &schedule = std::nullopt,
+                                                 TimeForm form = TimeForm::object);
+
+    // Adds to the route a service over `held`, for the profile the Profile-Key header names:
+    // GET /history answers {"history": [...]}, newest made first, kept to the posts made between
+    // "startDate" and "endDate" (else in the last "lastDays", 30 when not given, 0: all) and to "limit";
+    // PATCH /post {"id", "scheduleDate"} moves a pending post and answers {"status": "success", "id"},
+    // else 400 with {"status": "error", "message"}. What it does not answer goes on to the route
+    // before it (uploads, say), then to the script.
+    void routeHistory();
+
     QList<Request> requests;
     qint64 recordLimit = 16 * 1024 * 1024;
 
@@ -89,6 +115,8 @@ Q_SIGNALS:
 
 private:
     struct Connection;
+    [[nodiscard]] Reply historyOf(const Request &request) const;
+    [[nodiscard]] Reply reschedule(const Request &request);
     void onConnection();
     void onReadable(QTcpSocket *socket);
     void answer(QTcpSocket *socket);
