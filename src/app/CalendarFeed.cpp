@@ -277,7 +277,10 @@ QCoro::Task<std::optional<QString>> CalendarFeed::move(CalendarPost post, QDateT
             co_return u"Der Profil-Schlüssel des Kunden „%1“ ist nicht mehr der, mit dem der Beitrag gesendet wurde."_s
                 .arg(entry->customerName);
     }
+    // The calendar may close while the service answers; what the service agreed to is still kept in
+    // the history, which outlives it.
     const std::shared_ptr<bool> alive = m_alive;
+    const QPointer<PublishStore> store(&m_store);
     const Ayrshare::Connection connection{m_store.services().network, m_store.services().addresses.apiRoot,
                                           Ayrshare::Timeouts{}};
     for (const QString &id : std::as_const(ids)) {
@@ -291,20 +294,20 @@ QCoro::Task<std::optional<QString>> CalendarFeed::move(CalendarPost post, QDateT
         } catch (const std::exception &e) {
             co_return QString::fromUtf8(e.what());
         }
-        if (!*alive)
+        if (!store)
             co_return std::nullopt;
     }
     // Agreed: now the history and the calendar follow.
-    if (entry && history && !history->rescheduled(entry->id, when)) {
-        rebuild();
+    const bool kept = !entry || !history || history->rescheduled(entry->id, when);
+    if (*alive) {
+        for (Ayrshare::ServicePost &p : m_servicePosts) {
+            if (ids.contains(p.id))
+                p.schedule = when;
+        }
+    }
+    Q_EMIT store->historyChanged(); // the calendar, if still open, follows from it
+    if (!kept)
         co_return u"Verschoben, aber der Verlauf konnte nicht gespeichert werden."_s;
-    }
-    for (Ayrshare::ServicePost &p : m_servicePosts) {
-        if (ids.contains(p.id))
-            p.schedule = when;
-    }
-    rebuild();
-    Q_EMIT m_store.historyChanged();
     co_return std::nullopt;
 }
 

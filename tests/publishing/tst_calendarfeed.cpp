@@ -291,6 +291,23 @@ private Q_SLOTS:
         QCOMPARE(kept, refusal.isEmpty() ? target : was);
         QCOMPARE(feed.posts().first().when, refusal.isEmpty() ? target : was);
     }
+
+    // The calendar closed while the service answers: what the service agreed to is in the history.
+    void aMoveAnsweredAfterTheCalendarClosedIsKept()
+    {
+        const HistoryEntry entry = planned(u"Zu verschieben"_s, now.addDays(2), u"svc-1"_s);
+        QVERIFY(history->record(entry));
+        service->enqueue(Fake::Reply::json(200, quoted("{'history': []}")));
+        service->enqueue(Fake::Reply::json(200, quoted("{'status': 'success', 'id': 'svc-1'}"), 300));
+        auto feed = std::make_unique<CalendarFeed>(*store);
+        feed->setSpan(monday, monday.addDays(7));
+        QTRY_VERIFY(!feed->loading());
+        const QDateTime target = now.addDays(3);
+        feed->move(feed->posts().first(), target);
+        QTRY_COMPARE(service->requests.size(), 2);
+        feed.reset();
+        QTRY_COMPARE(*history->entry(entry.id)->schedule, target);
+    }
 };
 
 int main(int argc, char *argv[])
