@@ -37,7 +37,7 @@ QList<QKeySequence> preferencesKeys()
 
 } // namespace
 
-void AppMenu::install(QMainWindow &window, PublishStore &store)
+void AppMenu::install(QMainWindow &window, PublishStore &store, std::function<void()> showCalendar)
 {
     QMenuBar *bar = window.menuBar();
 
@@ -49,6 +49,9 @@ void AppMenu::install(QMainWindow &window, PublishStore &store)
     addItem(file, u"Vorlage für Import sichern …"_s, {}, &store, [&store] { store.saveImportTemplate(); });
     addItem(file, u"Verlauf …"_s, {QKeySequence(Qt::CTRL | Qt::Key_H)}, &store,
             [&store] { store.setShowHistory(true); });
+    // Ctrl+K is a text field's "delete to the end of the line" on Linux desktops; with Shift it is free.
+    if (showCalendar)
+        addItem(file, u"Kalender"_s, {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_K)}, &window, std::move(showCalendar));
     file->addSeparator();
     QList<QKeySequence> quitKeys = QKeySequence::keyBindings(QKeySequence::Quit);
     if (quitKeys.isEmpty()) // desktops without a theme of their own still know Ctrl+Q

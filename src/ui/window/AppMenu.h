@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 class QMainWindow;
 
 namespace lumen {
@@ -10,7 +12,8 @@ class PublishStore;
 // item where the desktop expects it, Quit, and the help menu with the maker's address.
 namespace AppMenu {
 
-void install(QMainWindow &window, PublishStore &store);
+// `showCalendar` opens the calendar inside the window.
+void install(QMainWindow &window, PublishStore &store, std::function<void()> showCalendar = {});
 
 } // namespace AppMenu
 } // namespace lumen

@@ -3,6 +3,8 @@
 #include "AppMenu.h"
 #include "MainView.h"
 #include "app/PublishStore.h"
+#include "ui/calendar/CalendarPage.h"
+#include "ui/calendar/CalendarView.h"
 #include "ui/motion/Artwork.h"
 #include "ui/publish/LauncherProgress.h"
 #include "ui/publish/RunNotification.h"
@@ -11,6 +13,7 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDBusConnection>
+#include <QStackedWidget>
 #include <QTimer>
 
 using namespace Qt::StringLiterals;
@@ -22,6 +25,7 @@ MainWindow::MainWindow(PublishStore &store, QWidget *parent)
     , m_store(store)
     , m_sheets(nullptr)
     , m_view(nullptr)
+    , m_pages(new QStackedWidget)
 {
     setWindowTitle(u"Lumen Publish"_s);
     setWindowIcon(Artwork::applicationIcon());
@@ -30,11 +34,36 @@ MainWindow::MainWindow(PublishStore &store, QWidget *parent)
     // The host covers the whole window, menu bar included, so nothing underneath takes the mouse.
     m_sheets = new SheetHost(this);
     m_view = new MainView(store, *m_sheets);
-    setCentralWidget(m_view);
-    AppMenu::install(*this, store);
+    m_pages->addWidget(m_view);
+    setCentralWidget(m_pages);
+    AppMenu::install(*this, store, [this] { showCalendar(); });
     // The run's progress on the desktop's dock, and a notification when it ends out of sight.
     new LauncherProgress(store, QDBusConnection::sessionBus(), this);
     new RunNotification(store, this, QDBusConnection::sessionBus(), this);
+}
+
+void MainWindow::showCalendar()
+{
+    if (!m_calendar) {
+        m_calendar = new CalendarPage(m_store, *m_sheets, *m_view->sheetPresenter());
+        connect(m_calendar, &CalendarPage::closed, this, &MainWindow::closeCalendar);
+        m_pages->addWidget(m_calendar);
+    }
+    m_pages->setCurrentWidget(m_calendar);
+    m_calendar->currentView()->setFocus(Qt::OtherFocusReason);
+}
+
+void MainWindow::closeCalendar()
+{
+    if (!m_calendar)
+        return;
+    // Its feed asks nothing more once it is gone.
+    CalendarPage *page = m_calendar;
+    m_calendar = nullptr;
+    m_pages->setCurrentWidget(m_view);
+    m_pages->removeWidget(page);
+    page->hide();
+    page->deleteLater();
 }
 
 void MainWindow::closeEvent(QCloseEvent *event)

@@ -2,8 +2,11 @@
 
 #include <QMainWindow>
 
+class QStackedWidget;
+
 namespace lumen {
 
+class CalendarPage;
 class MainView;
 class PublishStore;
 class SheetHost;
@@ -20,6 +23,11 @@ public:
     [[nodiscard]] MainView *mainView() const { return m_view; }
     [[nodiscard]] SheetHost *sheets() const { return m_sheets; }
 
+    // The calendar in place of the composer, until it is closed; made anew each time it opens.
+    void showCalendar();
+    void closeCalendar();
+    [[nodiscard]] CalendarPage *calendar() const { return m_calendar; }
+
     // For benchmarks: quit once the first frame is painted.
     void quitAfterFirstPaint() { m_quitAfterFirstPaint = true; }
 
@@ -31,6 +39,8 @@ private:
     PublishStore &m_store;
     SheetHost *m_sheets;
     MainView *m_view;
+    QStackedWidget *m_pages;
+    CalendarPage *m_calendar = nullptr;
     bool m_quitAfterFirstPaint = false;
 };
 
