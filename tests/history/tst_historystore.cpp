@@ -137,6 +137,42 @@ private Q_SLOTS:
         QCOMPARE(back->content().options, words.options);
     }
 
+    // A span of the calendar: planned posts by their planned time, the others by their time of
+    // sending, oldest first, no drafts; a post moved out of the span leaves it.
+    void entriesOfASpan()
+    {
+        HistoryStore store(path());
+        const QDateTime from(QDate(2026, 3, 23), QTime(0, 0), Qt::UTC);
+        const QDateTime to = from.addDays(7);
+        HistoryEntry sent = sample(u"Gesendet"_s);
+        sent.created = from.addDays(2);
+        sent.schedule.reset();
+        HistoryEntry plannedIn = sample(u"Geplant, in der Woche"_s);
+        plannedIn.created = from.addDays(-10);
+        plannedIn.schedule = from.addDays(1);
+        HistoryEntry plannedOut = sample(u"Geplant, danach"_s);
+        plannedOut.created = from.addDays(3);
+        plannedOut.schedule = to.addSecs(1);
+        HistoryEntry draft = sample(u"Entwurf"_s);
+        draft.created = from.addDays(4);
+        draft.schedule.reset();
+        draft.kind = HistoryEntry::Kind::draft;
+        draft.state = HistoryEntry::State::draft;
+        for (const HistoryEntry &e : {sent, plannedIn, plannedOut, draft})
+            QVERIFY(store.record(e));
+        const auto captions = [&] {
+            QStringList list;
+            for (const HistoryEntry &e : store.entriesBetween(from, to))
+                list.append(e.caption);
+            return list;
+        };
+        QCOMPARE(captions(), (QStringList{u"Geplant, in der Woche"_s, u"Gesendet"_s}));
+        QVERIFY(store.rescheduled(plannedIn.id, to.addDays(1)));
+        QVERIFY(store.rescheduled(plannedOut.id, from.addDays(5)));
+        QCOMPARE(captions(), (QStringList{u"Gesendet"_s, u"Geplant, danach"_s}));
+        QCOMPARE(*store.entry(plannedIn.id)->schedule, to.addDays(1));
+    }
+
     // An entry a version before several requests kept reads as its one request, under its key,
     // answered when the entry was done and possibly arrived when it was cut off.
     void anOlderEntryIsItsOneRequest_data()
