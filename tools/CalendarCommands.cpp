@@ -248,7 +248,7 @@ QCoro::Task<QJsonObject> movePost(QNetworkAccessManager &network, QString id, QD
     const std::optional<QString> refused = co_await std::move(moving);
     if (refused)
         throw PublishError(*refused);
-    co_return QJsonObject{{u"moved"_s, true}, {u"utc"_s, target.toString(Qt::ISODate)}};
+    co_return QJsonObject{{u"scheduleDate"_s, target.toUTC().toString(Qt::ISODate)}};
 }
 
 } // namespace lumen::tool

@@ -316,7 +316,7 @@ void TestLumenToolCalendar::move()
 
     const bool moved = error.isEmpty();
     if (moved)
-        QCOMPARE(out.json, (QJsonObject{{u"moved"_s, true}, {u"utc"_s, target.toString(Qt::ISODate)}}));
+        QCOMPARE(out.json, (QJsonObject{{u"scheduleDate"_s, target.toUTC().toString(Qt::ISODate)}}));
     if (!before.isValid())
         return;
     QCOMPARE(heldTime(service, profileKey, serviceId), moved ? target : before);
