@@ -184,7 +184,8 @@ private Q_SLOTS:
             QVERIFY(store.record(sample(u"Bleibt da"_s)));
         }
         if (fault == u"full"_s) // a file of the schema before: opening it must write the next step
-            QVERIFY(execute(path, {u"ALTER TABLE entries DROP COLUMN requests"_s,
+            QVERIFY(execute(path, {u"DROP INDEX entries_by_schedule"_s,
+                                   u"ALTER TABLE entries DROP COLUMN requests"_s,
                                    u"ALTER TABLE entries DROP COLUMN words"_s,
                                    u"ALTER TABLE entries DROP COLUMN media"_s,
                                    u"ALTER TABLE entries DROP COLUMN profile_proof"_s,
