@@ -12,6 +12,9 @@
 #include "model/Secrets.h"
 #include "platform/CredentialStore.h"
 #include "platform/Desktop.h"
+#include "ui/calendar/CalendarDays.h"
+#include "ui/calendar/CalendarPage.h"
+#include "ui/calendar/WeekView.h"
 #include "ui/controls/ControlsAccessibility.h"
 #include "ui/composer/CaptionSection.h"
 #include "ui/composer/FirstCommentField.h"
@@ -520,6 +523,61 @@ int main(int argc, char *argv[])
         ok = false;
     }
     store.setShowHistory(false);
+
+    // The calendar: this week and this month of three customers, each in its colour, with posts sent,
+    // planned, failed and cut off, two of one customer within an hour, and a photo on some cards.
+    {
+        const QDate monday = CalendarDays::mondayOf(QDate::currentDate());
+        const QString photo = qEnvironmentVariable("LUMEN_SCREENSHOT_MEDIA");
+        const auto post = [&](int customer, int day, int hour, int minute, const QString &caption,
+                              QList<Channel> channels, bool failed = false, bool interrupted = false) {
+            const Profile &who = store.profiles().at(customer);
+            HistoryEntry e;
+            const QDateTime when = CalendarDays::utcAt(monday.addDays(day), QTime(hour, minute));
+            const bool ahead = when > QDateTime::currentDateTimeUtc();
+            e.created = ahead ? QDateTime::currentDateTimeUtc().addDays(-1) : when;
+            e.customerId = who.id;
+            e.customerName = who.name;
+            e.caption = caption;
+            e.channels = channels;
+            e.postType = PostType::post;
+            e.ratio = Ratio::feed;
+            e.idempotencyKey = QUuid::createUuid().toString(QUuid::WithoutBraces);
+            e.state = interrupted ? HistoryEntry::State::interrupted : HistoryEntry::State::done;
+            e.servicePostId = u"svc-"_s + QUuid::createUuid().toString(QUuid::Id128);
+            if (ahead)
+                e.schedule = when;
+            if (!photo.isEmpty() && (day + hour) % 3 == 0)
+                e.mediaSource = photo;
+            for (int i = 0; i < channels.size(); ++i)
+                e.outcomes.append({rawValue(channels.at(i)), !(failed && i == channels.size() - 1), {}, {}, {}});
+            return history.record(e);
+        };
+        using C = Channel;
+        bool calendar = true;
+        for (int week = -2; week <= 2; ++week) {
+            const int d = week * 7;
+            calendar = post(0, d + 0, 8, 30, u"Frühstück bis 12 Uhr – heute mit Rührei vom Hof"_s, {C::instagram, C::facebook}) && calendar;
+            calendar = post(1, d + 1, 17, 0, u"Lesung im Fennelhaus: „Winterlicht“"_s, {C::instagram, C::linkedin}) && calendar;
+            calendar = post(2, d + 2, 6, 45, u"Frische Brezeln und Zimtschnecken"_s, {C::instagram, C::x}, week == 0) && calendar;
+            calendar = post(0, d + 3, 12, 0, u"Mittagstisch: Kürbissuppe"_s, {C::facebook}) && calendar;
+            calendar = post(1, d + 4, 18, 0, u"Adventsmarkt im Hof ab 16 Uhr 🎄"_s, {C::instagram, C::facebook, C::threads}) && calendar;
+            calendar = post(1, d + 4, 18, 40, u"Noch Plätze frei für die Weinprobe"_s, {C::instagram}) && calendar;
+            calendar = post(2, d + 4, 18, 0, u"Stollen vorbestellen"_s, {C::instagram, C::tiktok}) && calendar;
+            calendar = post(2, d + 5, 9, 15, u"Samstag: Backstube offen"_s, {C::instagram, C::x}, false, week == -1) && calendar;
+            calendar = post(0, d + 6, 10, 0, u"Sonntagsbrunch – reservieren!"_s, {C::instagram, C::facebook, C::linkedin}) && calendar;
+        }
+        window.showCalendar();
+        if (CalendarPage *page = window.calendar(); page && calendar) {
+            page->weekScroll()->verticalScrollBar()->setValue(6 * WeekView::hourHeight);
+            ok = save(shot(window), dir, u"calendar-week"_s, suffix) && ok;
+            page->setMode(CalendarPage::Mode::month);
+            ok = save(shot(window), dir, u"calendar-month"_s, suffix) && ok;
+            window.closeCalendar();
+        } else {
+            ok = false;
+        }
+    }
 
     // The pre-flight: a two-minute phone clip as a reel for Instagram and Facebook, whose reels take
     // 90 s at most, with more hashtags than Instagram shows. The note offers the trim; then the range.

@@ -403,24 +403,28 @@ bool HistoryStore::remove(const QUuid &id)
 QHash<QString, QList<HistoryOutcome>> HistoryStore::outcomesOf(const QVariantList &ids) const
 {
     QHash<QString, QList<HistoryOutcome>> byEntry;
-    if (ids.isEmpty())
-        return byEntry;
-    // One statement for a whole page of entries rather than one per entry.
-    const QStringList marks(ids.size(), u"?"_s);
+    // One statement for a page of entries rather than one per entry, but not one for thousands: the
+    // driver looks every bound value's name up among all of the statement's, which grows with the
+    // square of their number (a calendar month of 2,000 entries spent 30 ms on it).
+    constexpr qsizetype page = 200;
     QSqlQuery q(QSqlDatabase::database(m_connection, false));
     q.setForwardOnly(true);
-    q.prepare(u"SELECT entry_id, channel, ok, link, post_id, error FROM outcomes WHERE entry_id IN ("_s +
-              marks.join(u", "_s) + u") ORDER BY entry_id, position"_s);
-    for (const QVariant &id : ids)
-        q.addBindValue(id);
-    if (!q.exec()) {
-        m_lastError = q.lastError().text();
-        return byEntry;
+    for (qsizetype first = 0; first < ids.size(); first += page) {
+        const QVariantList some = ids.mid(first, page);
+        const QStringList marks(some.size(), u"?"_s);
+        q.prepare(u"SELECT entry_id, channel, ok, link, post_id, error FROM outcomes WHERE entry_id IN ("_s +
+                  marks.join(u", "_s) + u") ORDER BY entry_id, position"_s);
+        for (const QVariant &id : some)
+            q.addBindValue(id);
+        if (!q.exec()) {
+            m_lastError = q.lastError().text();
+            return byEntry;
+        }
+        while (q.next())
+            byEntry[q.value(0).toString()].append(HistoryOutcome{q.value(1).toString(), q.value(2).toInt() != 0,
+                                                                 q.value(3).toString(), q.value(4).toString(),
+                                                                 q.value(5).toString()});
     }
-    while (q.next())
-        byEntry[q.value(0).toString()].append(HistoryOutcome{q.value(1).toString(), q.value(2).toInt() != 0,
-                                                             q.value(3).toString(), q.value(4).toString(),
-                                                             q.value(5).toString()});
     return byEntry;
 }
 

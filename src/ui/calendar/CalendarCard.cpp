@@ -9,7 +9,9 @@
 #include <QFocusEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QHash>
 #include <QPainterPath>
+#include <QtMath>
 
 using namespace Qt::StringLiterals;
 
@@ -47,6 +49,35 @@ QAccessibleInterface *cardFactory(const QString &className, QObject *object)
     if (className == u"lumen::CalendarCard"_s && object && object->isWidgetType())
         return new CardAccessible(static_cast<CalendarCard *>(object));
     return nullptr;
+}
+
+// A channel's mark, drawn once per state and scale: hundreds of cards each draw several, and a
+// stroked circle is mostly curve flattening.
+const QPixmap &markPicture(CalendarPost::State state, qreal ratio)
+{
+    static QHash<std::pair<int, int>, QPixmap> drawn;
+    const std::pair<int, int> key{int(state), qRound(ratio * 100)};
+    auto it = drawn.find(key);
+    if (it != drawn.end())
+        return *it;
+    constexpr qreal dot = 6;
+    QPixmap pixmap(QSize(qCeil(dot * ratio), qCeil(dot * ratio)));
+    pixmap.setDevicePixelRatio(ratio);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF mark(0, 0, dot, dot);
+    if (state == CalendarPost::State::planned) {
+        painter.setPen(QPen(T::text, 1.3));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawEllipse(mark.adjusted(0.6, 0.6, -0.6, -0.6));
+    } else {
+        painter.setPen(state == CalendarPost::State::sent ? QPen(Qt::NoPen) : QPen(T::text, 1));
+        painter.setBrush(CalendarCard::markColor(state));
+        painter.drawEllipse(state == CalendarPost::State::sent ? mark : mark.adjusted(0.5, 0.5, -0.5, -0.5));
+    }
+    painter.end();
+    return *drawn.insert(key, pixmap);
 }
 
 } // namespace
@@ -196,8 +227,8 @@ void CalendarCard::paintEvent(QPaintEvent *)
     const qreal left = m_crowded ? 8 : 5;
     QRectF inner = box.adjusted(left, 2, -4, -2);
     // The picture on the right, when there is room for it.
-    if (!m_picture.isNull() && m_size == Size::full && inner.width() > 70 && inner.height() >= 26) {
-        const qreal side = qMin<qreal>(inner.height() - 2, 28);
+    if (!m_picture.isNull() && m_size == Size::full && inner.width() >= 52 && inner.height() >= 26) {
+        const qreal side = qMin<qreal>(inner.height() - 12, inner.width() >= 90 ? 28 : 18);
         const QRectF target(inner.right() - side, inner.top() + 1, side, side);
         const QSizeF source = m_picture.deviceIndependentSize();
         const qreal scale = qMax(side / source.width(), side / source.height());
@@ -217,27 +248,26 @@ void CalendarCard::paintEvent(QPaintEvent *)
     // The channels' marks: a ring for planned, a filled dot for sent, red for failed, amber for
     // interrupted.
     const qreal dot = 6;
-    const int marks = int(m_post.channels.size());
-    const qreal marksWidth = marks * (dot + 2);
     const bool marksBelow = m_size == Size::full && inner.height() >= 30;
+    // In a row beside the time, the time wins: a narrow month cell shows as many marks as leave
+    // room for it (the card's name still lists every channel).
+    constexpr qreal timeRoom = 30;
+    int marks = int(m_post.channels.size());
+    if (!marksBelow && inner.width() >= timeRoom + dot + 2)
+        marks = qMin(marks, int((inner.width() - timeRoom) / (dot + 2)));
+    const qreal marksWidth = marks * (dot + 2);
     QPointF at = marksBelow ? QPointF(inner.left(), inner.bottom() - dot - 1)
                             : QPointF(inner.right() - marksWidth + 2, inner.top() + (qMin<qreal>(inner.height(), 16) - dot) / 2);
-    for (const auto &[channel, state] : m_post.channels) {
-        const QRectF mark(at, QSizeF(dot, dot));
-        if (state == CalendarPost::State::planned) {
-            painter.setPen(QPen(T::text, 1.3));
-            painter.setBrush(Qt::NoBrush);
-            painter.drawEllipse(mark.adjusted(0.6, 0.6, -0.6, -0.6));
-        } else {
-            painter.setPen(state == CalendarPost::State::sent ? Qt::NoPen : QPen(T::text, 1));
-            painter.setBrush(markColor(state));
-            painter.drawEllipse(mark);
-        }
+    for (const auto &[channel, state] : m_post.channels.first(marks)) {
+        painter.drawPixmap(at, markPicture(state, devicePixelRatioF()));
         at.rx() += dot + 2;
     }
     if (!marksBelow)
         inner.setRight(inner.right() - marksWidth - 2);
 
+    // Too narrow for words (a column shared by several posts): the colour and the marks say it.
+    if (inner.width() < 26)
+        return;
     const QString time = shownWhen().toLocalTime().time().toString(u"HH:mm"_s);
     painter.setPen(T::text);
     const QFont timeFont = Theme::font(10, QFont::DemiBold);
@@ -249,6 +279,8 @@ void CalendarCard::paintEvent(QPaintEvent *)
         painter.drawText(QRectF(inner.left(), inner.top(), timeWidth, 14), Qt::AlignLeft | Qt::AlignVCenter, time);
         painter.setFont(textFont);
         const QRectF words(inner.left() + timeWidth, inner.top(), inner.width() - timeWidth, 14);
+        if (words.width() < 20)
+            return;
         painter.drawText(words, Qt::AlignLeft | Qt::AlignVCenter,
                          QFontMetricsF(textFont).elidedText(m_firstWords, Qt::ElideRight, words.width()));
         return;

@@ -46,8 +46,8 @@ QString weekTitle(QDate monday)
     const QDate sunday = monday.addDays(6);
     const QString days =
         monday.year() != sunday.year()
-            ? u"%1. %2 %3 – %4. %5 %6"_s.arg(monday.day()).arg(monthName(monday.month())).arg(monday.year())
-                  .arg(sunday.day()).arg(monthName(sunday.month())).arg(sunday.year())
+            // Two years and two month names do not fit beside the buttons of a narrow window.
+            ? monday.toString(u"d.M.yyyy"_s) + u" – "_s + sunday.toString(u"d.M.yyyy"_s)
         : monday.month() != sunday.month()
             ? u"%1. %2 – %3. %4 %5"_s.arg(monday.day()).arg(monthName(monday.month())).arg(sunday.day())
                   .arg(monthName(sunday.month())).arg(sunday.year())

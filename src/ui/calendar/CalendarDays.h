@@ -27,7 +27,7 @@ namespace CalendarDays {
 [[nodiscard]] QDateTime utcAt(QDate day, QTime time);
 
 // "KW 51 · 14.–20. Dezember 2026", "KW 31 · 27. Juli – 2. August 2026",
-// "KW 1 · 28. Dezember 2026 – 3. Januar 2027".
+// "KW 53 · 28.12.2026 – 3.1.2027".
 [[nodiscard]] QString weekTitle(QDate monday);
 // "Dezember 2026".
 [[nodiscard]] QString monthTitle(QDate month);

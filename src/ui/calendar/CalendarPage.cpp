@@ -207,8 +207,8 @@ void CalendarPage::showDay(QDate day)
     }
     m_title->setAccessibleName(m_title->text());
     const auto [from, to] = CalendarDays::utcSpan(first, first.addDays(count));
+    // The feed answers at once with the history's posts of the span (postsChanged).
     m_feed->setSpan(from, to);
-    showPosts();
 }
 
 void CalendarPage::setCustomer(std::optional<QUuid> customer)

@@ -148,7 +148,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("title");
         QTest::newRow("one month") << QDate(2026, 12, 17) << u"KW 51 · 14.–20. Dezember 2026"_s;
         QTest::newRow("two months") << QDate(2026, 7, 29) << u"KW 31 · 27. Juli – 2. August 2026"_s;
-        QTest::newRow("two years") << QDate(2027, 1, 1) << u"KW 53 · 28. Dezember 2026 – 3. Januar 2027"_s;
+        QTest::newRow("two years") << QDate(2027, 1, 1) << u"KW 53 · 28.12.2026 – 3.1.2027"_s;
         QTest::newRow("sunday is the week's last day") << QDate(2026, 3, 29) << u"KW 13 · 23.–29. März 2026"_s;
     }
 
