@@ -9,8 +9,8 @@ packages=(
   cmake ninja-build g++ pkg-config
   # Qt and coroutines
   qt6-base-dev qt6-base-dev-tools qt6-svg-dev qcoro-qt6-dev libgl-dev
-  # the post history: Qt SQL's SQLite driver
-  libqt6sql6-sqlite
+  # the post history: Qt SQL's SQLite driver; the team database: its PostgreSQL driver
+  libqt6sql6-sqlite libqt6sql6-psql
   # media engines
   libvips-dev libavformat-dev libavcodec-dev libavfilter-dev libswscale-dev
   libswresample-dev libavutil-dev
@@ -28,6 +28,8 @@ packages=(
   desktop-file-utils appstream
   # test-only: the window on a virtual display, read over the accessibility bus
   xvfb xauth at-spi2-core python3-pyatspi gir1.2-atspi-2.0
+  # test-only: a real server for the team database tests, and the certificates for its TLS
+  postgresql openssl
   "$@"
 )
 

@@ -283,6 +283,7 @@ QJsonObject HistoryEntry::toJson() const
         {u"state"_s, rawValue(state)},
         {u"customerId"_s, customerId ? QJsonValue(customerId->toString(QUuid::WithoutBraces)) : QJsonValue()},
         {u"customer"_s, customerName},
+        {u"member"_s, member},
         {u"caption"_s, caption},
         {u"channels"_s, channelList},
         {u"postType"_s, rawValue(postType)},

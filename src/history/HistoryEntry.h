@@ -123,6 +123,8 @@ struct HistoryEntry
     // why taking it back was refused), and when it came.
     QString serviceAnswer;
     std::optional<QDateTime> serviceAnswered; // UTC
+    // Who sent or kept it: the manager's name ("Mein Name"), filled in by the history when empty.
+    QString member;
     QList<HistoryOutcome> outcomes;
 
     [[nodiscard]] QString mediaName() const;

@@ -77,6 +77,11 @@ const QList<QStringList> migrations{
     {
         u"CREATE INDEX entries_by_schedule ON entries (schedule_ms)"_s,
     },
+    // 8: who sent it (the manager's name) and from which computer, for a history a team shares
+    {
+        u"ALTER TABLE entries ADD COLUMN member TEXT NOT NULL DEFAULT ''"_s,
+        u"ALTER TABLE entries ADD COLUMN device VARCHAR(64) NOT NULL DEFAULT ''"_s,
+    },
 };
 
 // After step 2: the folded text of the entries written before it.
@@ -133,6 +138,17 @@ bool unwritable(const QString &path)
 HistoryStore::Fault HistoryStore::faultOf(const QSqlError &error)
 {
     m_lastError = error.text();
+    if (m_engine == Engine::postgres) {
+        // The server's SQLSTATE.
+        const QString state = error.nativeErrorCode();
+        if (state == u"53100"_s)
+            return Fault::full;
+        if (state == u"25006"_s || state.startsWith(u"42501"_s))
+            return Fault::readOnly;
+        if (state == u"40001"_s || state == u"40P01"_s || state == u"55P03"_s)
+            return Fault::locked;
+        return Fault::other;
+    }
     // SQLite's result code; the extended codes keep the primary one in their low byte.
     bool numeric = false;
     const int code = error.nativeErrorCode().toInt(&numeric) & 0xff;
@@ -219,16 +235,9 @@ HistoryStore::Fault HistoryStore::migrate(int version)
         db.rollback();
         return fault;
     };
-    for (int step = version; step < schemaVersion; ++step) {
-        for (const QString &statement : migrations.at(step)) {
-            if (!q.exec(statement))
-                return undo(q.lastError());
-        }
-        // Version 2 also needs the texts folded by the program, which SQL cannot do.
-        QSqlError folding;
-        if (step + 1 == 2 && !foldCaptions(db, folding))
-            return undo(folding);
-    }
+    QSqlError error;
+    if (!migrateSteps(version, error))
+        return undo(error);
     // The version is a number of ours, never outside input; PRAGMA takes no bound values.
     if (!q.exec(u"PRAGMA user_version = %1"_s.arg(schemaVersion)))
         return undo(q.lastError());
@@ -237,12 +246,36 @@ HistoryStore::Fault HistoryStore::migrate(int version)
     return Fault::none;
 }
 
+bool HistoryStore::migrateSteps(int version, QSqlError &error)
+{
+    QSqlDatabase db = QSqlDatabase::database(m_connection, false);
+    QSqlQuery q(db);
+    for (int step = version; step < schemaVersion; ++step) {
+        for (const QString &statement : migrations.at(step)) {
+            if (!q.exec(statement)) {
+                error = q.lastError();
+                return false;
+            }
+        }
+        // Version 2 also needs the texts folded by the program, which SQL cannot do.
+        if (step + 1 == 2 && !foldCaptions(db, error))
+            return false;
+    }
+    return true;
+}
+
 HistoryStore::Fault HistoryStore::markInterrupted()
 {
     QSqlDatabase db = QSqlDatabase::database(m_connection, false);
+    // A file of its own holds only this computer's runs; a shared history also its colleagues', and
+    // one of theirs still sending may be on its way right now.
+    const bool shared = m_engine == Engine::postgres;
+    const QString where = shared ? u" WHERE state = ? AND device = ?"_s : u" WHERE state = ?"_s;
     QSqlQuery find(db);
-    find.prepare(u"SELECT id FROM entries WHERE state = ?"_s);
+    find.prepare(u"SELECT id FROM entries"_s + where);
     find.addBindValue(rawValue(HistoryEntry::State::sending));
+    if (shared)
+        find.addBindValue(m_device);
     if (!find.exec())
         return failed(find);
     QList<QUuid> found;
@@ -251,9 +284,11 @@ HistoryStore::Fault HistoryStore::markInterrupted()
     if (found.isEmpty())
         return Fault::none;
     QSqlQuery mark(db);
-    mark.prepare(u"UPDATE entries SET state = ? WHERE state = ?"_s);
+    mark.prepare(u"UPDATE entries SET state = ?"_s + where);
     mark.addBindValue(rawValue(HistoryEntry::State::interrupted));
     mark.addBindValue(rawValue(HistoryEntry::State::sending));
+    if (shared)
+        mark.addBindValue(m_device);
     if (!mark.exec())
         return failed(mark);
     m_interrupted = found;

@@ -12,7 +12,11 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QCryptographicHash>
+#include <QSysInfo>
 #include <QTimeZone>
+
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -24,7 +28,7 @@ const QString entryColumns =
     u"id, created_ms, kind, state, customer_id, customer_name, caption, channels, post_type, ratio, "
     "location, youtube_title, music, music_file, music_volume, original_volume, schedule_ms, media_source, "
     "media_size, is_video, export_path, access_url, idempotency_key, service_post_id, service_answer, "
-    "service_answer_ms, request_channels, profile_proof, media, words, requests"_s;
+    "service_answer_ms, request_channels, profile_proof, media, words, requests, member, device"_s;
 
 // [{"file", "kind", "focus", …, "size", "export", "accessUrl"}, …]; empty for none.
 QString mediaText(const QList<HistoryMedium> &media)
@@ -146,9 +150,32 @@ QString likePattern(const QString &words)
 HistoryStore::HistoryStore(QString path, Role role)
     : m_path(std::move(path))
     , m_role(role)
+    , m_member(TeamDatabase::loginName())
+    , m_device(thisDevice())
     , m_connection(u"history-"_s + QUuid::createUuid().toString(QUuid::WithoutBraces))
 {
     m_open = open();
+}
+
+HistoryStore::HistoryStore(const TeamDatabase &team, const QString &password, Role role)
+    : m_path(u"%1@%2:%3/%4"_s.arg(team.user, team.host).arg(team.port).arg(team.database))
+    , m_role(role)
+    , m_engine(Engine::postgres)
+    , m_member(team.member.isEmpty() ? TeamDatabase::loginName() : team.member)
+    , m_device(thisDevice())
+    , m_connection(u"history-"_s + QUuid::createUuid().toString(QUuid::WithoutBraces))
+{
+    m_open = openServer(team, password);
+}
+
+QString HistoryStore::thisDevice()
+{
+    // The machine's id with the login: two people on one computer are two senders. Hashed, so the
+    // shared database learns nothing it could use elsewhere.
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    hash.addData(QSysInfo::machineUniqueId());
+    hash.addData(QByteArray(":") + QByteArray::number(::getuid()));
+    return QString::fromLatin1(hash.result().toHex().left(32));
 }
 
 HistoryStore::~HistoryStore()
@@ -208,7 +235,7 @@ bool HistoryStore::insert(const HistoryEntry &e)
     QSqlDatabase db = QSqlDatabase::database(m_connection, false);
     QSqlQuery q(db);
     q.prepare(u"INSERT INTO entries ("_s + entryColumns +
-              u") VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"_s);
+              u") VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"_s);
     q.addBindValue(idText(e.id));
     q.addBindValue(e.created.toMSecsSinceEpoch());
     q.addBindValue(rawValue(e.kind));
@@ -240,6 +267,8 @@ bool HistoryStore::insert(const HistoryEntry &e)
     q.addBindValue(mediaText(e.media));
     q.addBindValue(jsonText(e.words));
     q.addBindValue(requestsText(e.requests));
+    q.addBindValue(nonNull(e.member.isEmpty() ? m_member : e.member));
+    q.addBindValue(nonNull(m_device));
     QSqlQuery search(db);
     search.prepare(u"INSERT INTO search_texts (entry_id, created_ms, customer_id, customer_name, folded) "
                    "VALUES (?, ?, ?, ?, ?)"_s);
@@ -593,6 +622,7 @@ QList<HistoryEntry> HistoryStore::select(const QStringList &where, QVariantList 
             e.setMedia(std::move(media));
         e.words = QJsonDocument::fromJson(q.value(29).toString().toUtf8()).object();
         e.requests = requestsOf(q.value(30).toString());
+        e.member = q.value(31).toString();
         ids.append(q.value(0));
         list.append(std::move(e));
     }

@@ -2,6 +2,8 @@
 
 #include "HistoryEntry.h"
 
+#include "model/TeamDatabase.h"
+
 #include <QHash>
 #include <QList>
 #include <QStringList>
@@ -10,6 +12,7 @@
 #include <QUuid>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 class QSqlError;
@@ -28,10 +31,11 @@ struct HistoryQuery
 };
 
 // The post history: one SQLite file ("verlauf.sqlite3") beside the customer file, in write-ahead-log
-// mode, with its schema version in `user_version` and forward migrations from the first version on.
-// This class is the only place that speaks SQL; every statement is prepared with bound values, and
-// the SQL itself stays within what Qt SQL's PostgreSQL driver runs too (text ids made here, times as
-// milliseconds, no SQLite-only syntax outside opening the file).
+// mode, with its schema version in `user_version` and forward migrations from the first version on;
+// or a team's shared history on a PostgreSQL server, with the same migrations and its version in the
+// table `schema_version`. This class is the only place that speaks SQL; every statement is prepared
+// with bound values and runs on both engines (text ids made here, times as milliseconds, no
+// engine-only syntax outside opening the database).
 //
 // Only a file that is provably not a database or fails SQLite's check is moved aside as
 // "verlauf.sqlite3.defekt-<date>" and a new one made; notice() says so. A file that is locked by
@@ -48,21 +52,38 @@ struct HistoryQuery
 class HistoryStore
 {
 public:
-    static constexpr int schemaVersion = 7;
+    static constexpr int schemaVersion = 8;
     enum class Role { owner, reader, contributor };
+    enum class Engine { sqlite, postgres };
 
     // Opens (or makes) the history at `path`; the default is "verlauf.sqlite3" in the application folder.
     explicit HistoryStore(QString path = defaultPath(), Role role = Role::owner);
+    // Opens the team's shared history on its server, bringing its schema up to this version. Nothing
+    // on the server is ever moved aside; a server that cannot be reached leaves the store closed.
+    // In a shared history the window's store marks only this computer's unfinished runs interrupted:
+    // a colleague's run may be on its way.
+    HistoryStore(const TeamDatabase &team, const QString &password, Role role = Role::owner);
     virtual ~HistoryStore();
     HistoryStore(const HistoryStore &) = delete;
     HistoryStore &operator=(const HistoryStore &) = delete;
 
     [[nodiscard]] static QString defaultPath();
+    // The history the settings name: the team's on its server when one is set up (the password from
+    // the credential store), else this computer's file. A team server that cannot be reached gives
+    // this computer's file, whose notice says so: a run is never sent without being recorded.
+    [[nodiscard]] static std::unique_ptr<HistoryStore> fromSettings(Role role = Role::owner);
 
     [[nodiscard]] bool isOpen() const { return m_open; }
     // Whether entries can be written: open, the window's store, and not a newer program's file.
     [[nodiscard]] bool isWritable() const { return m_open && m_writable; }
     [[nodiscard]] QString path() const { return m_path; }
+    [[nodiscard]] Engine engine() const { return m_engine; }
+    // Whose entries this store records when an entry names nobody: the manager's name, at first the
+    // login's.
+    void setMember(QString member) { m_member = std::move(member); }
+    [[nodiscard]] QString member() const { return m_member; }
+    // This computer and login as the entries it records name them.
+    [[nodiscard]] static QString thisDevice();
     // A sentence for the status line about what happened when opening (a damaged file moved aside, a
     // history that could not be opened); empty when all went well.
     [[nodiscard]] QString notice() const { return m_notice; }
@@ -107,6 +128,10 @@ private:
     bool open();
     Fault openFile(bool readOnly);
     Fault migrate(int version);
+    // The schema steps from `version` on, inside the caller's transaction.
+    bool migrateSteps(int version, QSqlError &error);
+    bool openServer(const TeamDatabase &team, const QString &password);
+    Fault migrateServer();
     Fault markInterrupted();
     Fault faultOf(const QSqlError &error);
     Fault failed(QSqlQuery &query);
@@ -126,6 +151,9 @@ private:
 
     QString m_path;
     Role m_role;
+    Engine m_engine = Engine::sqlite;
+    QString m_member;
+    QString m_device;
     QString m_connection;
     bool m_open = false;
     bool m_writable = false;

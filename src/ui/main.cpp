@@ -61,11 +61,11 @@ int main(int argc, char *argv[])
     QNetworkAccessManager network;
 
     // Every run is recorded here before it goes out; opening it marks the runs a crash interrupted.
-    lumen::HistoryStore history;
+    const std::unique_ptr<lumen::HistoryStore> history = lumen::HistoryStore::fromSettings();
 
     // The one store of the process; every view gets this one.
     lumen::PublishStore::Services services{&desktop, &network, lumen::ServiceAddresses::fromUserDefaults()};
-    services.history = &history;
+    services.history = history.get();
     lumen::PublishStore store(services);
     // On battery the export waits for "Posten".
     lumen::PowerSource power;

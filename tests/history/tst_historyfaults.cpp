@@ -185,6 +185,8 @@ private Q_SLOTS:
         }
         if (fault == u"full"_s) // a file of the schema before: opening it must write the next step
             QVERIFY(execute(path, {u"DROP INDEX entries_by_schedule"_s,
+                                   u"ALTER TABLE entries DROP COLUMN device"_s,
+                                   u"ALTER TABLE entries DROP COLUMN member"_s,
                                    u"ALTER TABLE entries DROP COLUMN requests"_s,
                                    u"ALTER TABLE entries DROP COLUMN words"_s,
                                    u"ALTER TABLE entries DROP COLUMN media"_s,

@@ -120,6 +120,7 @@ private Q_SLOTS:
         entry.requests = {HistoryRequest{{Channel::instagram}, u"key-1"_s, HistoryRequest::State::answered, u"svc-1"_s,
                                          {entry.outcomes.first()}},
                           HistoryRequest{{Channel::x}, u"key-2"_s, HistoryRequest::State::sent}};
+        entry.member = u"Anna Berg"_s;
         {
             HistoryStore store(path());
             QVERIFY(store.isOpen());

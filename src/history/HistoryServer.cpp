@@ -1,0 +1,146 @@
+// Opening a team's shared history on its PostgreSQL server: the connection, the text encoding, and
+// the same schema steps as a file's, with the version in a table of its own. The steps of several
+// computers starting at once are taken by one of them: the others wait for its lock and then find
+// the schema current. A failure on the way leaves the server's schema as it was (PostgreSQL undoes a
+// transaction's table changes with it).
+#include "HistoryStore.h"
+#include "TeamCheck.h"
+
+#include "model/Secrets.h"
+
+#include <QLoggingCategory>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+
+using namespace Qt::StringLiterals;
+
+Q_DECLARE_LOGGING_CATEGORY(lcHistory)
+
+namespace lumen {
+
+namespace {
+
+// The lock the schema steps are taken under, the same number in every program of ours.
+constexpr qint64 schemaLock = 0x4c756d656e; // "Lumen"
+
+} // namespace
+
+bool HistoryStore::openServer(const TeamDatabase &team, const QString &password)
+{
+    if (const std::optional<QString> problem = team.problem()) {
+        m_lastError = *problem;
+        m_notice = *problem;
+        return false;
+    }
+    const auto connect = [&]() -> Fault {
+        QSqlDatabase db = QSqlDatabase::addDatabase(u"QPSQL"_s, m_connection);
+        if (!db.isValid()) {
+            m_lastError = u"Qt's PostgreSQL driver is not installed"_s;
+            m_notice = u"Der PostgreSQL-Treiber von Qt ist nicht installiert (Paket libqt6sql6-psql)."_s;
+            return Fault::other;
+        }
+        db.setHostName(team.host);
+        db.setPort(team.port);
+        db.setDatabaseName(team.database);
+        db.setUserName(team.user);
+        db.setPassword(password);
+        db.setConnectOptions(team.connectOptions());
+        if (!db.open()) {
+            m_lastError = db.lastError().text();
+            return Fault::other;
+        }
+        // Texts go in and out as UTF-8 (the driver sets the client's side); a database that keeps them
+        // in another encoding would lose every emoji of a customer's name.
+        QSqlQuery q(db);
+        if (!q.exec(u"SHOW server_encoding"_s) || !q.next())
+            return failed(q);
+        if (q.value(0).toString() != u"UTF8"_s) {
+            m_lastError = u"server encoding "_s + q.value(0).toString();
+            m_notice = TeamCheck::encodingSentence(team);
+            return Fault::other;
+        }
+        // The server's remarks ("already exists, skipping") are no news to anyone.
+        if (!q.exec(u"SET client_min_messages TO WARNING"_s))
+            return failed(q);
+        Fault fault = m_role == Role::reader ? Fault::none : migrateServer();
+        if (fault == Fault::none && m_role == Role::reader && !canReadEntries())
+            fault = Fault::other;
+        if (fault == Fault::none && m_role == Role::owner)
+            fault = markInterrupted();
+        return fault;
+    };
+    const Fault fault = connect();
+    if (fault == Fault::none) {
+        m_writable = m_role != Role::reader;
+        return true;
+    }
+    qCWarning(lcHistory) << "team history" << m_path << "unusable:" << m_lastError;
+    close();
+    if (m_notice.isEmpty())
+        m_notice = fault == Fault::newer ? TeamCheck::newerSchemaSentence()
+                                         : TeamCheck::failureSentence(team, m_lastError);
+    return false;
+}
+
+std::unique_ptr<HistoryStore> HistoryStore::fromSettings(Role role)
+{
+    const TeamDatabase team = TeamDatabase::fromUserDefaults();
+    if (team.isOn()) {
+        auto shared = std::make_unique<HistoryStore>(team, Secrets::load().value(TeamDatabase::passwordEntry.toString()),
+                                                     role);
+        if (shared->isOpen())
+            return shared;
+        qCWarning(lcHistory) << "team history unreachable, keeping it on this computer:" << shared->notice();
+    }
+    auto local = std::make_unique<HistoryStore>(defaultPath(), role);
+    local->setMember(team.member);
+    if (team.isOn() && local->m_notice.isEmpty())
+        local->m_notice = u"Team-Datenbank nicht erreichbar – Verlauf wird auf diesem Rechner gehalten."_s;
+    return local;
+}
+
+HistoryStore::Fault HistoryStore::migrateServer()
+{
+    QSqlDatabase db = QSqlDatabase::database(m_connection, false);
+    if (!db.transaction())
+        return faultOf(db.lastError());
+    QSqlQuery q(db);
+    const auto undo = [&](const QSqlError &error) {
+        const Fault fault = faultOf(error);
+        db.rollback();
+        return fault;
+    };
+    q.prepare(u"SELECT pg_advisory_xact_lock(?)"_s);
+    q.addBindValue(schemaLock);
+    if (!q.exec())
+        return undo(q.lastError());
+    if (!q.exec(u"CREATE TABLE IF NOT EXISTS schema_version (version INTEGER NOT NULL)"_s) ||
+        !q.exec(u"SELECT max(version) FROM schema_version"_s) || !q.next())
+        return undo(q.lastError());
+    const int version = q.value(0).isNull() ? 0 : q.value(0).toInt();
+    if (version > schemaVersion) {
+        db.rollback();
+        m_lastError = u"schema version %1 is newer than %2"_s.arg(version).arg(schemaVersion);
+        return Fault::newer;
+    }
+    if (version == schemaVersion) {
+        db.rollback();
+        return Fault::none;
+    }
+    QSqlError error;
+    if (!migrateSteps(version, error))
+        return undo(error);
+    q.prepare(u"DELETE FROM schema_version"_s);
+    if (!q.exec())
+        return undo(q.lastError());
+    q.prepare(u"INSERT INTO schema_version (version) VALUES (?)"_s);
+    q.addBindValue(schemaVersion);
+    if (!q.exec())
+        return undo(q.lastError());
+    if (!db.commit())
+        return undo(db.lastError());
+    return Fault::none;
+}
+
+} // namespace lumen
