@@ -227,6 +227,24 @@ QCoro::Task<> PublishStore::resendInterrupted(QUuid entryId)
     const std::optional<HistoryEntry> interrupted = store->entry(entryId);
     if (!interrupted || interrupted->state != HistoryEntry::State::interrupted)
         co_return;
+    // Claimed first, in one statement: of two managers (or two programs) pressing at once, one sends.
+    const ResendClaim claim = store->claimResend(entryId);
+    switch (claim.outcome) {
+    case ResendClaim::Outcome::claimed:
+        break;
+    case ResendClaim::Outcome::takenByOther:
+        report(u"Wird gerade von %1 erneut gesendet."_s.arg(claim.by), StatusKind::error);
+        Q_EMIT historyChanged();
+        co_return;
+    case ResendClaim::Outcome::notInterrupted:
+        Q_EMIT historyChanged();
+        co_return;
+    case ResendClaim::Outcome::failed:
+        report(u"Der Verlauf ließ sich nicht schreiben; der Beitrag wird nicht erneut gesendet, damit er nicht "
+               "doppelt ankommt."_s,
+               StatusKind::error);
+        co_return;
+    }
     setBusy(true);
     QPointer<PublishStore> self(this);
     const QString key = Secrets::apiKey();
@@ -355,6 +373,9 @@ QCoro::Task<> PublishStore::resendInterrupted(QUuid entryId)
         }
         kept = store->complete(entryId, HistoryEntry::State::done, servicePostId, outcomes);
     }
+    // Not finished: interrupted again, for whoever tries next.
+    if (!allAnswered)
+        kept = store->releaseClaim(entryId);
     if (!allAnswered && !why)
         why = sending::unclearStatus();
     if (allAnswered && !why) {

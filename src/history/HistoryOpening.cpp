@@ -82,6 +82,17 @@ const QList<QStringList> migrations{
         u"ALTER TABLE entries ADD COLUMN member TEXT NOT NULL DEFAULT ''"_s,
         u"ALTER TABLE entries ADD COLUMN device VARCHAR(64) NOT NULL DEFAULT ''"_s,
     },
+    // 9: a team's customers, each with its revision (a colleague's change is noticed, never silently
+    // overwritten) and who changed it; a deleted one stays as a mark, so a late save learns of it.
+    // And who claimed an interrupted run to send it again.
+    {
+        u"CREATE TABLE customers (id VARCHAR(40) PRIMARY KEY, position BIGINT NOT NULL, profile TEXT NOT NULL, "
+        "has_profile_key INTEGER NOT NULL, revision INTEGER NOT NULL, deleted INTEGER NOT NULL, "
+        "changed_by TEXT NOT NULL, changed_ms BIGINT NOT NULL)"_s,
+        u"ALTER TABLE entries ADD COLUMN claimed_by TEXT NOT NULL DEFAULT ''"_s,
+        u"ALTER TABLE entries ADD COLUMN claimed_device VARCHAR(64) NOT NULL DEFAULT ''"_s,
+        u"ALTER TABLE entries ADD COLUMN claimed_ms BIGINT"_s,
+    },
 };
 
 // After step 2: the folded text of the entries written before it.

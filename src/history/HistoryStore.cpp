@@ -287,7 +287,22 @@ bool HistoryStore::insert(const HistoryEntry &e)
     return true;
 }
 
-bool HistoryStore::write(const std::function<bool()> &work)
+bool HistoryStore::notify(const QString &topic)
+{
+    if (m_engine != Engine::postgres)
+        return true;
+    QSqlQuery q(QSqlDatabase::database(m_connection, false));
+    q.prepare(u"SELECT pg_notify(?, ?)"_s);
+    q.addBindValue(notificationChannel.toString());
+    q.addBindValue(topic);
+    if (!q.exec()) {
+        m_lastError = q.lastError().text();
+        return false;
+    }
+    return true;
+}
+
+bool HistoryStore::write(const std::function<bool()> &work, const QString &topic)
 {
     if (!isWritable())
         return false;
@@ -296,7 +311,7 @@ bool HistoryStore::write(const std::function<bool()> &work)
         m_lastError = db.lastError().text();
         return false;
     }
-    if (!work() || !db.commit()) {
+    if (!work() || !notify(topic) || !db.commit()) {
         if (db.lastError().isValid())
             m_lastError = db.lastError().text();
         db.rollback();

@@ -2,6 +2,7 @@
 
 #include "HistoryEntry.h"
 
+#include "model/Profile.h"
 #include "model/TeamDatabase.h"
 
 #include <QHash>
@@ -30,6 +31,36 @@ struct HistoryQuery
     std::optional<HistoryEntry::State> state; // nothing: every state
 };
 
+// A customer as a team shares it: everything but the profile key, which stays in each computer's
+// credential store; whether it has one, so a computer without it can say so.
+struct SharedCustomer
+{
+    Profile profile; // its profileKey empty
+    bool hasProfileKey = false;
+    int revision = 0;
+    QString changedBy;
+    QDateTime changed; // UTC
+
+    friend bool operator==(const SharedCustomer &, const SharedCustomer &) = default;
+};
+
+// What became of a change to a shared customer.
+struct CustomerChange
+{
+    enum class Outcome { saved, changedMeanwhile, deletedMeanwhile, failed };
+    Outcome outcome = Outcome::failed;
+    // The customer as the database holds it now: the saved one, or a colleague's change.
+    std::optional<SharedCustomer> current;
+};
+
+// Who sends an interrupted run again: this program, or someone who claimed it first.
+struct ResendClaim
+{
+    enum class Outcome { claimed, takenByOther, notInterrupted, failed };
+    Outcome outcome = Outcome::failed;
+    QString by; // who has it, when another has
+};
+
 // The post history: one SQLite file ("verlauf.sqlite3") beside the customer file, in write-ahead-log
 // mode, with its schema version in `user_version` and forward migrations from the first version on;
 // or a team's shared history on a PostgreSQL server, with the same migrations and its version in the
@@ -52,7 +83,10 @@ struct HistoryQuery
 class HistoryStore
 {
 public:
-    static constexpr int schemaVersion = 8;
+    static constexpr int schemaVersion = 9;
+    // The server's notification channel on which a shared history's changes are announced; the
+    // payload names what changed ("history", "customers").
+    static constexpr QStringView notificationChannel = u"lumen_changes";
     enum class Role { owner, reader, contributor };
     enum class Engine { sqlite, postgres };
 
@@ -118,6 +152,24 @@ public:
     // A planned post moved at the service: its entry's planned time, durably.
     [[nodiscard]] bool rescheduled(const QUuid &id, const QDateTime &when);
     [[nodiscard]] std::optional<HistoryEntry> entry(const QUuid &id) const;
+    // Claims an interrupted entry for sending it again, in one statement: of two programs trying at
+    // once exactly one gets it, and the other learns who. A claimed entry is sending again; if the
+    // claimer's process ends on the way, its next start finds the entry interrupted once more.
+    [[nodiscard]] ResendClaim claimResend(const QUuid &id);
+    // Gives a claimed entry back as interrupted, when sending it again did not finish it.
+    [[nodiscard]] bool releaseClaim(const QUuid &id);
+
+    // The team's customers in their order; nothing when they could not be read.
+    [[nodiscard]] std::optional<QList<SharedCustomer>> sharedCustomers() const;
+    // Saves a customer changed from `revision` (0: a new one). A colleague's change since then, or
+    // their deleting it, is not overwritten: the outcome says so and carries what is there now.
+    [[nodiscard]] CustomerChange saveCustomer(const Profile &profile, int revision);
+    // Deletes a customer as of `revision`, the same way.
+    [[nodiscard]] CustomerChange removeCustomer(const QUuid &id, int revision);
+    // Adds the customers the team does not have yet (by id or by name, in any case), after the
+    // others; how many were added and how many skipped. Nothing when it failed.
+    [[nodiscard]] std::optional<std::pair<int, int>> addCustomers(const QList<Profile> &profiles);
+
     // The engine's words for the last failure, for diagnostics.
     [[nodiscard]] QString lastError() const { return m_lastError; }
 
@@ -143,11 +195,16 @@ private:
     bool writeOutcomes(const QUuid &id, const QList<HistoryOutcome> &outcomes);
     bool insert(const HistoryEntry &entry);
     // Runs `work` in one transaction of the window's store: committed when it succeeds, else undone.
-    bool write(const std::function<bool()> &work);
+    // In a shared history the other windows hear of the change under `topic` once it is committed.
+    bool write(const std::function<bool()> &work, const QString &topic = QStringLiteral("history"));
+    // Tells the other connections of a shared history, on commit, that `topic` changed.
+    bool notify(const QString &topic);
+    [[nodiscard]] QString nonNullMember() const { return m_member.isNull() ? QStringLiteral("") : m_member; }
     bool erase(const QString &id);
     // The outcomes of the entries `ids`, by entry id.
     [[nodiscard]] QHash<QString, QList<HistoryOutcome>> outcomesOf(const QVariantList &ids) const;
     [[nodiscard]] QList<HistoryEntry> select(const QStringList &where, QVariantList values, int limit) const;
+    [[nodiscard]] std::optional<SharedCustomer> customerRow(const QString &id, bool *deleted) const;
 
     QString m_path;
     Role m_role;

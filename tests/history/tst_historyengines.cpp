@@ -158,7 +158,10 @@ private Q_SLOTS:
             const auto store = open();
             QVERIFY(store->record(older));
         }
-        QVERIFY(execute({u"ALTER TABLE entries DROP COLUMN member"_s, u"ALTER TABLE entries DROP COLUMN device"_s}));
+        QVERIFY(execute({u"DROP TABLE customers"_s, u"ALTER TABLE entries DROP COLUMN claimed_ms"_s,
+                         u"ALTER TABLE entries DROP COLUMN claimed_device"_s,
+                         u"ALTER TABLE entries DROP COLUMN claimed_by"_s, u"ALTER TABLE entries DROP COLUMN member"_s,
+                         u"ALTER TABLE entries DROP COLUMN device"_s}));
         setVersion(7);
 
         const auto store = open(HistoryStore::Role::owner, u"Jonas Keller"_s);

@@ -184,7 +184,10 @@ private Q_SLOTS:
             QVERIFY(store.record(sample(u"Bleibt da"_s)));
         }
         if (fault == u"full"_s) // a file of the schema before: opening it must write the next step
-            QVERIFY(execute(path, {u"DROP INDEX entries_by_schedule"_s,
+            QVERIFY(execute(path, {u"DROP INDEX entries_by_schedule"_s, u"DROP TABLE customers"_s,
+                                   u"ALTER TABLE entries DROP COLUMN claimed_ms"_s,
+                                   u"ALTER TABLE entries DROP COLUMN claimed_device"_s,
+                                   u"ALTER TABLE entries DROP COLUMN claimed_by"_s,
                                    u"ALTER TABLE entries DROP COLUMN device"_s,
                                    u"ALTER TABLE entries DROP COLUMN member"_s,
                                    u"ALTER TABLE entries DROP COLUMN requests"_s,
@@ -254,10 +257,10 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("newer"); // what the newer program did to the file
         QTest::addColumn<bool>("readable");
         QTest::newRow("only added") << QStringList{u"ALTER TABLE entries ADD COLUMN from_the_future TEXT"_s,
-                                                   u"PRAGMA user_version = 9"_s}
+                                                   u"PRAGMA user_version = 99"_s}
                                     << true;
         QTest::newRow("changed a column") << QStringList{u"ALTER TABLE entries RENAME COLUMN caption TO text_v9"_s,
-                                                         u"PRAGMA user_version = 9"_s}
+                                                         u"PRAGMA user_version = 99"_s}
                                           << false;
     }
 

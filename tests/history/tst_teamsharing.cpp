@@ -1,0 +1,251 @@
+// What a team shares through its history, on both engines: customers changed by two managers at
+// once, and an interrupted run claimed by two programs at the same moment.
+#include "TestEnvironment.h"
+#include "TestPostgres.h"
+
+#include "history/HistoryStore.h"
+
+#include <QCoreApplication>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+using namespace lumen;
+using namespace Qt::StringLiterals;
+
+Q_DECLARE_METATYPE(HistoryStore::Engine)
+
+namespace {
+
+Profile customer(const QString &name, const QString &profileKey = {})
+{
+    Profile p;
+    p.id = QUuid::createUuid();
+    p.name = name;
+    p.channels = {Channel::instagram, Channel::facebook};
+    p.caption = u"Frisch aus dem Ofen 🥨"_s;
+    p.postType = PostType::post;
+    p.ratio = Ratio::feed;
+    p.profileKey = profileKey;
+    return p;
+}
+
+void engines()
+{
+    QTest::addColumn<HistoryStore::Engine>("engine");
+    QTest::newRow("sqlite") << HistoryStore::Engine::sqlite;
+    QTest::newRow("postgres") << HistoryStore::Engine::postgres;
+}
+
+// The history a claiming process opens: a file's path, or the name of a database on the test server.
+std::unique_ptr<HistoryStore> openPlace(const QString &place, const QString &member, HistoryStore::Role role)
+{
+    std::unique_ptr<HistoryStore> store;
+    if (place.startsWith(u'/')) {
+        store = std::make_unique<HistoryStore>(place, role);
+    } else {
+        TeamDatabase team = test::TestPostgres::server();
+        team.database = place;
+        store = std::make_unique<HistoryStore>(team, test::TestPostgres::password(), role);
+    }
+    store->setMember(member);
+    return store;
+}
+
+// A second program claiming the entry: waits for "go" on its input so both start together, then
+// prints what it got.
+int claimFromAnotherProgram(const QString &place, const QString &member, const QString &id)
+{
+    const auto store = openPlace(place, member, HistoryStore::Role::contributor);
+    std::printf("ready\n");
+    std::fflush(stdout);
+    char line[16];
+    if (!std::fgets(line, sizeof line, stdin))
+        return 2;
+    const ResendClaim claim = store->claimResend(QUuid::fromString(id));
+    const char *words[] = {"claimed", "taken", "not-interrupted", "failed"};
+    std::printf("%s %s\n", words[int(claim.outcome)], qPrintable(claim.by));
+    return 0;
+}
+
+} // namespace
+
+class TestTeamSharing : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir folder;
+    std::unique_ptr<test::TestPostgres> server;
+    QString place; // the current case's file, or its database on the server
+
+    std::unique_ptr<HistoryStore> open(const QString &member)
+    {
+        return openPlace(place, member, HistoryStore::Role::owner);
+    }
+
+private Q_SLOTS:
+    void initTestCase() { server = std::make_unique<test::TestPostgres>(); }
+    void cleanupTestCase() { server.reset(); }
+
+    void init()
+    {
+        QFETCH(HistoryStore::Engine, engine);
+        place = folder.filePath(QString::fromLatin1(QTest::currentTestFunction()) + u'-' +
+                                QString::fromLatin1(QTest::currentDataTag()) + u".sqlite3"_s);
+        if (engine == HistoryStore::Engine::postgres) {
+            LUMEN_REQUIRE_POSTGRES();
+            const TeamDatabase team = server->freshDatabase();
+            QVERIFY2(team.isOn(), "could not make a database on the test server");
+            place = team.database;
+        }
+    }
+
+    // The profile key routes posts to the customer's accounts: it stays on the computer it was typed
+    // on; the team learns only that there is one.
+    void aSharedCustomerKeepsItsKeyHome_data() { engines(); }
+    void aSharedCustomerKeepsItsKeyHome()
+    {
+        const auto anna = open(u"Anna Berg"_s);
+        const Profile bakery = customer(u"Bäckerei Süß 🥨"_s, u"PK-SECRET-123"_s);
+        const CustomerChange saved = anna->saveCustomer(bakery, 0);
+        QCOMPARE(saved.outcome, CustomerChange::Outcome::saved);
+        QCOMPARE(saved.current->revision, 1);
+
+        const auto jonas = open(u"Jonas Keller"_s);
+        const std::optional<QList<SharedCustomer>> list = jonas->sharedCustomers();
+        QVERIFY(list);
+        QCOMPARE(list->size(), 1);
+        const SharedCustomer &seen = list->first();
+        QCOMPARE(seen.profile.name, u"Bäckerei Süß 🥨"_s);
+        QCOMPARE(seen.profile.id, bakery.id);
+        QCOMPARE(seen.profile.caption, bakery.caption);
+        QVERIFY(seen.profile.profileKey.isEmpty());
+        QVERIFY(seen.hasProfileKey);
+        QCOMPARE(seen.changedBy, u"Anna Berg"_s);
+    }
+
+    // Two managers change the same customer: the second save does not overwrite the first, it learns
+    // who changed it and what it holds now; a customer deleted meanwhile is not brought back.
+    void theSecondSaveDoesNotOverwrite_data() { engines(); }
+    void theSecondSaveDoesNotOverwrite()
+    {
+        const auto anna = open(u"Anna Berg"_s);
+        const auto jonas = open(u"Jonas Keller"_s);
+        Profile cafe = customer(u"Café Nord"_s);
+        QCOMPARE(anna->saveCustomer(cafe, 0).outcome, CustomerChange::Outcome::saved);
+        const int revision = jonas->sharedCustomers()->first().revision; // both have the sheet open
+
+        Profile annas = cafe;
+        annas.caption = u"Annas Text"_s;
+        QCOMPARE(anna->saveCustomer(annas, revision).outcome, CustomerChange::Outcome::saved);
+        Profile jonass = cafe;
+        jonass.caption = u"Jonas' Text"_s;
+        const CustomerChange late = jonas->saveCustomer(jonass, revision);
+        QCOMPARE(late.outcome, CustomerChange::Outcome::changedMeanwhile);
+        QVERIFY(late.current);
+        QCOMPARE(late.current->changedBy, u"Anna Berg"_s);
+        QCOMPARE(late.current->profile.caption, u"Annas Text"_s);
+        QCOMPARE(jonas->sharedCustomers()->first().profile.caption, u"Annas Text"_s);
+
+        // Saved again from what is there now, it goes through.
+        QCOMPARE(jonas->saveCustomer(jonass, late.current->revision).outcome, CustomerChange::Outcome::saved);
+
+        const int now = anna->sharedCustomers()->first().revision;
+        QCOMPARE(anna->removeCustomer(cafe.id, now).outcome, CustomerChange::Outcome::saved);
+        QCOMPARE(jonas->saveCustomer(jonass, now).outcome, CustomerChange::Outcome::deletedMeanwhile);
+        QCOMPARE(jonas->removeCustomer(cafe.id, now).outcome, CustomerChange::Outcome::deletedMeanwhile);
+        QVERIFY(anna->sharedCustomers()->isEmpty());
+    }
+
+    // "Kunden ins Team übernehmen": this computer's customers are added once; ones the team has
+    // (the same id, or the same name in any case, or deleted there on purpose) are skipped.
+    void customersAreTakenIntoTheTeamOnce_data() { engines(); }
+    void customersAreTakenIntoTheTeamOnce()
+    {
+        const auto anna = open(u"Anna Berg"_s);
+        const Profile there = customer(u"Café Nord"_s);
+        QCOMPARE(anna->saveCustomer(there, 0).outcome, CustomerChange::Outcome::saved);
+        const Profile gone = customer(u"Alte Mühle"_s);
+        QCOMPARE(anna->saveCustomer(gone, 0).outcome, CustomerChange::Outcome::saved);
+        QCOMPARE(anna->removeCustomer(gone.id, 1).outcome, CustomerChange::Outcome::saved);
+
+        const QList<Profile> mine{customer(u"café nord"_s), gone, customer(u"Fennelhaus"_s), customer(u"Zur Linde"_s)};
+        const auto jonas = open(u"Jonas Keller"_s);
+        QCOMPARE(jonas->addCustomers(mine), (std::pair{2, 2}));
+        QCOMPARE(jonas->addCustomers(mine), (std::pair{0, 4}));
+        QStringList names;
+        const std::optional<QList<SharedCustomer>> shared = anna->sharedCustomers();
+        QVERIFY(shared);
+        for (const SharedCustomer &c : *shared)
+            names.append(c.profile.name);
+        QCOMPARE(names, (QStringList{u"Café Nord"_s, u"Fennelhaus"_s, u"Zur Linde"_s}));
+    }
+
+    // Two programs press "Erneut senden" on the same interrupted run at the same moment: exactly one
+    // gets it, the other is told who; once given back, it can be claimed again.
+    void anInterruptedRunIsClaimedOnce_data() { engines(); }
+    void anInterruptedRunIsClaimedOnce()
+    {
+        HistoryEntry e;
+        e.created = QDateTime::currentDateTimeUtc();
+        e.caption = u"Unterbrochen"_s;
+        e.channels = {Channel::instagram};
+        e.idempotencyKey = QUuid::createUuid().toString(QUuid::WithoutBraces);
+        {
+            const auto store = open(u"Anna Berg"_s);
+            QVERIFY(store->record(e));
+        }
+        {
+            const auto restarted = open(u"Anna Berg"_s); // marks it interrupted
+            QCOMPARE(restarted->entry(e.id)->state, HistoryEntry::State::interrupted);
+        }
+        QList<std::shared_ptr<QProcess>> programs;
+        for (const QString &member : {u"Anna Berg"_s, u"Jonas Keller"_s}) {
+            auto program = std::make_shared<QProcess>();
+            program->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+            program->start(QCoreApplication::applicationFilePath(),
+                           {u"--claim"_s, place, member, e.id.toString(QUuid::WithoutBraces)});
+            QVERIFY(program->waitForReadyRead(20000));
+            QCOMPARE(program->readLine().trimmed(), QByteArray("ready"));
+            programs.append(program);
+        }
+        for (const auto &program : programs)
+            program->write("go\n");
+        QStringList said;
+        for (const auto &program : programs) {
+            QVERIFY(program->waitForFinished(20000));
+            said.append(QString::fromUtf8(program->readAllStandardOutput().trimmed()));
+        }
+        said.sort();
+        QCOMPARE(said.filter(u"claimed"_s).size(), 1);
+        QCOMPARE(said.filter(u"taken"_s).size(), 1);
+        const QString taken = said.filter(u"taken"_s).first();
+        QVERIFY2(taken == u"taken Anna Berg"_s || taken == u"taken Jonas Keller"_s, qPrintable(taken));
+
+        // The winner's program ended without sending: its computer's next start gives it back.
+        const auto later = open(u"Anna Berg"_s);
+        QCOMPARE(later->entry(e.id)->state, HistoryEntry::State::interrupted);
+        const ResendClaim again = later->claimResend(e.id);
+        QCOMPARE(again.outcome, ResendClaim::Outcome::claimed);
+        QCOMPARE(later->claimResend(e.id).outcome, ResendClaim::Outcome::takenByOther);
+        QVERIFY(later->releaseClaim(e.id));
+        QCOMPARE(later->entry(e.id)->state, HistoryEntry::State::interrupted);
+    }
+};
+
+int main(int argc, char *argv[])
+{
+    lumen::test::isolateFolders();
+    QCoreApplication app(argc, argv);
+    if (argc == 5 && std::strcmp(argv[1], "--claim") == 0)
+        return claimFromAnotherProgram(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]),
+                                       QString::fromLocal8Bit(argv[4]));
+    TestTeamSharing test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_teamsharing.moc"
