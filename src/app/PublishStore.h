@@ -1,5 +1,6 @@
 #pragma once
 
+#include "history/HistoryStore.h"
 #include "model/Channel.h"
 #include "model/Composition.h"
 #include "model/FocusPath.h"
@@ -221,8 +222,26 @@ public:
     void addProfile(const QString &name, const QString &profileKey);
     void updateProfile(const QString &name, const QString &profileKey);
     void deleteCurrent();
-    void persistProfiles();
+    // Keeps the customer list: in the customer file, or in the team's shared history. False when a
+    // colleague's change came first (the list then holds theirs and the status says who) or the team
+    // database could not take it; the caller then reports no success.
+    bool persistProfiles();
     void toggle(Channel channel);
+
+    // ---- a team's shared customers
+    // Whether the customers come from the team's shared history rather than the customer file.
+    [[nodiscard]] bool sharesCustomers() const { return m_sharesCustomers; }
+    // Why the last change of a customer was not kept ("Inzwischen von Anna Berg geändert."); empty
+    // when it was.
+    [[nodiscard]] const QString &customerConflict() const { return m_customerConflict; }
+    // Whether this computer lacks the profile key a colleague gave the customer.
+    [[nodiscard]] bool lacksProfileKey(const Profile &profile) const;
+    // "Kunden ins Team übernehmen": the customer file's customers into the team, once; the sentence
+    // of what happened.
+    QString pushCustomersToTeam();
+    // A colleague changed something in the shared history ("history", "customers"): what the window
+    // shows follows, what the manager is typing stays.
+    void teamChanged(const QString &topic);
 
     // ---- media intake
     // Classifies the file and starts its inspection; the result reaches the store later and replaces
@@ -436,6 +455,12 @@ private:
 
     Services m_services;
     ProfileFile m_profileFile;
+    // The team's customers as last read or written, by id: what a change starts from.
+    std::optional<QList<Profile>> readSharedCustomers();
+    bool persistShared();
+    bool m_sharesCustomers = false;
+    QHash<QUuid, SharedCustomer> m_sharedBaseline;
+    QString m_customerConflict;
 
     QList<Profile> m_profiles;
     std::optional<QUuid> m_currentID;

@@ -243,7 +243,8 @@ void PublishStore::saveCurrent()
     QList<Profile> list = m_profiles;
     list[index] = saved;
     setProfiles(std::move(list));
-    persistProfiles();
+    if (!persistProfiles())
+        return;
     report(u"Kunde "_s + quoted(saved.name) + u" gespeichert."_s, StatusKind::ok);
     if (m_services.desktop)
         m_services.desktop->playSound(u"Pop"_s);
@@ -257,7 +258,8 @@ void PublishStore::addProfile(const QString &name, const QString &profileKey)
     setProfiles(std::move(list));
     setCurrentID(profile.id);
     rememberCurrent(profile.id);
-    persistProfiles();
+    if (!persistProfiles())
+        return;
     report(u"Kunde "_s + quoted(name) + u" angelegt."_s, StatusKind::ok);
     if (m_services.desktop)
         m_services.desktop->playSound(u"Pop"_s);
@@ -273,7 +275,8 @@ void PublishStore::updateProfile(const QString &name, const QString &profileKey)
     list[index].name = name;
     list[index].profileKey = profileKey;
     setProfiles(std::move(list));
-    persistProfiles();
+    if (!persistProfiles())
+        return;
     report(u"Kunde "_s + quoted(name) + u" aktualisiert."_s, StatusKind::ok);
 }
 
@@ -290,16 +293,20 @@ void PublishStore::deleteCurrent()
     if (list.isEmpty())
         list = Profile::starter();
     setProfiles(std::move(list));
-    persistProfiles();
+    if (!persistProfiles())
+        return;
     apply(Profile(m_profiles.first()));
     scheduleConnectionRefresh();
     report(quoted(name) + u" gelöscht."_s, StatusKind::ok);
 }
 
-void PublishStore::persistProfiles()
+bool PublishStore::persistProfiles()
 {
+    if (m_sharesCustomers)
+        return persistShared();
     // Storage failures are silent: the list in memory keeps the change and the caller reports success.
     (void)m_profileFile.write(m_profiles);
+    return true;
 }
 
 void PublishStore::toggle(Channel channel)

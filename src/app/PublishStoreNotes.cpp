@@ -134,6 +134,11 @@ QStringList PublishStore::notes() const
 
     const bool anyServiceChannel =
         std::any_of(t.cbegin(), t.cend(), [](Channel c) { return apiName(c).has_value(); });
+    // A colleague gave the customer a profile key; without it here the post would go to the
+    // account's own networks instead of the customer's.
+    if (const Profile *customer = currentProfile(); anyServiceChannel && customer && lacksProfileKey(*customer))
+        notes.append(u"Für „%1“ fehlt auf diesem Rechner der Profil-Schlüssel (Name und Profil-Schlüssel "
+                     "ändern)."_s.arg(customer->name));
     if (anyServiceChannel && Secrets::apiKey().isEmpty()) {
         // Without a key the connection state is stale or unknown: no connection note then.
         notes.append(u"Posting-Dienst noch nicht verbunden (Einstellungen › API-Schlüssel)."_s);

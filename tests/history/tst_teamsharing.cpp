@@ -3,10 +3,16 @@
 #include "TestEnvironment.h"
 #include "TestPostgres.h"
 
-#include "history/HistoryStore.h"
+#include "MemoryCredentialStore.h"
 
-#include <QCoreApplication>
+#include "app/PublishStore.h"
+#include "history/HistoryStore.h"
+#include "history/TeamNotifications.h"
+#include "model/Secrets.h"
+
+#include <QGuiApplication>
 #include <QProcess>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -185,6 +191,81 @@ private Q_SLOTS:
         QCOMPARE(names, (QStringList{u"Café Nord"_s, u"Fennelhaus"_s, u"Zur Linde"_s}));
     }
 
+    // A colleague's change reaches the other connection as it is committed: no polling.
+    void anotherWindowHearsOfTheChange_data()
+    {
+        QTest::addColumn<HistoryStore::Engine>("engine");
+        QTest::newRow("postgres") << HistoryStore::Engine::postgres;
+    }
+    void anotherWindowHearsOfTheChange()
+    {
+        TeamDatabase team = test::TestPostgres::server();
+        team.database = place;
+        const auto anna = open(u"Anna Berg"_s); // sets the schema up
+        TeamNotifications listening(team, test::TestPostgres::password());
+        QVERIFY(listening.isListening());
+        QSignalSpy heard(&listening, &TeamNotifications::changed);
+        QCOMPARE(anna->saveCustomer(customer(u"Café Nord"_s), 0).outcome, CustomerChange::Outcome::saved);
+        QTRY_COMPARE_WITH_TIMEOUT(heard.size(), 1, 5000);
+        QCOMPARE(heard.first().first().toString(), u"customers"_s);
+        HistoryEntry e;
+        e.created = QDateTime::currentDateTimeUtc();
+        e.channels = {Channel::instagram};
+        QVERIFY(anna->record(e));
+        QTRY_COMPARE_WITH_TIMEOUT(heard.size(), 2, 5000);
+        QCOMPARE(heard.last().first().toString(), u"history"_s);
+    }
+
+    // Two windows of one team: customers come from the team, the profile key stays where it was
+    // typed (the other computer is told it lacks it), a colleague's change shows in the picker, and
+    // the later of two changes to one customer is refused with who came first.
+    void twoWindowsShareTheirCustomers_data()
+    {
+        QTest::addColumn<HistoryStore::Engine>("engine");
+        QTest::newRow("postgres") << HistoryStore::Engine::postgres;
+    }
+    void twoWindowsShareTheirCustomers()
+    {
+        Secrets::install(std::make_shared<test::MemoryCredentialStore>());
+        test::resetUserState();
+        const auto annasHistory = open(u"Anna Berg"_s);
+        PublishStore::Services annasServices;
+        annasServices.history = annasHistory.get();
+        PublishStore annas(annasServices);
+        QVERIFY(annas.sharesCustomers());
+        annas.addProfile(u"Café Nord"_s, u"PK-CAFE"_s);
+        QVERIFY2(annas.customerConflict().isEmpty(), qPrintable(annas.customerConflict()));
+
+        // The other computer: its own credential store, without the key.
+        Secrets::install(std::make_shared<test::MemoryCredentialStore>());
+        const auto jonassHistory = open(u"Jonas Keller"_s);
+        PublishStore::Services jonassServices;
+        jonassServices.history = jonassHistory.get();
+        PublishStore jonass(jonassServices);
+        const auto cafe = std::find_if(jonass.profiles().cbegin(), jonass.profiles().cend(),
+                                       [](const Profile &p) { return p.name == u"Café Nord"_s; });
+        QVERIFY(cafe != jonass.profiles().cend());
+        QVERIFY(cafe->profileKey.isEmpty());
+        QVERIFY(jonass.lacksProfileKey(*cafe));
+        jonass.select(cafe->id);
+        QVERIFY2(jonass.notes().join(u'\n').contains(u"fehlt auf diesem Rechner der Profil-Schlüssel"_s),
+                 qPrintable(jonass.notes().join(u'\n')));
+
+        // Both have the customer open; Anna renames it first, Jonas's change then is refused.
+        annas.updateProfile(u"Café Nord am Hafen"_s, u"PK-CAFE"_s);
+        QVERIFY(annas.customerConflict().isEmpty());
+        jonass.updateProfile(u"Café Nord (alt)"_s, QString());
+        QCOMPARE(jonass.customerConflict(), u"Inzwischen von Anna Berg geändert."_s);
+        QCOMPARE(jonass.status(), u"Inzwischen von Anna Berg geändert."_s);
+        QCOMPARE(jonass.currentProfile()->name, u"Café Nord am Hafen"_s);
+
+        // Told of a change, the picker follows.
+        annas.addProfile(u"Fennelhaus"_s, QString());
+        jonass.teamChanged(u"customers"_s);
+        QVERIFY(std::any_of(jonass.profiles().cbegin(), jonass.profiles().cend(),
+                            [](const Profile &p) { return p.name == u"Fennelhaus"_s; }));
+    }
+
     // Two programs press "Erneut senden" on the same interrupted run at the same moment: exactly one
     // gets it, the other is told who; once given back, it can be claimed again.
     void anInterruptedRunIsClaimedOnce_data() { engines(); }
@@ -240,7 +321,7 @@ private Q_SLOTS:
 int main(int argc, char *argv[])
 {
     lumen::test::isolateFolders();
-    QCoreApplication app(argc, argv);
+    QGuiApplication app(argc, argv);
     if (argc == 5 && std::strcmp(argv[1], "--claim") == 0)
         return claimFromAnotherProgram(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]),
                                        QString::fromLocal8Bit(argv[4]));

@@ -1,0 +1,167 @@
+// A team's customers: read from its shared history, each change written as a change of one customer
+// from the revision it was read at, and a colleague's change taken in rather than overwritten. The
+// profile keys stay in this computer's credential store.
+#include "PublishStore.h"
+
+#include "model/Secrets.h"
+
+using namespace Qt::StringLiterals;
+
+namespace lumen {
+
+namespace {
+
+QString keyEntry(const QUuid &id)
+{
+    return u"profileKey."_s + identifierText(id);
+}
+
+// What the team holds of a customer, for telling whether this computer changed it.
+Profile shared(Profile profile)
+{
+    profile.profileKey.clear();
+    return profile;
+}
+
+Profile withLocalKey(Profile profile)
+{
+    profile.profileKey = Secrets::load().value(keyEntry(profile.id));
+    return profile;
+}
+
+} // namespace
+
+std::optional<QList<Profile>> PublishStore::readSharedCustomers()
+{
+    const std::optional<QList<SharedCustomer>> team = m_services.history->sharedCustomers();
+    if (!team)
+        return std::nullopt;
+    m_sharedBaseline.clear();
+    QList<Profile> list;
+    for (const SharedCustomer &c : *team) {
+        m_sharedBaseline.insert(c.profile.id, c);
+        list.append(withLocalKey(c.profile));
+    }
+    return list;
+}
+
+bool PublishStore::lacksProfileKey(const Profile &profile) const
+{
+    if (!m_sharesCustomers || !profile.profileKey.isEmpty())
+        return false;
+    const auto it = m_sharedBaseline.constFind(profile.id);
+    return it != m_sharedBaseline.cend() && it->hasProfileKey;
+}
+
+bool PublishStore::persistShared()
+{
+    HistoryStore *history = m_services.history;
+    m_customerConflict.clear();
+    QList<Profile> list = m_profiles;
+    QString failure;
+    const auto taken = [&](const CustomerChange &change, const Profile &mine) {
+        switch (change.outcome) {
+        case CustomerChange::Outcome::saved:
+            m_sharedBaseline.insert(mine.id, *change.current);
+            (void)Secrets::set(mine.profileKey, keyEntry(mine.id));
+            return;
+        case CustomerChange::Outcome::changedMeanwhile:
+            // Theirs stands and is shown; this change is not kept.
+            m_customerConflict = u"Inzwischen von %1 geändert."_s.arg(change.current->changedBy);
+            m_sharedBaseline.insert(mine.id, *change.current);
+            for (Profile &p : list) {
+                if (p.id == mine.id)
+                    p = withLocalKey(change.current->profile);
+            }
+            if (!list.contains(withLocalKey(change.current->profile)))
+                list.append(withLocalKey(change.current->profile));
+            return;
+        case CustomerChange::Outcome::deletedMeanwhile:
+            m_customerConflict = change.current ? u"Inzwischen von %1 gelöscht."_s.arg(change.current->changedBy)
+                                                : u"Inzwischen gelöscht."_s;
+            m_sharedBaseline.remove(mine.id);
+            list.removeIf([&](const Profile &p) { return p.id == mine.id; });
+            return;
+        case CustomerChange::Outcome::failed:
+            failure = u"Die Team-Datenbank hat die Änderung nicht angenommen; sie gilt nur bis zum Beenden."_s;
+            return;
+        }
+    };
+    for (const Profile &p : std::as_const(m_profiles)) {
+        const auto known = m_sharedBaseline.constFind(p.id);
+        if (known == m_sharedBaseline.cend()) {
+            taken(history->saveCustomer(p, 0), p);
+        } else if (shared(p) != known->profile || p.profileKey.isEmpty() == known->hasProfileKey) {
+            taken(history->saveCustomer(p, known->revision), p);
+        } else {
+            (void)Secrets::set(p.profileKey, keyEntry(p.id));
+        }
+    }
+    const QHash<QUuid, SharedCustomer> before = m_sharedBaseline;
+    for (const SharedCustomer &c : before) {
+        const bool kept = std::any_of(m_profiles.cbegin(), m_profiles.cend(), [&](const Profile &p) { return p.id == c.profile.id; });
+        if (kept)
+            continue;
+        const CustomerChange change = history->removeCustomer(c.profile.id, c.revision);
+        if (change.outcome == CustomerChange::Outcome::saved) {
+            m_sharedBaseline.remove(c.profile.id);
+            (void)Secrets::set(QString(), keyEntry(c.profile.id));
+        } else if (change.outcome == CustomerChange::Outcome::changedMeanwhile) {
+            // Changed by a colleague while it was deleted here: it stays, as they left it.
+            m_customerConflict = u"Inzwischen von %1 geändert."_s.arg(change.current->changedBy);
+            m_sharedBaseline.insert(c.profile.id, *change.current);
+            list.append(withLocalKey(change.current->profile));
+        } else if (change.outcome == CustomerChange::Outcome::deletedMeanwhile) {
+            m_sharedBaseline.remove(c.profile.id);
+        } else {
+            failure = u"Die Team-Datenbank hat die Änderung nicht angenommen; sie gilt nur bis zum Beenden."_s;
+        }
+    }
+    if (list != m_profiles)
+        setProfiles(std::move(list));
+    if (!m_customerConflict.isEmpty()) {
+        report(m_customerConflict, StatusKind::error);
+        return false;
+    }
+    if (!failure.isEmpty()) {
+        report(failure, StatusKind::error);
+        return false;
+    }
+    return true;
+}
+
+QString PublishStore::pushCustomersToTeam()
+{
+    HistoryStore *history = m_services.history;
+    if (!m_sharesCustomers || !history)
+        return u"Es ist keine Team-Datenbank verbunden."_s;
+    const std::optional<QList<Profile>> mine = m_profileFile.read();
+    if (!mine || mine->isEmpty())
+        return u"Auf diesem Rechner gibt es keine Kunden, die übernommen werden könnten."_s;
+    const std::optional<std::pair<int, int>> counted = history->addCustomers(*mine);
+    if (!counted)
+        return u"Die Team-Datenbank hat die Kunden nicht angenommen."_s;
+    for (const Profile &p : *mine)
+        (void)Secrets::set(p.profileKey, keyEntry(p.id));
+    teamChanged(u"customers"_s);
+    const auto [added, skipped] = *counted;
+    return u"%1 ins Team übernommen, %2 waren schon da."_s.arg(added == 1 ? u"Ein Kunde"_s : u"%1 Kunden"_s.arg(added))
+        .arg(skipped);
+}
+
+void PublishStore::teamChanged(const QString &topic)
+{
+    if (topic != u"customers"_s) {
+        Q_EMIT historyChanged();
+        return;
+    }
+    if (!m_sharesCustomers)
+        return;
+    // The picker follows; the composer keeps what is being typed, also for a customer a colleague
+    // changed or deleted.
+    std::optional<QList<Profile>> list = readSharedCustomers();
+    if (list && !list->isEmpty() && *list != m_profiles)
+        setProfiles(std::move(*list));
+}
+
+} // namespace lumen
