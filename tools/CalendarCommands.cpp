@@ -1,4 +1,5 @@
 #include "CalendarCommands.h"
+#include "TeamCommands.h"
 
 #include "EnvironmentCredentials.h"
 #include "UsageError.h"
@@ -168,11 +169,11 @@ QCoro::Task<QString> printCalendar(QNetworkAccessManager &network, CalendarCall 
 
     QList<HistoryEntry> entries;
     // No history yet: nothing posted from this computer, and the service may still have posts.
-    if (QFileInfo::exists(HistoryStore::defaultPath())) {
-        const HistoryStore store(HistoryStore::defaultPath(), HistoryStore::Role::reader);
-        if (!store.isOpen())
-            throw UsageError(u"Der Verlauf ist nicht lesbar: "_s + HistoryStore::defaultPath());
-        entries = store.entriesBetween(from, to);
+    if (TeamDatabase::fromUserDefaults().isOn() || QFileInfo::exists(HistoryStore::defaultPath())) {
+        const std::unique_ptr<HistoryStore> store = historyToRead();
+        if (!store->isOpen())
+            throw UsageError(u"Der Verlauf ist nicht lesbar: "_s + store->path());
+        entries = store->entriesBetween(from, to);
     }
     QList<Profile> profiles = customers();
     QStringList keys = profileKeys(profiles);

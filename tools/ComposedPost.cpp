@@ -74,6 +74,8 @@ void chooseCustomer(PublishStore &store, const QString &name, const QString &pro
     store.setProfiles(std::move(customers));
 }
 
+} // namespace
+
 QJsonArray resultLines(const QList<PostResult> &results)
 {
     QJsonArray lines;
@@ -88,7 +90,6 @@ QJsonArray resultLines(const QList<PostResult> &results)
     return lines;
 }
 
-} // namespace
 
 QCoro::Task<QJsonObject> postComposed(QNetworkAccessManager &network, JobFile job, ComposedPostOptions options)
 {

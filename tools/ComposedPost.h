@@ -1,6 +1,10 @@
 #pragma once
 
+#include "model/PostResult.h"
+
+#include <QJsonArray>
 #include <QJsonObject>
+#include <QList>
 #include <QString>
 #include <QUrl>
 
@@ -36,6 +40,9 @@ private:
     QJsonObject m_output;
     QString m_text;
 };
+
+// The results as the tool prints them: [{"channel", "ok", "detail", "link", "unclear"}, …].
+[[nodiscard]] QJsonArray resultLines(const QList<PostResult> &results);
 
 // Posts a job with "media" as the window does: a store without a window composes the post (each
 // channel's words, the first comment, the options, its media read with their focus, trim, following

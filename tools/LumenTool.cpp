@@ -12,6 +12,7 @@
 // customer or the one --customer names. Nothing is handed off to WhatsApp or Indeed, since no browser
 // may open from a script.
 #include "CalendarCommands.h"
+#include "TeamCommands.h"
 #include "ComposedPost.h"
 #include "JobCheck.h"
 #include "JobFile.h"
@@ -347,10 +348,10 @@ void history(const Invocation &call)
         if (!ok || query.limit < 0)
             throw UsageError(u"--limit braucht eine Zahl ab 0."_s);
     }
-    const HistoryStore store(HistoryStore::defaultPath(), HistoryStore::Role::reader);
-    if (!store.isOpen())
-        throw UsageError(u"Der Verlauf ist nicht lesbar: "_s + HistoryStore::defaultPath());
-    for (const HistoryEntry &entry : store.entries(query))
+    const std::unique_ptr<HistoryStore> store = historyToRead();
+    if (!store->isOpen())
+        throw UsageError(u"Der Verlauf ist nicht lesbar: "_s + store->path());
+    for (const HistoryEntry &entry : store->entries(query))
         std::fputs(QJsonDocument(entry.toJson()).toJson(QJsonDocument::Compact).append('\n').constData(), stdout);
 }
 
@@ -411,6 +412,15 @@ QCoro::Task<> runCommand(QNetworkAccessManager *network, QStringList arguments, 
         } else if (command == "move"_L1) {
             auto task = reschedule(*network, call);
             output = co_await std::move(task);
+        } else if (command == "customers"_L1) {
+            printCustomers();
+        } else if (command == "team"_L1) {
+            if (call.positional.value(1) != u"push-customers"_s)
+                throw UsageError(u"Möglich: lumen-tool team push-customers."_s);
+            output = pushCustomers();
+        } else if (command == "resend"_L1) {
+            auto task = resendEntry(*network, argument(call, 1, u"die Eintragsnummer"_s), connection(*network, call).apiRoot);
+            output = co_await std::move(task);
         } else if (command == "focus"_L1) {
             output = focus(call);
         } else if (command == "check"_L1) {
@@ -426,7 +436,7 @@ QCoro::Task<> runCommand(QNetworkAccessManager *network, QStringList arguments, 
         } else {
             throw UsageError(
                 u"Unbekannter Befehl. Möglich: inspect, export-image, export-video, parse-template, "
-                u"post, upload, accounts, history, calendar, move, check, focus."_s);
+                u"post, upload, accounts, history, calendar, move, resend, customers, team, check, focus."_s);
         }
         if (output)
             std::fputs(QJsonDocument(*output).toJson(QJsonDocument::Compact).append('\n').constData(), stdout);

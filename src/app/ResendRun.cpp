@@ -225,9 +225,10 @@ QCoro::Task<> PublishStore::resendInterrupted(QUuid entryId)
     if (m_busy || !store)
         co_return;
     const std::optional<HistoryEntry> interrupted = store->entry(entryId);
-    if (!interrupted || interrupted->state != HistoryEntry::State::interrupted)
+    if (!interrupted)
         co_return;
     // Claimed first, in one statement: of two managers (or two programs) pressing at once, one sends.
+    // The claim also decides for an entry read a moment ago, which another may have claimed since.
     const ResendClaim claim = store->claimResend(entryId);
     switch (claim.outcome) {
     case ResendClaim::Outcome::claimed:
@@ -237,6 +238,8 @@ QCoro::Task<> PublishStore::resendInterrupted(QUuid entryId)
         Q_EMIT historyChanged();
         co_return;
     case ResendClaim::Outcome::notInterrupted:
+        // Sent again meanwhile, from another window or computer.
+        report(u"Der Beitrag wurde inzwischen schon erneut gesendet."_s, StatusKind::info);
         Q_EMIT historyChanged();
         co_return;
     case ResendClaim::Outcome::failed:
