@@ -13,6 +13,8 @@ namespace lumen {
 
 ResendClaim HistoryStore::claimResend(const QUuid &id)
 {
+    if (HistoryStore *here = standInFor(id))
+        return here->claimResend(id);
     ResendClaim claim;
     const QString entryId = id.toString(QUuid::WithoutBraces);
     const bool written = write([&] {
@@ -65,6 +67,8 @@ ResendClaim HistoryStore::claimResend(const QUuid &id)
 
 bool HistoryStore::releaseClaim(const QUuid &id)
 {
+    if (HistoryStore *here = standInFor(id))
+        return here->releaseClaim(id);
     return write([&] {
         QSqlQuery q(QSqlDatabase::database(m_connection, false));
         q.prepare(u"UPDATE entries SET state = ?, claimed_by = '', claimed_device = '', claimed_ms = NULL "

@@ -84,7 +84,7 @@ const QList<QStringList> migrations{
     },
     // 9: a team's customers, each with its revision (a colleague's change is noticed, never silently
     // overwritten) and who changed it; a deleted one stays as a mark, so a late save learns of it.
-    // And who claimed an interrupted run to send it again.
+    // Who claimed an interrupted run to send it again; and what waits for the team's server.
     {
         u"CREATE TABLE customers (id VARCHAR(40) PRIMARY KEY, position BIGINT NOT NULL, profile TEXT NOT NULL, "
         "has_profile_key INTEGER NOT NULL, revision INTEGER NOT NULL, deleted INTEGER NOT NULL, "
@@ -92,6 +92,8 @@ const QList<QStringList> migrations{
         u"ALTER TABLE entries ADD COLUMN claimed_by TEXT NOT NULL DEFAULT ''"_s,
         u"ALTER TABLE entries ADD COLUMN claimed_device VARCHAR(64) NOT NULL DEFAULT ''"_s,
         u"ALTER TABLE entries ADD COLUMN claimed_ms BIGINT"_s,
+        // An entry this computer kept while its team's server could not be reached, still to go there.
+        u"ALTER TABLE entries ADD COLUMN outbox INTEGER NOT NULL DEFAULT 0"_s,
     },
 };
 

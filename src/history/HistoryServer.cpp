@@ -8,6 +8,7 @@
 
 #include "model/Secrets.h"
 
+#include <QFileInfo>
 #include <QLoggingCategory>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -86,18 +87,92 @@ bool HistoryStore::openServer(const TeamDatabase &team, const QString &password)
 std::unique_ptr<HistoryStore> HistoryStore::fromSettings(Role role)
 {
     const TeamDatabase team = TeamDatabase::fromUserDefaults();
-    if (team.isOn()) {
-        auto shared = std::make_unique<HistoryStore>(team, Secrets::load().value(TeamDatabase::passwordEntry.toString()),
-                                                     role);
-        if (shared->isOpen())
-            return shared;
-        qCWarning(lcHistory) << "team history unreachable, keeping it on this computer:" << shared->notice();
+    if (!team.isOn()) {
+        auto local = std::make_unique<HistoryStore>(defaultPath(), role);
+        local->setMember(team.member);
+        return local;
     }
-    auto local = std::make_unique<HistoryStore>(defaultPath(), role);
-    local->setMember(team.member);
-    if (team.isOn() && local->m_notice.isEmpty())
-        local->m_notice = u"Team-Datenbank nicht erreichbar – Verlauf wird auf diesem Rechner gehalten."_s;
-    return local;
+    auto shared = std::make_unique<HistoryStore>(team, Secrets::load().value(TeamDatabase::passwordEntry.toString()),
+                                                 role);
+    if (shared->isOpen() && role == Role::reader)
+        return shared;
+    if (!shared->isOpen())
+        qCWarning(lcHistory) << "team history unreachable, keeping it on this computer:" << shared->notice();
+    // The team's history stays the one the program speaks to; this computer's file stands in while
+    // the server is away, from the start or later.
+    shared->keepHereWhileAway(std::make_unique<HistoryStore>(defaultPath(), role));
+    // What this computer kept while the server was away goes there first.
+    HistoryStore &local = *shared->m_fallback;
+    if (shared->m_open && local.outboxCount() > 0 && !local.pushOutbox(*shared))
+        qCWarning(lcHistory) << "outbox not written to the team history:" << local.lastError();
+    return shared;
+}
+
+void HistoryStore::keepHereWhileAway(std::unique_ptr<HistoryStore> local)
+{
+    m_fallback = std::move(local);
+    m_fallback->setOutbox(true);
+    m_fallback->setMember(m_member);
+    if (!m_open) {
+        const QString why = m_notice;
+        m_away = true;
+        // Not reached at all says the one sentence; another reason (a wrong password) comes first.
+        m_notice = why.isEmpty() || why.contains(u"nicht erreichbar"_s) ? unreachableNotice()
+                                                                       : why + u" Verlauf wird auf diesem Rechner gehalten."_s;
+    }
+}
+
+HistoryStore *HistoryStore::standInFor(const QUuid &id)
+{
+    HistoryStore *here = standIn();
+    if (!here)
+        return nullptr;
+    if (const auto it = m_inFlight.constFind(id); it != m_inFlight.cend()) {
+        if (!here->entry(id))
+            (void)here->record(*it);
+        m_inFlight.erase(it);
+    }
+    return here;
+}
+
+bool HistoryStore::wentAway()
+{
+    if (m_engine != Engine::postgres || !m_fallback || m_away)
+        return false;
+    {
+        QSqlDatabase db = QSqlDatabase::database(m_connection, false);
+        QSqlQuery ping(db);
+        if (m_open && db.isOpen() && ping.exec(u"SELECT 1"_s))
+            return false;
+    }
+    qCWarning(lcHistory) << "team history went away, keeping it on this computer:" << m_lastError;
+    close();
+    m_away = true;
+    m_notice = unreachableNotice();
+    return true;
+}
+
+bool HistoryStore::tryReturn()
+{
+    if (!m_away)
+        return true;
+    if (!m_team.isOn())
+        return false;
+    m_notice.clear();
+    m_open = openServer(m_team, m_password);
+    if (!m_open) {
+        m_notice = unreachableNotice();
+        return false;
+    }
+    m_away = false;
+    if (m_fallback->outboxCount() > 0 && !m_fallback->pushOutbox(*this))
+        qCWarning(lcHistory) << "outbox not written to the team history:" << m_fallback->lastError();
+    return true;
+}
+
+QString HistoryStore::unreachableNotice()
+{
+    return u"Team-Datenbank nicht erreichbar – Verlauf wird auf diesem Rechner gehalten."_s;
 }
 
 HistoryStore::Fault HistoryStore::migrateServer()

@@ -28,7 +28,7 @@ const QString entryColumns =
     u"id, created_ms, kind, state, customer_id, customer_name, caption, channels, post_type, ratio, "
     "location, youtube_title, music, music_file, music_volume, original_volume, schedule_ms, media_source, "
     "media_size, is_video, export_path, access_url, idempotency_key, service_post_id, service_answer, "
-    "service_answer_ms, request_channels, profile_proof, media, words, requests, member, device"_s;
+    "service_answer_ms, request_channels, profile_proof, media, words, requests, member, device, outbox"_s;
 
 // [{"file", "kind", "focus", …, "size", "export", "accessUrl"}, …]; empty for none.
 QString mediaText(const QList<HistoryMedium> &media)
@@ -163,6 +163,8 @@ HistoryStore::HistoryStore(const TeamDatabase &team, const QString &password, Ro
     , m_engine(Engine::postgres)
     , m_member(team.member.isEmpty() ? TeamDatabase::loginName() : team.member)
     , m_device(thisDevice())
+    , m_team(team)
+    , m_password(password)
     , m_connection(u"history-"_s + QUuid::createUuid().toString(QUuid::WithoutBraces))
 {
     m_open = openServer(team, password);
@@ -235,7 +237,7 @@ bool HistoryStore::insert(const HistoryEntry &e)
     QSqlDatabase db = QSqlDatabase::database(m_connection, false);
     QSqlQuery q(db);
     q.prepare(u"INSERT INTO entries ("_s + entryColumns +
-              u") VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"_s);
+              u") VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"_s);
     q.addBindValue(idText(e.id));
     q.addBindValue(e.created.toMSecsSinceEpoch());
     q.addBindValue(rawValue(e.kind));
@@ -269,6 +271,7 @@ bool HistoryStore::insert(const HistoryEntry &e)
     q.addBindValue(requestsText(e.requests));
     q.addBindValue(nonNull(e.member.isEmpty() ? m_member : e.member));
     q.addBindValue(nonNull(m_device));
+    q.addBindValue(m_outbox ? 1 : 0);
     QSqlQuery search(db);
     search.prepare(u"INSERT INTO search_texts (entry_id, created_ms, customer_id, customer_name, folded) "
                    "VALUES (?, ?, ?, ?, ?)"_s);
@@ -322,12 +325,22 @@ bool HistoryStore::write(const std::function<bool()> &work, const QString &topic
 
 bool HistoryStore::record(const HistoryEntry &e)
 {
-    return write([&] { return insert(e); });
+    if (HistoryStore *here = standIn())
+        return here->record(e);
+    if (write([&] { return insert(e); })) {
+        // A run on its way: should the server go before it is answered, its entry goes on here.
+        if (m_fallback && e.state == HistoryEntry::State::sending)
+            m_inFlight.insert(e.id, e);
+        return true;
+    }
+    return wentAway() && m_fallback->record(e);
 }
 
 bool HistoryStore::keepDraft(const HistoryEntry &draft)
 {
-    return write([&] {
+    if (HistoryStore *here = standIn())
+        return here->keepDraft(draft);
+    const bool written = write([&] {
         QSqlQuery older(QSqlDatabase::database(m_connection, false));
         older.setForwardOnly(true);
         if (draft.customerId) {
@@ -354,12 +367,15 @@ bool HistoryStore::keepDraft(const HistoryEntry &draft)
         kept.state = HistoryEntry::State::draft;
         return insert(kept);
     });
+    return written || (wentAway() && m_fallback->keepDraft(draft));
 }
 
 bool HistoryStore::complete(const QUuid &id, HistoryEntry::State state, const QString &servicePostId,
                             const QList<HistoryOutcome> &outcomes)
 {
-    return write([&] {
+    if (HistoryStore *here = standInFor(id))
+        return here->complete(id, state, servicePostId, outcomes);
+    const bool written = write([&] {
         QSqlQuery q(QSqlDatabase::database(m_connection, false));
         q.prepare(u"UPDATE entries SET state = ?, service_post_id = ? WHERE id = ?"_s);
         q.addBindValue(rawValue(state));
@@ -371,6 +387,11 @@ bool HistoryStore::complete(const QUuid &id, HistoryEntry::State state, const QS
         }
         return writeOutcomes(id, outcomes);
     });
+    if (written) {
+        m_inFlight.remove(id);
+        return true;
+    }
+    return wentAway() && standInFor(id)->complete(id, state, servicePostId, outcomes);
 }
 
 bool HistoryStore::erase(const QString &id)
@@ -391,7 +412,9 @@ bool HistoryStore::erase(const QString &id)
 
 bool HistoryStore::answered(const QUuid &id, const QString &answer)
 {
-    return write([&] {
+    if (HistoryStore *here = standInFor(id))
+        return here->answered(id, answer);
+    const bool written = write([&] {
         QSqlQuery q(QSqlDatabase::database(m_connection, false));
         q.prepare(u"UPDATE entries SET service_answer = ?, service_answer_ms = ? WHERE id = ?"_s);
         q.addBindValue(nonNull(answer));
@@ -403,13 +426,16 @@ bool HistoryStore::answered(const QUuid &id, const QString &answer)
         }
         return true;
     });
+    return written || (wentAway() && standInFor(id)->answered(id, answer));
 }
 
 bool HistoryStore::mediaChanged(const QUuid &id, const QList<HistoryMedium> &media)
 {
+    if (HistoryStore *here = standInFor(id))
+        return here->mediaChanged(id, media);
     HistoryEntry first;
     first.setMedia(media);
-    return write([&] {
+    const bool written = write([&] {
         QSqlQuery q(QSqlDatabase::database(m_connection, false));
         q.prepare(u"UPDATE entries SET media = ?, export_path = ?, access_url = ? WHERE id = ?"_s);
         q.addBindValue(mediaText(media));
@@ -422,11 +448,19 @@ bool HistoryStore::mediaChanged(const QUuid &id, const QList<HistoryMedium> &med
         }
         return true;
     });
+    if (written) {
+        if (auto it = m_inFlight.find(id); it != m_inFlight.end())
+            it->setMedia(media);
+        return true;
+    }
+    return wentAway() && standInFor(id)->mediaChanged(id, media);
 }
 
 bool HistoryStore::requestsChanged(const QUuid &id, const QList<HistoryRequest> &requests)
 {
-    return write([&] {
+    if (HistoryStore *here = standInFor(id))
+        return here->requestsChanged(id, requests);
+    const bool written = write([&] {
         QSqlQuery q(QSqlDatabase::database(m_connection, false));
         q.prepare(u"UPDATE entries SET requests = ? WHERE id = ?"_s);
         q.addBindValue(requestsText(requests));
@@ -437,11 +471,19 @@ bool HistoryStore::requestsChanged(const QUuid &id, const QList<HistoryRequest> 
         }
         return true;
     });
+    if (written) {
+        if (auto it = m_inFlight.find(id); it != m_inFlight.end())
+            it->requests = requests;
+        return true;
+    }
+    return wentAway() && standInFor(id)->requestsChanged(id, requests);
 }
 
 bool HistoryStore::remove(const QUuid &id)
 {
-    return write([&] { return erase(idText(id)); });
+    if (HistoryStore *here = standInFor(id))
+        return here->remove(id);
+    return write([&] { return erase(idText(id)); }) || (wentAway() && standInFor(id)->remove(id));
 }
 
 QHash<QString, QList<HistoryOutcome>> HistoryStore::outcomesOf(const QVariantList &ids) const
@@ -474,6 +516,8 @@ QHash<QString, QList<HistoryOutcome>> HistoryStore::outcomesOf(const QVariantLis
 
 QList<HistoryEntry> HistoryStore::entries(const HistoryQuery &query) const
 {
+    if (const HistoryStore *here = standIn())
+        return here->entries(query);
     QStringList where;
     QVariantList values;
     if (query.customerId) {
@@ -521,6 +565,8 @@ QList<HistoryEntry> HistoryStore::entries(const HistoryQuery &query) const
 
 int HistoryStore::interruptedCount() const
 {
+    if (const HistoryStore *here = standIn())
+        return here->interruptedCount();
     if (!m_open)
         return 0;
     QSqlQuery q(QSqlDatabase::database(m_connection, false));
@@ -543,6 +589,8 @@ bool HistoryStore::canReadEntries() const
 
 std::optional<HistoryEntry> HistoryStore::entry(const QUuid &id) const
 {
+    if (const HistoryStore *here = standIn())
+        return here->entry(id);
     const QList<HistoryEntry> found = select({u"id = ?"_s}, {idText(id)}, 1);
     if (found.isEmpty())
         return std::nullopt;
@@ -551,6 +599,8 @@ std::optional<HistoryEntry> HistoryStore::entry(const QUuid &id) const
 
 QList<HistoryEntry> HistoryStore::entriesBetween(const QDateTime &from, const QDateTime &to) const
 {
+    if (const HistoryStore *here = standIn())
+        return here->entriesBetween(from, to);
     // Planned posts by their planned time, the others by their time of sending; a month of a busy
     // agency is a few thousand entries, all of them wanted.
     const qint64 start = from.toMSecsSinceEpoch();
@@ -566,7 +616,9 @@ QList<HistoryEntry> HistoryStore::entriesBetween(const QDateTime &from, const QD
 
 bool HistoryStore::rescheduled(const QUuid &id, const QDateTime &when)
 {
-    return write([&] {
+    if (HistoryStore *here = standInFor(id))
+        return here->rescheduled(id, when);
+    const bool written = write([&] {
         QSqlQuery q(QSqlDatabase::database(m_connection, false));
         q.prepare(u"UPDATE entries SET schedule_ms = ? WHERE id = ?"_s);
         q.addBindValue(when.toMSecsSinceEpoch());
@@ -577,6 +629,7 @@ bool HistoryStore::rescheduled(const QUuid &id, const QDateTime &when)
         }
         return true;
     });
+    return written || (wentAway() && standInFor(id)->rescheduled(id, when));
 }
 
 QList<HistoryEntry> HistoryStore::select(const QStringList &where, QVariantList values, int limit) const

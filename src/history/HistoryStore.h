@@ -106,10 +106,22 @@ public:
     // the credential store), else this computer's file. A team server that cannot be reached gives
     // this computer's file, whose notice says so: a run is never sent without being recorded.
     [[nodiscard]] static std::unique_ptr<HistoryStore> fromSettings(Role role = Role::owner);
+    // The status line's sentence while the team's server cannot be reached.
+    [[nodiscard]] static QString unreachableNotice();
 
-    [[nodiscard]] bool isOpen() const { return m_open; }
+    [[nodiscard]] bool isOpen() const { return m_open || (m_away && m_fallback->isOpen()); }
     // Whether entries can be written: open, the window's store, and not a newer program's file.
-    [[nodiscard]] bool isWritable() const { return m_open && m_writable; }
+    [[nodiscard]] bool isWritable() const { return (m_open && m_writable) || (m_away && m_fallback->isWritable()); }
+
+    // A team's history keeps going while its server cannot be reached: from the first operation the
+    // server does not answer (or at once, when it was not reached at all), everything is recorded in
+    // and read from `local` instead, each entry marked for the server; notice() says so.
+    void keepHereWhileAway(std::unique_ptr<HistoryStore> local);
+    // Whether the server is away and this computer's file stands in.
+    [[nodiscard]] bool isAway() const { return m_away; }
+    // Connects to the server again and writes what waits there; false while it is still away. The
+    // connection blocks for up to its time-out: ask TeamCheck off the main thread first.
+    bool tryReturn();
     [[nodiscard]] QString path() const { return m_path; }
     [[nodiscard]] Engine engine() const { return m_engine; }
     // Whose entries this store records when an entry names nobody: the manager's name, at first the
@@ -159,6 +171,19 @@ public:
     // Gives a claimed entry back as interrupted, when sending it again did not finish it.
     [[nodiscard]] bool releaseClaim(const QUuid &id);
 
+    // Marks what this store records from now on as waiting for the team's server: this computer
+    // keeps the history while the server cannot be reached.
+    void setOutbox(bool outbox) { m_outbox = outbox; }
+    [[nodiscard]] bool isOutbox() const { return m_outbox; }
+    // How many of this computer's entries wait for the team's server.
+    [[nodiscard]] int outboxCount() const;
+    // Writes the finished entries that wait for the team's server to `server`, oldest first, each
+    // once: one the server has already (a run recorded there before it went, or an earlier push cut
+    // off after the server's commit) is replaced by this computer's.
+    // Stops at the first that the server does not take, so the order holds; how many went, or
+    // nothing when none could.
+    [[nodiscard]] std::optional<int> pushOutbox(HistoryStore &server);
+
     // The team's customers in their order; nothing when they could not be read.
     [[nodiscard]] std::optional<QList<SharedCustomer>> sharedCustomers() const;
     // Saves a customer changed from `revision` (0: a new one). A colleague's change since then, or
@@ -178,6 +203,13 @@ private:
     enum class Fault { none, damaged, locked, readOnly, full, newer, other };
 
     bool open();
+    // The file that stands in while the server is away; null while it is there.
+    [[nodiscard]] HistoryStore *standIn() const { return m_away ? m_fallback.get() : nullptr; }
+    // The same for an operation on entry `id`: a run of this store's that was on its way when the
+    // server went has its entry taken into the file first, so it is finished there.
+    HistoryStore *standInFor(const QUuid &id);
+    // After a failed operation: whether the server has gone (then this store stands in from now on).
+    bool wentAway();
     Fault openFile(bool readOnly);
     Fault migrate(int version);
     // The schema steps from `version` on, inside the caller's transaction.
@@ -211,6 +243,13 @@ private:
     Engine m_engine = Engine::sqlite;
     QString m_member;
     QString m_device;
+    bool m_outbox = false;
+    // A team's: how to reach the server again, and the file that stands in while it is away.
+    TeamDatabase m_team;
+    QString m_password;
+    std::unique_ptr<HistoryStore> m_fallback;
+    bool m_away = false;
+    QHash<QUuid, HistoryEntry> m_inFlight; // recorded here, not finished yet
     QString m_connection;
     bool m_open = false;
     bool m_writable = false;

@@ -1,6 +1,6 @@
 #include "WidgetDesktop.h"
 #include "history/HistoryStore.h"
-#include "history/TeamNotifications.h"
+#include "app/TeamLink.h"
 #include "app/PublishStore.h"
 #include "model/Secrets.h"
 #include "platform/PowerSource.h"
@@ -73,14 +73,11 @@ int main(int argc, char *argv[])
     QObject::connect(&power, &lumen::PowerSource::changed, &store,
                      [&] { store.aheadExport().setOnBattery(power.onBattery()); });
     store.announceHistory();
-    // A team's shared history: what colleagues send and change shows here as it is committed.
-    std::unique_ptr<lumen::TeamNotifications> team;
-    if (history->engine() == lumen::HistoryStore::Engine::postgres) {
-        team = std::make_unique<lumen::TeamNotifications>(
-            lumen::TeamDatabase::fromUserDefaults(),
-            lumen::Secrets::load().value(lumen::TeamDatabase::passwordEntry.toString()));
-        QObject::connect(team.get(), &lumen::TeamNotifications::changed, &store, &lumen::PublishStore::teamChanged);
-    }
+    // A team's shared history: what colleagues send and change shows here as it is committed, and a
+    // server that went away is looked for again.
+    std::unique_ptr<lumen::TeamLink> team;
+    if (history->engine() == lumen::HistoryStore::Engine::postgres)
+        team = std::make_unique<lumen::TeamLink>(store, *history);
     lumen::MainWindow window(store);
     desktop.setWindow(&window);
     // Quitting by any path ends open sheets first and is never held up.

@@ -158,7 +158,7 @@ private Q_SLOTS:
             const auto store = open();
             QVERIFY(store->record(older));
         }
-        QVERIFY(execute({u"DROP TABLE customers"_s, u"ALTER TABLE entries DROP COLUMN claimed_ms"_s,
+        QVERIFY(execute({u"DROP TABLE customers"_s, u"ALTER TABLE entries DROP COLUMN outbox"_s, u"ALTER TABLE entries DROP COLUMN claimed_ms"_s,
                          u"ALTER TABLE entries DROP COLUMN claimed_device"_s,
                          u"ALTER TABLE entries DROP COLUMN claimed_by"_s, u"ALTER TABLE entries DROP COLUMN member"_s,
                          u"ALTER TABLE entries DROP COLUMN device"_s}));

@@ -185,7 +185,7 @@ private Q_SLOTS:
         }
         if (fault == u"full"_s) // a file of the schema before: opening it must write the next step
             QVERIFY(execute(path, {u"DROP INDEX entries_by_schedule"_s, u"DROP TABLE customers"_s,
-                                   u"ALTER TABLE entries DROP COLUMN claimed_ms"_s,
+                                   u"ALTER TABLE entries DROP COLUMN outbox"_s, u"ALTER TABLE entries DROP COLUMN claimed_ms"_s,
                                    u"ALTER TABLE entries DROP COLUMN claimed_device"_s,
                                    u"ALTER TABLE entries DROP COLUMN claimed_by"_s,
                                    u"ALTER TABLE entries DROP COLUMN device"_s,

@@ -1,6 +1,7 @@
 // What a team shares through its history, on both engines: customers changed by two managers at
 // once, and an interrupted run claimed by two programs at the same moment.
 #include "TestEnvironment.h"
+#include "TcpProxy.h"
 #include "TestPostgres.h"
 
 #include "MemoryCredentialStore.h"
@@ -264,6 +265,88 @@ private Q_SLOTS:
         jonass.teamChanged(u"customers"_s);
         QVERIFY(std::any_of(jonass.profiles().cbegin(), jonass.profiles().cend(),
                             [](const Profile &p) { return p.name == u"Fennelhaus"_s; }));
+    }
+
+    // The server goes away between two runs and during one: posting never waits for it. What is
+    // recorded from then on is kept on this computer (durably, before each request) and read from
+    // there, and once the server is back it is written there, once, in order, the run that was on
+    // its way included.
+    void theOutboxWaitsForTheServer_data()
+    {
+        QTest::addColumn<HistoryStore::Engine>("engine");
+        QTest::newRow("postgres") << HistoryStore::Engine::postgres;
+    }
+    void theOutboxWaitsForTheServer()
+    {
+        TeamDatabase team = test::TestPostgres::server();
+        team.database = place;
+        {
+            const HistoryStore setUp(team, test::TestPostgres::password());
+            QVERIFY(setUp.isWritable());
+        }
+        test::resetUserState();
+        auto secrets = std::make_shared<test::MemoryCredentialStore>();
+        secrets->items.insert(TeamDatabase::passwordEntry.toString(), test::TestPostgres::password());
+        Secrets::install(secrets);
+        test::TcpProxy network(quint16(team.port));
+        TeamDatabase through = team;
+        through.port = network.port();
+        through.member = u"Anna Berg"_s;
+        through.toUserDefaults();
+
+        const auto entry = [](const QString &caption, int minute) {
+            HistoryEntry e;
+            e.created = QDateTime(QDate(2027, 1, 4), QTime(9, minute), Qt::UTC);
+            e.caption = caption;
+            e.channels = {Channel::instagram};
+            e.idempotencyKey = QUuid::createUuid().toString(QUuid::WithoutBraces);
+            return e;
+        };
+        const QList<HistoryOutcome> sent{{u"instagram"_s, true, u"https://ig/1"_s, u"ig-1"_s, {}}};
+        const std::unique_ptr<HistoryStore> history = HistoryStore::fromSettings();
+        QVERIFY2(history->isWritable() && !history->isAway(), qPrintable(history->notice()));
+        const HistoryEntry before = entry(u"Vorher"_s, 0);
+        QVERIFY(history->record(before));
+        QVERIFY(history->complete(before.id, HistoryEntry::State::done, u"svc-0"_s, sent));
+        const HistoryEntry running = entry(u"Unterwegs"_s, 1);
+        QVERIFY(history->record(running));
+
+        network.stop();
+        // The answer of the run on its way comes after the server went.
+        QVERIFY(history->complete(running.id, HistoryEntry::State::done, u"svc-1"_s, sent));
+        QVERIFY(history->isAway());
+        QCOMPARE(history->notice(), u"Team-Datenbank nicht erreichbar – Verlauf wird auf diesem Rechner gehalten."_s);
+        QList<HistoryEntry> later{entry(u"Danach 1"_s, 2), entry(u"Danach 2 🥨"_s, 3)};
+        for (const HistoryEntry &e : later) {
+            QVERIFY(history->record(e));
+            QCOMPARE(history->entry(e.id)->state, HistoryEntry::State::sending); // before its request
+            QVERIFY(history->complete(e.id, HistoryEntry::State::done, u"svc-x"_s, sent));
+        }
+        QCOMPARE(history->entry(running.id)->state, HistoryEntry::State::done);
+        {
+            const HistoryStore direct(team, test::TestPostgres::password(), HistoryStore::Role::reader);
+            QVERIFY(!direct.entry(later.first().id));
+            QCOMPARE(direct.entry(running.id)->state, HistoryEntry::State::sending);
+        }
+
+        // Still away: nothing goes, nothing is lost.
+        QVERIFY(!history->tryReturn());
+        network.start();
+        QVERIFY(history->tryReturn());
+        QVERIFY(!history->isAway());
+        const HistoryStore direct(team, test::TestPostgres::password(), HistoryStore::Role::reader);
+        QStringList captions;
+        for (const HistoryEntry &e : direct.entries())
+            captions.prepend(e.caption);
+        QCOMPARE(captions, (QStringList{u"Vorher"_s, u"Unterwegs"_s, u"Danach 1"_s, u"Danach 2 🥨"_s}));
+        QCOMPARE(direct.entry(running.id)->state, HistoryEntry::State::done);
+        QCOMPARE(direct.entry(later.last().id)->member, u"Anna Berg"_s);
+        QCOMPARE(direct.entry(later.last().id)->outcomes, sent);
+
+        // Opened again, there is nothing left to write, and nothing is there twice.
+        const std::unique_ptr<HistoryStore> again = HistoryStore::fromSettings();
+        QVERIFY(!again->isAway());
+        QCOMPARE(direct.entries().size(), 4);
     }
 
     // Two programs press "Erneut senden" on the same interrupted run at the same moment: exactly one
