@@ -1,5 +1,7 @@
 #include "SettingsSheet.h"
 
+#include "TeamDatabaseCard.h"
+
 #include "model/Paths.h"
 #include "app/PublishStore.h"
 #include "model/Secrets.h"
@@ -8,6 +10,7 @@
 #include "platform/Desktop.h"
 #include "platform/PlatformWords.h"
 #include "ui/controls/LumenCard.h"
+#include "ui/controls/WrappingLabel.h"
 #include "ui/theme/Theme.h"
 
 #include <QCheckBox>
@@ -39,7 +42,7 @@ QVBoxLayout *cardColumn(LumenCard *card)
 } // namespace
 
 SettingsSheet::SettingsSheet(PublishStore &store, QWidget *parent)
-    : SheetFrame(u"Einstellungen"_s, u"Lumen Publish verbinden"_s, parent)
+    : SheetFrame(u"Einstellungen"_s, u"Lumen Publish verbinden"_s, parent, Content::scrolling)
     , m_store(store)
     , m_key(new QLineEdit)
     , m_xKey(new QLineEdit)
@@ -126,6 +129,10 @@ SettingsSheet::SettingsSheet(PublishStore &store, QWidget *parent)
         Theme::noteFont(), T::grey, nullptr, true));
     content()->addWidget(exportCard);
 
+    m_team = new TeamDatabaseCard;
+    connect(m_team, &TeamDatabaseCard::resultShown, this, [this] { ensureVisible(m_team->resultLabel()); });
+    content()->addWidget(m_team);
+
     auto *cancel = Theme::makeButton(u"Abbrechen"_s, false);
     auto *save = Theme::makeButton(u"Sichern"_s, true);
     connect(cancel, &QPushButton::clicked, this, &SheetFrame::dismiss);
@@ -140,16 +147,28 @@ QWidget *SettingsSheet::initialFocus() const
 
 void SettingsSheet::save()
 {
+    // A team server that cannot work is not stored, and nothing else is either: the sheet stays open
+    // with the reason under the team's card.
+    if (const std::optional<QString> problem = m_team->problem()) {
+        m_team->showResult(*problem, TeamDatabaseCard::Outcome::failed);
+        return;
+    }
     // Keys are pasted; a stray blank or line break must not become part of the key. An empty field
     // removes its entry.
     bool kept = Secrets::set(m_key->text().trimmed(), Secrets::apiKeyEntry.toString());
     kept = Secrets::set(m_xKey->text().trimmed(), Secrets::xApiKeyEntry.toString()) && kept;
     kept = Secrets::set(m_xSecret->text().trimmed(), Secrets::xApiSecretEntry.toString()) && kept;
+    const bool teamChanged = m_team->changed();
+    kept = m_team->store() && kept;
     UserDefaults::setValue(u"prepareAhead"_s, m_prepareAhead->isChecked());
     m_store.aheadExport().setEnabled(m_prepareAhead->isChecked());
     m_store.notifyChanged();
     if (kept)
-        m_store.report(u"Einstellungen gesichert."_s, PublishStore::StatusKind::ok);
+        // The history is opened at start; a window that is running keeps the one it has.
+        m_store.report(teamChanged
+                           ? u"Einstellungen gesichert. Die Team-Datenbank gilt ab dem nächsten Start."_s
+                           : u"Einstellungen gesichert."_s,
+                       PublishStore::StatusKind::ok);
     else
         m_store.report(u"Der Schlüssel konnte nicht im Schlüsselbund gesichert werden und gilt nur bis zum "
                        u"Beenden."_s,

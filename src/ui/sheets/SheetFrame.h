@@ -5,6 +5,8 @@
 
 class QLabel;
 class QPushButton;
+class QScrollArea;
+class QScrollBar;
 class QVBoxLayout;
 
 namespace lumen {
@@ -16,14 +18,24 @@ class WrappingLabel;
 // content, 440 wide on the window colour. Escape closes the sheet without acting; Return presses its
 // default button. A sheet only says that it closed; what that means for the store is its opener's
 // business.
+//
+// A sheet whose content can grow taller than a small window asks for `Content::scrolling`: the title
+// stays on top, the button row at the bottom, and the content between them scrolls, with its bar in
+// the sheet's right margin so the column keeps its width. Other sheets keep all of their content in
+// the frame (a list of their own scrolls by itself).
 class SheetFrame : public QWidget
 {
     Q_OBJECT
 
 public:
     static constexpr int sheetWidth = 440;
+    static constexpr int margin = 20;
 
-    SheetFrame(const QString &label, const QString &title, QWidget *parent = nullptr);
+    enum class Content { fitted, scrolling };
+
+    SheetFrame(const QString &label, const QString &title, QWidget *parent = nullptr,
+               Content content = Content::fitted);
+    ~SheetFrame() override;
 
     void setLabel(const QString &label);
     void setTitle(const QString &title);
@@ -48,17 +60,31 @@ public:
     // The widget that gets the keyboard focus when the sheet appears.
     [[nodiscard]] virtual QWidget *initialFocus() const;
 
+    // Scrolls a scrolling sheet's content so that `part` of it is in sight; nothing for other sheets.
+    void ensureVisible(QWidget *part);
+    // The scrolled content's area and the bar beside it; null unless the content scrolls.
+    [[nodiscard]] QScrollArea *contentScroll() const { return m_scroll; }
+    [[nodiscard]] QScrollBar *contentBar() const { return m_bar; }
+
 Q_SIGNALS:
     void dismissed();
 
 protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    void makeScrolling(QVBoxLayout *frame);
+    void followBar();
+    void placeBar();
+
     SectionLabel *m_label;
     WrappingLabel *m_title;
     QVBoxLayout *m_content;
+    QScrollArea *m_scroll = nullptr;
+    QScrollBar *m_bar = nullptr;
+    QMetaObject::Connection m_followFocus;
     QPointer<QPushButton> m_default;
     bool m_closed = false;
 };
