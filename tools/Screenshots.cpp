@@ -27,7 +27,9 @@
 #include "ui/history/HistorySheet.h"
 #include "ui/motion/Artwork.h"
 #include "ui/sheets/ProfileSheet.h"
+#include "ui/sheets/SettingsSheet.h"
 #include "ui/sheets/SheetHost.h"
+#include "ui/sheets/TeamDatabaseCard.h"
 #include "ui/theme/Theme.h"
 #include "ui/window/CustomerBar.h"
 #include "ui/window/MainView.h"
@@ -242,6 +244,21 @@ int main(int argc, char *argv[])
 
     store.setShowSettings(true);
     ok = save(shot(window), dir, u"settings"_s, suffix) && ok;
+    // A team's server chosen and filled in, its card scrolled into sight; nothing is checked or stored.
+    if (auto *sheet = qobject_cast<SettingsSheet *>(window.sheets()->current())) {
+        TeamDatabaseCard *team = sheet->teamCard();
+        team->setWhere(TeamDatabaseCard::Where::server);
+        team->hostField()->setText(u"db.agentur.example"_s);
+        team->databaseField()->setText(u"team"_s);
+        team->userField()->setText(u"anna"_s);
+        team->passwordField()->setText(u"Morgenkaffee-42"_s);
+        team->memberField()->setText(u"Anna Berg"_s);
+        settle();
+        sheet->ensureVisible(team);
+        ok = save(shot(window), dir, u"settings-team"_s, suffix) && ok;
+    } else {
+        ok = false;
+    }
     store.setShowSettings(false);
     // Background exports would make the pictures depend on timing; one state below shows one.
     store.aheadExport().setEnabled(false);
