@@ -10,9 +10,12 @@
 #include "history/HistoryStore.h"
 #include "history/TeamNotifications.h"
 #include "model/Secrets.h"
+#include "ui/history/HistoryRow.h"
+#include "ui/sheets/ProfileSheet.h"
 
-#include <QGuiApplication>
+#include <QApplication>
 #include <QProcess>
+#include <QLineEdit>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -252,13 +255,37 @@ private Q_SLOTS:
         QVERIFY2(jonass.notes().join(u'\n').contains(u"fehlt auf diesem Rechner der Profil-Schlüssel"_s),
                  qPrintable(jonass.notes().join(u'\n')));
 
-        // Both have the customer open; Anna renames it first, Jonas's change then is refused.
+        // Both have the customer's sheet open; Anna renames it first, Jonas's change then is refused:
+        // his sheet stays open, says who came first and shows what the customer holds now.
+        ProfileSheet sheet(true, jonass);
+        QSignalSpy closed(&sheet, &SheetFrame::dismissed);
         annas.updateProfile(u"Café Nord am Hafen"_s, u"PK-CAFE"_s);
         QVERIFY(annas.customerConflict().isEmpty());
-        jonass.updateProfile(u"Café Nord (alt)"_s, QString());
+        sheet.nameField()->setText(u"Café Nord (alt)"_s);
+        sheet.confirm();
         QCOMPARE(jonass.customerConflict(), u"Inzwischen von Anna Berg geändert."_s);
         QCOMPARE(jonass.status(), u"Inzwischen von Anna Berg geändert."_s);
         QCOMPARE(jonass.currentProfile()->name, u"Café Nord am Hafen"_s);
+        QCOMPARE(closed.size(), 0);
+        QVERIFY(sheet.showsError());
+        QCOMPARE(sheet.errorText(), u"Inzwischen von Anna Berg geändert."_s);
+        QCOMPARE(sheet.nameField()->text(), u"Café Nord am Hafen"_s);
+        // Confirmed again from there, it is his change.
+        sheet.nameField()->setText(u"Café Nord (alt)"_s);
+        sheet.confirm();
+        QCOMPARE(closed.size(), 1);
+        QCOMPARE(jonass.currentProfile()->name, u"Café Nord (alt)"_s);
+        QVERIFY(jonass.customerConflict().isEmpty());
+
+        // Who sent what: each entry of the team's history names its sender.
+        HistoryEntry sent;
+        sent.created = QDateTime::currentDateTimeUtc();
+        sent.customerName = u"Fennelhaus"_s;
+        sent.channels = {Channel::instagram};
+        QVERIFY(annasHistory->record(sent));
+        const HistoryEntry read = *jonassHistory->entry(sent.id);
+        QVERIFY2(HistoryRow::headline(read, true).endsWith(u" · Fennelhaus · von Anna Berg"_s),
+                 qPrintable(HistoryRow::headline(read, true)));
 
         // Told of a change, the picker follows.
         annas.addProfile(u"Fennelhaus"_s, QString());
@@ -404,7 +431,7 @@ private Q_SLOTS:
 int main(int argc, char *argv[])
 {
     lumen::test::isolateFolders();
-    QGuiApplication app(argc, argv);
+    QApplication app(argc, argv);
     if (argc == 5 && std::strcmp(argv[1], "--claim") == 0)
         return claimFromAnotherProgram(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]),
                                        QString::fromLocal8Bit(argv[4]));

@@ -27,8 +27,9 @@ QFont textFont()
 
 } // namespace
 
-HistoryRow::HistoryRow(const HistoryEntry &entry, QWidget *parent)
+HistoryRow::HistoryRow(const HistoryEntry &entry, bool sender, QWidget *parent)
     : QAbstractButton(parent)
+    , m_sender(sender)
 {
     setFocusPolicy(Qt::StrongFocus);
     setCursor(Qt::PointingHandCursor);
@@ -39,7 +40,7 @@ HistoryRow::HistoryRow(const HistoryEntry &entry, QWidget *parent)
 void HistoryRow::setEntry(const HistoryEntry &entry)
 {
     m_entry = entry;
-    const QStringList parts{headline(entry), entry.mediaName(), firstLine(entry.caption), channelLine(entry)};
+    const QStringList parts{headline(entry, m_sender), entry.mediaName(), firstLine(entry.caption), channelLine(entry)};
     QStringList spoken;
     for (const QString &part : parts) {
         if (!part.isEmpty())
@@ -50,11 +51,14 @@ void HistoryRow::setEntry(const HistoryEntry &entry)
     update();
 }
 
-QString HistoryRow::headline(const HistoryEntry &entry)
+QString HistoryRow::headline(const HistoryEntry &entry, bool sender)
 {
-    const QString when = QLocale(QLocale::German, QLocale::Germany)
-                             .toString(entry.created.toLocalTime(), u"dd.MM.yyyy, HH:mm"_s);
-    return entry.customerName.isEmpty() ? when : when + u" · "_s + entry.customerName;
+    QString line = QLocale(QLocale::German, QLocale::Germany).toString(entry.created.toLocalTime(), u"dd.MM.yyyy, HH:mm"_s);
+    if (!entry.customerName.isEmpty())
+        line += u" · "_s + entry.customerName;
+    if (sender && !entry.member.isEmpty())
+        line += u" · von "_s + entry.member;
+    return line;
 }
 
 QString HistoryRow::firstLine(const QString &caption)
@@ -119,7 +123,7 @@ void HistoryRow::paintEvent(QPaintEvent *)
         y += metrics.height() + lineGap;
     };
     const QString medium = m_entry.mediaName();
-    line(medium.isEmpty() ? headline(m_entry) : headline(m_entry) + u" · "_s + medium, headlineFont(), T::grey,
+    line(medium.isEmpty() ? headline(m_entry, m_sender) : headline(m_entry, m_sender) + u" · "_s + medium, headlineFont(), T::grey,
          Qt::ElideRight);
     line(firstLine(m_entry.caption), textFont(), T::text, Qt::ElideRight);
     const QString channels = channelLine(m_entry);

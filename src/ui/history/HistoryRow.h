@@ -14,13 +14,14 @@ class HistoryRow final : public QAbstractButton
     Q_OBJECT
 
 public:
-    explicit HistoryRow(const HistoryEntry &entry, QWidget *parent = nullptr);
+    // `sender`: the history is a team's, so each row says who sent it.
+    explicit HistoryRow(const HistoryEntry &entry, bool sender = false, QWidget *parent = nullptr);
 
     [[nodiscard]] const HistoryEntry &entry() const { return m_entry; }
     // Shows another entry in this row; the list reuses its rows when it is read again.
     void setEntry(const HistoryEntry &entry);
-    // "14.03.2025, 09:05 · Café Nord", in local time.
-    [[nodiscard]] static QString headline(const HistoryEntry &entry);
+    // "14.03.2025, 09:05 · Café Nord", in local time; with `sender` "… · von Anna Berg".
+    [[nodiscard]] static QString headline(const HistoryEntry &entry, bool sender = false);
     // "Instagram ✓ · X ✗ · WhatsApp ✓", after the planned time if there is one; an entry that is not
     // done (interrupted, a draft) shows its state instead.
     [[nodiscard]] static QString channelLine(const HistoryEntry &entry);
@@ -35,6 +36,7 @@ protected:
 
 private:
     HistoryEntry m_entry;
+    bool m_sender = false;
 };
 
 } // namespace lumen

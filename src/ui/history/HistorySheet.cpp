@@ -105,6 +105,11 @@ HistorySheet::HistorySheet(PublishStore &store, QWidget *parent)
     reload();
 }
 
+bool HistorySheet::shared() const
+{
+    return m_history && m_history->engine() == HistoryStore::Engine::postgres;
+}
+
 QWidget *HistorySheet::initialFocus() const
 {
     return m_search;
@@ -147,7 +152,7 @@ void HistorySheet::reload()
             shown.at(i)->setEntry(entries.at(i));
             continue;
         }
-        auto *row = new HistoryRow(entries.at(i));
+        auto *row = new HistoryRow(entries.at(i), shared());
         connect(row, &QAbstractButton::clicked, this, [this, row] { open(row->entry()); });
         m_rows->insertWidget(int(i), row);
     }
@@ -193,7 +198,7 @@ void HistorySheet::fillDetails(const HistoryEntry &entry)
     m_pages->removeWidget(m_details);
     m_details->deleteLater();
     m_details = page;
-    m_detailLines->addWidget(new WrappingLabel(HistoryRow::headline(entry), Theme::font(10), T::grey));
+    m_detailLines->addWidget(new WrappingLabel(HistoryRow::headline(entry, shared()), Theme::font(10), T::grey));
     m_detailLines->addWidget(new WrappingLabel(HistoryRow::firstLine(entry.caption), Theme::font(13, QFont::DemiBold), T::text));
     if (entry.caption.trimmed() != HistoryRow::firstLine(entry.caption)) {
         auto *text = new WrappingLabel(entry.caption, Theme::font(11), T::text);

@@ -48,6 +48,8 @@ public:
 
 private:
     void reload();
+    // A team's history: each entry says who sent it.
+    [[nodiscard]] bool shared() const;
     void fillDetails(const HistoryEntry &entry);
     void removeOpened();
     void deletePlanned();

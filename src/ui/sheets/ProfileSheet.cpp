@@ -5,6 +5,7 @@
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QSignalBlocker>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -87,6 +88,11 @@ bool ProfileSheet::showsError() const
     return !m_error->isHidden();
 }
 
+QString ProfileSheet::errorText() const
+{
+    return m_error->text();
+}
+
 QWidget *ProfileSheet::initialFocus() const
 {
     return m_name;
@@ -94,6 +100,7 @@ QWidget *ProfileSheet::initialFocus() const
 
 void ProfileSheet::setError(bool error)
 {
+    m_error->setText(u"Gib einen Namen ein."_s);
     m_error->setVisible(error);
 }
 
@@ -110,6 +117,19 @@ void ProfileSheet::confirm()
         m_store.updateProfile(name, key);
     else
         m_store.addProfile(name, key);
+    // A colleague changed the customer first: their values are shown, with who it was, and the
+    // sheet stays open to change it from there.
+    if (m_editing && !m_store.customerConflict().isEmpty()) {
+        if (const Profile *current = m_store.currentProfile()) {
+            const QSignalBlocker quiet(m_name);
+            m_name->setText(current->name);
+            m_key->setText(current->profileKey);
+        }
+        m_error->setText(m_store.customerConflict());
+        m_error->show();
+        m_name->setFocus(Qt::OtherFocusReason);
+        return;
+    }
     dismiss();
 }
 

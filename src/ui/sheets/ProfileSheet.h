@@ -22,6 +22,8 @@ public:
     [[nodiscard]] QLineEdit *nameField() const { return m_name; }
     [[nodiscard]] QLineEdit *keyField() const { return m_key; }
     [[nodiscard]] bool showsError() const;
+    // The sentence under the name: an empty name, or who changed the customer first.
+    [[nodiscard]] QString errorText() const;
     [[nodiscard]] QWidget *initialFocus() const override;
 
     void confirm();

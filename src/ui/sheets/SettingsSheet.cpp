@@ -132,6 +132,18 @@ SettingsSheet::SettingsSheet(PublishStore &store, QWidget *parent)
     m_team = new TeamDatabaseCard;
     connect(m_team, &TeamDatabaseCard::resultShown, this, [this] { ensureVisible(m_team->resultLabel()); });
     content()->addWidget(m_team);
+    // With the team connected, this computer's own customers can go there, once.
+    if (store.sharesCustomers()) {
+        auto *push = Theme::makeButton(u"Kunden ins Team übernehmen"_s, false);
+        push->setToolTip(u"Die Kunden dieses Rechners kommen in die Team-Datenbank; die dort schon sind, bleiben, "
+                         "wie sie sind."_s);
+        connect(push, &QPushButton::clicked, this, [this] {
+            const QString sentence = m_store.pushCustomersToTeam();
+            m_team->showResult(sentence, TeamDatabaseCard::Outcome::ok);
+            m_store.report(sentence, PublishStore::StatusKind::info);
+        });
+        m_team->addAction(push);
+    }
 
     auto *cancel = Theme::makeButton(u"Abbrechen"_s, false);
     auto *save = Theme::makeButton(u"Sichern"_s, true);

@@ -160,7 +160,12 @@ TeamDatabaseCard::TeamDatabaseCard(QWidget *parent)
     serverColumn->setContentsMargins(0, 0, 0, 0);
     serverColumn->setSpacing(10);
     serverColumn->addLayout(fields);
-    serverColumn->addWidget(m_check, 0, Qt::AlignLeft);
+    m_actions = new QHBoxLayout;
+    m_actions->setContentsMargins(0, 0, 0, 0);
+    m_actions->setSpacing(8);
+    m_actions->addWidget(m_check);
+    m_actions->addStretch();
+    serverColumn->addLayout(m_actions);
     m_result->hide();
     serverColumn->addWidget(m_result);
     column->addWidget(m_server);
@@ -266,6 +271,11 @@ QCoro::Task<> TeamDatabaseCard::check()
     if (!self || self->m_round != round)
         co_return;
     showResult(found.sentence, found.ok ? Outcome::ok : Outcome::failed);
+}
+
+void TeamDatabaseCard::addAction(QPushButton *button)
+{
+    m_actions->insertWidget(m_actions->count() - 1, button);
 }
 
 } // namespace lumen

@@ -8,6 +8,7 @@
 #include <optional>
 
 class QComboBox;
+class QHBoxLayout;
 class QLineEdit;
 class QPushButton;
 
@@ -44,6 +45,8 @@ public:
     [[nodiscard]] QLineEdit *memberField() const { return m_member; }
     [[nodiscard]] QComboBox *encryptionBox() const { return m_encryption; }
     [[nodiscard]] QPushButton *checkButton() const { return m_check; }
+    // Another button beside "Verbindung prüfen", for what only a connected team can do.
+    void addAction(QPushButton *button);
     [[nodiscard]] WrappingLabel *resultLabel() const { return m_result; }
     // The grey line shown instead of the server's fields.
     [[nodiscard]] QWidget *thisComputerLine() const { return m_thisComputer; }
@@ -84,6 +87,7 @@ private:
     QLineEdit *m_member;
     QComboBox *m_encryption;
     QPushButton *m_check;
+    QHBoxLayout *m_actions = nullptr;
     WrappingLabel *m_result;
     // Counts the checks started and the edits since; an answer counts only while it is the latest.
     quint64 m_round = 0;
