@@ -241,21 +241,31 @@ HistoryStore::Fault HistoryStore::migrate(int version)
         return Fault::none;
     QSqlDatabase db = QSqlDatabase::database(m_connection, false);
     QSqlQuery q(db);
-    if (!db.transaction())
-        return faultOf(db.lastError());
+    // Two programs starting on a new or older file at once: the first takes the write lock before
+    // it looks at the version again, the other waits for it and then finds the steps taken.
+    if (!q.exec(u"BEGIN IMMEDIATE"_s))
+        return failed(q);
     const auto undo = [&](const QSqlError &error) {
         const Fault fault = faultOf(error);
-        db.rollback();
+        QSqlQuery(db).exec(u"ROLLBACK"_s);
         return fault;
     };
+    if (!q.exec(u"PRAGMA user_version"_s) || !q.next())
+        return undo(q.lastError());
+    const int now = q.value(0).toInt();
+    q.finish();
+    if (now >= schemaVersion) {
+        QSqlQuery(db).exec(u"ROLLBACK"_s);
+        return Fault::none;
+    }
     QSqlError error;
-    if (!migrateSteps(version, error))
+    if (!migrateSteps(now, error))
         return undo(error);
     // The version is a number of ours, never outside input; PRAGMA takes no bound values.
     if (!q.exec(u"PRAGMA user_version = %1"_s.arg(schemaVersion)))
         return undo(q.lastError());
-    if (!db.commit())
-        return undo(db.lastError());
+    if (!q.exec(u"COMMIT"_s))
+        return undo(q.lastError());
     return Fault::none;
 }
 

@@ -180,7 +180,8 @@ private Q_SLOTS:
         QStringList errors;
         for (const auto &tool : tools) {
             codes.append(tool->exitCode());
-            errors.append(QString::fromUtf8(tool->readAllStandardError()).trimmed());
+            // The sentence is the last line; warnings of the engines may come before it.
+            errors.append(QString::fromUtf8(tool->readAllStandardError()).trimmed().section(u'\n', -1));
         }
         QCOMPARE(posts, 1);
         std::sort(codes.begin(), codes.end());
