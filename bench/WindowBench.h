@@ -3,12 +3,15 @@
 // What the benches of the real window share: folders of their own, the offscreen platform unless
 // another is asked for, the event loop's helpers and the way figures are printed.
 #include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEvent>
 #include <QEventLoop>
 #include <QList>
 #include <QTemporaryDir>
 #include <QTimer>
 
 #include <algorithm>
+#include <functional>
 #include <cstdio>
 
 namespace lumen::bench {
@@ -35,6 +38,30 @@ inline void wait(int milliseconds)
     QEventLoop loop;
     QTimer::singleShot(milliseconds, &loop, &QEventLoop::quit);
     loop.exec();
+}
+
+// Milliseconds from `act` until a widget of type T has painted, waiting at most `limitMs`.
+template<typename T> double untilPainted(const std::function<void()> &act, int limitMs)
+{
+    struct Watch final : QObject
+    {
+        bool painted = false;
+        bool eventFilter(QObject *watched, QEvent *event) override
+        {
+            if (event->type() == QEvent::Paint && qobject_cast<T *>(watched))
+                painted = true;
+            return false;
+        }
+    } watch;
+    QCoreApplication::instance()->installEventFilter(&watch);
+    QElapsedTimer t;
+    t.start();
+    act();
+    while (!watch.painted && t.elapsed() < limitMs)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    const double ms = double(t.nsecsElapsed()) / 1e6;
+    QCoreApplication::instance()->removeEventFilter(&watch);
+    return ms;
 }
 
 // One line: median, 95th percentile and slowest of the steps, and the target when there is one.
