@@ -55,5 +55,5 @@ for scale in 1 2; do
     QT_QPA_PLATFORM=offscreen QT_SCALE_FACTOR="$scale" LUMEN_REDUCE_MOTION=0 LUMEN_SCREENSHOT_MEDIA="$photo" \
     LUMEN_SCREENSHOT_VIDEO="$video" LUMEN_SCREENSHOT_LONG_VIDEO="$long_video" LUMEN_SCREENSHOT_FACE="$face" \
     LUMEN_SCREENSHOT_WALK="${walk:-}" LUMEN_SCREENSHOT_CAROUSEL="$carousel" \
-    "$build/tools/lumen-screenshots" "$out" "@${scale}x"
+    "$root/scripts/test-postgres.sh" "$build/tools/lumen-screenshots" "$out" "@${scale}x"
 done

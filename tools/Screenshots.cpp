@@ -10,6 +10,7 @@
 #include "app/PublishStore.h"
 #include "app/AheadExport.h"
 #include "model/Secrets.h"
+#include "model/TeamDatabase.h"
 #include "platform/CredentialStore.h"
 #include "platform/Desktop.h"
 #include "ui/calendar/CalendarDays.h"
@@ -36,6 +37,8 @@
 #include "ui/window/MainWindow.h"
 
 #include <QApplication>
+
+#include <tuple>
 #include <QDir>
 #include <QEventLoop>
 #include <QLineEdit>
@@ -624,6 +627,51 @@ int main(int argc, char *argv[])
         } else {
             ok = false;
         }
+    }
+    // A team's history (when the script found a database server to render it with): the posts of
+    // three managers for their customers, each row saying who sent it.
+    if (qEnvironmentVariableIsSet("LUMEN_TEST_PG_PORT")) {
+        TeamDatabase team;
+        team.host = u"localhost"_s;
+        team.port = qEnvironmentVariableIntValue("LUMEN_TEST_PG_PORT");
+        team.user = qEnvironmentVariable("LUMEN_TEST_PG_USER");
+        team.database = u"postgres"_s;
+        team.member = u"Anna Berg"_s;
+        HistoryStore shared(team, qEnvironmentVariable("LUMEN_TEST_PG_PASSWORD"));
+        const QList<std::tuple<QString, int, QString, QList<Channel>>> posts{
+            {u"Anna Berg"_s, 1, u"Adventsmarkt im Hof ab 16 Uhr 🎄"_s, {Channel::instagram, Channel::facebook}},
+            {u"Jonas Keller"_s, 3, u"Frische Brezeln und Zimtschnecken"_s, {Channel::instagram, Channel::x}},
+            {u"Mira Yılmaz"_s, 6, u"Lesung im Fennelhaus: „Winterlicht“"_s, {Channel::linkedin}},
+            {u"Anna Berg"_s, 26, u"Mittagstisch: Kürbissuppe"_s, {Channel::facebook}},
+            {u"Jonas Keller"_s, 30, u"Noch Plätze frei für die Weinprobe"_s, {Channel::instagram, Channel::threads}},
+        };
+        bool recorded = shared.isWritable();
+        for (const auto &[member, hoursAgo, caption, channels] : posts) {
+            HistoryEntry e;
+            e.created = QDateTime::currentDateTimeUtc().addSecs(-3600 * hoursAgo);
+            e.customerId = store.profiles().at(1).id;
+            e.customerName = store.profiles().at(1).name;
+            e.caption = caption;
+            e.channels = channels;
+            e.member = member;
+            e.state = HistoryEntry::State::done;
+            e.idempotencyKey = QUuid::createUuid().toString(QUuid::WithoutBraces);
+            for (Channel c : channels)
+                e.outcomes.append({rawValue(c), true, {}, {}, {}});
+            recorded = recorded && shared.record(e);
+        }
+        PublishStore::Services teamServices{&desktop, &network, addresses};
+        teamServices.history = &shared;
+        PublishStore teamStore(teamServices);
+        teamStore.setProfiles(store.profiles());
+        teamStore.select(store.profiles().at(1).id);
+        MainWindow teamWindow(teamStore);
+        teamWindow.resize(window.size());
+        teamWindow.show();
+        settle();
+        teamStore.setShowHistory(true);
+        settle();
+        ok = recorded && save(shot(teamWindow), dir, u"history-team"_s, suffix) && ok;
     }
     return ok ? 0 : 1;
 }
