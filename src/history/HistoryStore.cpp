@@ -343,14 +343,18 @@ bool HistoryStore::keepDraft(const HistoryEntry &draft)
     const bool written = write([&] {
         QSqlQuery older(QSqlDatabase::database(m_connection, false));
         older.setForwardOnly(true);
-        if (draft.customerId) {
-            older.prepare(u"SELECT id FROM entries WHERE state = ? AND customer_id = ?"_s);
-            older.addBindValue(rawValue(HistoryEntry::State::draft));
+        // In a team's history a draft is a customer's and a manager's: a colleague's stays.
+        const bool shared = m_engine == Engine::postgres;
+        QString sql = draft.customerId ? u"SELECT id FROM entries WHERE state = ? AND customer_id = ?"_s
+                                       : u"SELECT id FROM entries WHERE state = ? AND customer_id IS NULL"_s;
+        if (shared)
+            sql += u" AND member = ?"_s;
+        older.prepare(sql);
+        older.addBindValue(rawValue(HistoryEntry::State::draft));
+        if (draft.customerId)
             older.addBindValue(idText(*draft.customerId));
-        } else {
-            older.prepare(u"SELECT id FROM entries WHERE state = ? AND customer_id IS NULL"_s);
-            older.addBindValue(rawValue(HistoryEntry::State::draft));
-        }
+        if (shared)
+            older.addBindValue(nonNull(draft.member.isEmpty() ? m_member : draft.member));
         if (!older.exec()) {
             m_lastError = older.lastError().text();
             return false;

@@ -175,6 +175,36 @@ private Q_SLOTS:
         QCOMPARE(store->entries().first().member, u"Jonas Keller"_s);
     }
 
+    // A step that fails halfway (here: a table of the step's is in the way) leaves the schema as it
+    // was on either engine, nothing of the step half made; the next start takes it whole.
+    void aStepThatFailsIsUndoneWhole_data() { engines(); }
+    void aStepThatFailsIsUndoneWhole()
+    {
+        {
+            const auto store = open();
+            QVERIFY(store->record(sample(u"Bleibt"_s)));
+        }
+        QVERIFY(execute({u"DROP TABLE customers"_s, u"ALTER TABLE entries DROP COLUMN outbox"_s,
+                         u"ALTER TABLE entries DROP COLUMN claimed_ms"_s,
+                         u"ALTER TABLE entries DROP COLUMN claimed_device"_s,
+                         u"ALTER TABLE entries DROP COLUMN claimed_by"_s,
+                         u"CREATE TABLE customers (in_the_way INTEGER)"_s}));
+        setVersion(8);
+        {
+            const auto store = open();
+            QVERIFY(!store->isWritable());
+        }
+        QCOMPARE(version(), 8);
+        // The step's first change, made before the one that failed, is not there either.
+        QVERIFY(execute({u"ALTER TABLE entries ADD COLUMN claimed_by TEXT"_s, u"ALTER TABLE entries DROP COLUMN claimed_by"_s}));
+
+        QVERIFY(execute({u"DROP TABLE customers"_s}));
+        const auto store = open();
+        QVERIFY2(store->isWritable(), qPrintable(store->notice() + store->lastError()));
+        QCOMPARE(version(), HistoryStore::schemaVersion);
+        QCOMPARE(store->entries().size(), 1);
+    }
+
     // Once record() returns, the entry is there for anyone who looks (another process, after a crash),
     // whole: the longest text a post may have, emoji in the customer's name, who sent it.
     void anEntryIsDurableAndWholeBeforeItsRequest_data() { engines(); }

@@ -171,6 +171,38 @@ private Q_SLOTS:
         QVERIFY(anna->sharedCustomers()->isEmpty());
     }
 
+    // A draft is a customer's and, in a team, a manager's: a colleague's draft of the same customer
+    // stays when another manager keeps one.
+    void draftsAreEachManagersOwn_data() { engines(); }
+    void draftsAreEachManagersOwn()
+    {
+        const QUuid cafe = QUuid::createUuid();
+        const auto draft = [&](const QString &caption) {
+            HistoryEntry e;
+            e.created = QDateTime::currentDateTimeUtc();
+            e.customerId = cafe;
+            e.customerName = u"Café Nord"_s;
+            e.caption = caption;
+            return e;
+        };
+        const auto anna = open(u"Anna Berg"_s);
+        const auto jonas = open(u"Jonas Keller"_s);
+        QVERIFY(anna->keepDraft(draft(u"Annas erster"_s)));
+        QVERIFY(jonas->keepDraft(draft(u"Jonas' Entwurf"_s)));
+        QVERIFY(anna->keepDraft(draft(u"Annas zweiter"_s)));
+        HistoryQuery drafts;
+        drafts.state = HistoryEntry::State::draft;
+        QStringList kept;
+        for (const HistoryEntry &e : anna->entries(drafts))
+            kept.append(e.member + u": "_s + e.caption);
+        kept.sort();
+        // A file of one computer keeps one draft per customer, as it always did.
+        const QStringList expected = place.startsWith(u'/') ? QStringList{u"Anna Berg: Annas zweiter"_s}
+                                                            : QStringList{u"Anna Berg: Annas zweiter"_s,
+                                                                          u"Jonas Keller: Jonas' Entwurf"_s};
+        QCOMPARE(kept, expected);
+    }
+
     // "Kunden ins Team übernehmen": this computer's customers are added once; ones the team has
     // (the same id, or the same name in any case, or deleted there on purpose) are skipped.
     void customersAreTakenIntoTheTeamOnce_data() { engines(); }
@@ -374,6 +406,50 @@ private Q_SLOTS:
         const std::unique_ptr<HistoryStore> again = HistoryStore::fromSettings();
         QVERIFY(!again->isAway());
         QCOMPARE(direct.entries().size(), 4);
+    }
+
+    // The server refuses one of the waiting entries: the ones before it are there, the ones after it
+    // wait with it, so the order holds; taken on the next try, each is there once.
+    void theOutboxKeepsItsOrder_data()
+    {
+        QTest::addColumn<HistoryStore::Engine>("engine");
+        QTest::newRow("postgres") << HistoryStore::Engine::postgres;
+    }
+    void theOutboxKeepsItsOrder()
+    {
+        TeamDatabase team = test::TestPostgres::server();
+        team.database = place;
+        HistoryStore server(team, test::TestPostgres::password());
+        QVERIFY(server.isWritable());
+        HistoryStore local(folder.filePath(u"outbox-order.sqlite3"_s));
+        local.setOutbox(true);
+        QStringList captions;
+        for (int i = 0; i < 5; ++i) {
+            HistoryEntry e;
+            e.created = QDateTime(QDate(2027, 1, 4), QTime(9, i), Qt::UTC);
+            e.caption = u"Eintrag %1"_s.arg(i + 1);
+            e.state = HistoryEntry::State::done;
+            QVERIFY(local.record(e));
+            captions.append(e.caption);
+        }
+        // The server's own refusal of the third, as a constraint a newer program might add.
+        QVERIFY(test::TestPostgres::execute(team, {u"ALTER TABLE entries ADD CONSTRAINT not_three CHECK (caption <> 'Eintrag 3')"_s}));
+        QCOMPARE(local.pushOutbox(server), std::optional<int>(2));
+        QCOMPARE(local.outboxCount(), 3);
+        const auto onServer = [&] {
+            QStringList there;
+            for (const HistoryEntry &e : server.entries())
+                there.prepend(e.caption);
+            return there;
+        };
+        QCOMPARE(onServer(), captions.mid(0, 2));
+
+        QVERIFY(test::TestPostgres::execute(team, {u"ALTER TABLE entries DROP CONSTRAINT not_three"_s}));
+        QCOMPARE(local.pushOutbox(server), std::optional<int>(3));
+        QCOMPARE(local.outboxCount(), 0);
+        QCOMPARE(onServer(), captions);
+        QCOMPARE(local.pushOutbox(server), std::optional<int>(0));
+        QCOMPARE(onServer(), captions);
     }
 
     // Two programs press "Erneut senden" on the same interrupted run at the same moment: exactly one
