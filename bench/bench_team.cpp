@@ -13,6 +13,7 @@
 
 #include "app/PublishStore.h"
 #include "history/HistoryStore.h"
+#include "history/TeamConnection.h"
 #include "history/TeamNotifications.h"
 #include "model/Secrets.h"
 #include "ui/history/HistoryRow.h"
@@ -49,13 +50,7 @@ bool run(const TeamDatabase &team, const QStringList &statements)
 {
     bool ok = true;
     {
-        QSqlDatabase db = QSqlDatabase::addDatabase(u"QPSQL"_s, u"bench-admin"_s);
-        db.setHostName(team.host);
-        db.setPort(team.port);
-        db.setDatabaseName(team.database);
-        db.setUserName(team.user);
-        db.setPassword(qEnvironmentVariable("LUMEN_TEST_PG_PASSWORD"));
-        db.setConnectOptions(team.connectOptions());
+        QSqlDatabase db = addTeamConnection(u"bench-admin"_s, team, qEnvironmentVariable("LUMEN_TEST_PG_PASSWORD"));
         ok = db.open();
         QSqlQuery q(db);
         for (const QString &statement : statements) {

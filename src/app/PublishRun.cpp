@@ -77,7 +77,7 @@ HistoryEntry entryFor(const QList<Ayrshare::Job> &jobs, const QList<Channel> &ch
     // The first request's key and every request's channels also where an older version looks.
     for (const Ayrshare::Job &job : jobs) {
         entry.requestChannels += job.channels;
-        entry.requests.append(HistoryRequest{job.channels, job.idempotencyKey});
+        entry.requests.append(HistoryRequest{job.channels, job.idempotencyKey, HistoryRequest::State::waiting, {}, {}});
     }
     if (!jobs.isEmpty()) {
         entry.idempotencyKey = jobs.first().idempotencyKey;
@@ -314,7 +314,7 @@ QCoro::Task<> PublishStore::publish()
             history.begin(entryFor(jobs, chosen, currentProfile(), post, files, m_services.clock()));
             run->entry = history.entry();
             for (const Ayrshare::Job &job : jobs)
-                run->requests.append(RunRecord::Request{job, run->entry ? run->entry->id : QUuid()});
+                run->requests.append(RunRecord::Request{job, run->entry ? run->entry->id : QUuid(), HistoryRequest::State::waiting, false, {}});
             m_sentComposition = compositionFingerprint();
             try {
                 auto uploading = uploadMissing(run, key);
@@ -346,7 +346,7 @@ QCoro::Task<> PublishStore::publish()
             }
         } else {
             for (const Ayrshare::Job &job : jobs)
-                run->requests.append(RunRecord::Request{job});
+                run->requests.append(RunRecord::Request{job, QUuid(), HistoryRequest::State::waiting, false, {}});
         }
         if (failure)
             results += sending::failedResults(serviceChannels, *failure);

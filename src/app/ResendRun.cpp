@@ -136,12 +136,12 @@ QCoro::Task<> PublishStore::retryFailed()
             retried.requests.clear();
             QList<RunRecord::Request> added;
             for (const auto &[i, failed] : std::as_const(anew)) {
-                RunRecord::Request request{run->requests.at(i).job};
+                RunRecord::Request request{run->requests.at(i).job, QUuid(), HistoryRequest::State::waiting, false, {}};
                 request.job.channels = failed;
                 request.job.idempotencyKey = sending::freshIdempotencyKey();
                 retried.channels += failed;
                 retried.requestChannels += failed;
-                retried.requests.append(HistoryRequest{failed, request.job.idempotencyKey});
+                retried.requests.append(HistoryRequest{failed, request.job.idempotencyKey, HistoryRequest::State::waiting, {}, {}});
                 added.append(request);
             }
             QList<HistoryMedium> media = retried.recordedMedia();

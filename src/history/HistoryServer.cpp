@@ -5,6 +5,7 @@
 // transaction's table changes with it).
 #include "HistoryStore.h"
 #include "TeamCheck.h"
+#include "TeamConnection.h"
 
 #include "model/Secrets.h"
 
@@ -35,18 +36,12 @@ bool HistoryStore::openServer(const TeamDatabase &team, const QString &password)
         return false;
     }
     const auto connect = [&]() -> Fault {
-        QSqlDatabase db = QSqlDatabase::addDatabase(u"QPSQL"_s, m_connection);
+        QSqlDatabase db = addTeamConnection(m_connection, team, password);
         if (!db.isValid()) {
             m_lastError = u"Qt's PostgreSQL driver is not installed"_s;
             m_notice = u"Der PostgreSQL-Treiber von Qt ist nicht installiert (Paket libqt6sql6-psql)."_s;
             return Fault::other;
         }
-        db.setHostName(team.host);
-        db.setPort(team.port);
-        db.setDatabaseName(team.database);
-        db.setUserName(team.user);
-        db.setPassword(password);
-        db.setConnectOptions(team.connectOptions());
         if (!db.open()) {
             m_lastError = db.lastError().text();
             return Fault::other;

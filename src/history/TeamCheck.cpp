@@ -1,6 +1,7 @@
 #include "TeamCheck.h"
 
 #include "HistoryStore.h"
+#include "TeamConnection.h"
 
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -96,16 +97,10 @@ Result check(const TeamDatabase &team, const QString &password)
     const QString name = u"team-check-"_s + QUuid::createUuid().toString(QUuid::WithoutBraces);
     Result result;
     {
-        QSqlDatabase db = QSqlDatabase::addDatabase(u"QPSQL"_s, name);
+        QSqlDatabase db = addTeamConnection(name, team, password);
         if (!db.isValid()) {
             result = {false, u"Der PostgreSQL-Treiber von Qt ist nicht installiert (Paket libqt6sql6-psql)."_s};
         } else {
-            db.setHostName(team.host);
-            db.setPort(team.port);
-            db.setDatabaseName(team.database);
-            db.setUserName(team.user);
-            db.setPassword(password);
-            db.setConnectOptions(team.connectOptions());
             if (!db.open()) {
                 result = {false, failureSentence(team, db.lastError().text())};
             } else {

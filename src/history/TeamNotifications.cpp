@@ -1,6 +1,7 @@
 #include "TeamNotifications.h"
 
 #include "HistoryStore.h"
+#include "TeamConnection.h"
 
 #include <QSqlDatabase>
 #include <QSqlDriver>
@@ -33,14 +34,8 @@ TeamNotifications::~TeamNotifications()
 bool TeamNotifications::listen()
 {
     close();
-    QSqlDatabase db = QSqlDatabase::addDatabase(u"QPSQL"_s, m_connection);
-    db.setHostName(m_team.host);
-    db.setPort(m_team.port);
-    db.setDatabaseName(m_team.database);
-    db.setUserName(m_team.user);
-    db.setPassword(m_password);
-    db.setConnectOptions(m_team.connectOptions());
-    if (!db.open() || !db.driver()->subscribeToNotification(HistoryStore::notificationChannel.toString()))
+    QSqlDatabase db = addTeamConnection(m_connection, m_team, m_password);
+    if (!db.isValid() || !db.open() || !db.driver()->subscribeToNotification(HistoryStore::notificationChannel.toString()))
         return false;
     connect(db.driver(), &QSqlDriver::notification, this,
             [this](const QString &, QSqlDriver::NotificationSource, const QVariant &payload) {

@@ -5,6 +5,7 @@
 #include "TestPostgres.h"
 
 #include "history/HistoryStore.h"
+#include "history/TeamConnection.h"
 
 #include <QCoreApplication>
 #include <QSqlDatabase>
@@ -89,13 +90,7 @@ class TestHistoryEngines : public QObject
         {
             QSqlDatabase db;
             if (team.isOn()) {
-                db = QSqlDatabase::addDatabase(u"QPSQL"_s, name);
-                db.setHostName(team.host);
-                db.setPort(team.port);
-                db.setDatabaseName(team.database);
-                db.setUserName(team.user);
-                db.setPassword(test::TestPostgres::password());
-                db.setConnectOptions(team.connectOptions());
+                db = addTeamConnection(name, team, test::TestPostgres::password());
             } else {
                 db = QSqlDatabase::addDatabase(u"QSQLITE"_s, name);
                 db.setDatabaseName(file);

@@ -43,11 +43,6 @@ Composition carousel()
     return post;
 }
 
-QJsonObject parsed(const char *json)
-{
-    return QJsonDocument::fromJson(json).object();
-}
-
 } // namespace
 
 class TestComposition : public QObject

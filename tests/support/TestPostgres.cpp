@@ -1,5 +1,7 @@
 #include "TestPostgres.h"
 
+#include "history/TeamConnection.h"
+
 #include <QProcess>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -17,13 +19,7 @@ bool run(const TeamDatabase &team, const QStringList &statements, QString *error
     const QString name = u"test-postgres-"_s + QUuid::createUuid().toString(QUuid::WithoutBraces);
     bool ok = true;
     {
-        QSqlDatabase db = QSqlDatabase::addDatabase(u"QPSQL"_s, name);
-        db.setHostName(team.host);
-        db.setPort(team.port);
-        db.setDatabaseName(team.database);
-        db.setUserName(team.user);
-        db.setPassword(TestPostgres::password());
-        db.setConnectOptions(team.connectOptions());
+        QSqlDatabase db = addTeamConnection(name, team, TestPostgres::password());
         if (!db.open()) {
             ok = false;
             if (error)
