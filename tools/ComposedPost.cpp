@@ -7,6 +7,7 @@
 #include "history/HistoryStore.h"
 #include "model/PublishError.h"
 #include "model/Secrets.h"
+#include "model/TeamDatabase.h"
 #include "publishing/RunHistory.h"
 
 #include <QJsonArray>
@@ -103,7 +104,15 @@ QCoro::Task<QJsonObject> postComposed(QNetworkAccessManager &network, JobFile jo
     requireKeys(post);
 
     // Beside a running window: its run on the way stays its own.
-    RecordingHistory history(HistoryStore::defaultPath(), HistoryStore::Role::contributor);
+    // A team's history when one is set up, with this computer's file standing in while it is away.
+    const TeamDatabase team = TeamDatabase::fromUserDefaults();
+    std::unique_ptr<RecordingHistory> recording =
+        team.isOn() ? std::make_unique<RecordingHistory>(team, Secrets::load().value(TeamDatabase::passwordEntry.toString()),
+                                                         HistoryStore::Role::contributor)
+                    : std::make_unique<RecordingHistory>(HistoryStore::defaultPath(), HistoryStore::Role::contributor);
+    if (team.isOn())
+        recording->keepHereWhileAway(std::make_unique<HistoryStore>(HistoryStore::defaultPath(), HistoryStore::Role::contributor));
+    RecordingHistory &history = *recording;
     PublishStore::Services services;
     services.network = &network;
     services.addresses.apiRoot = options.apiRoot;

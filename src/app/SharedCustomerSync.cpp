@@ -155,11 +155,18 @@ void PublishStore::teamChanged(const QString &topic)
         Q_EMIT historyChanged();
         return;
     }
-    if (!m_sharesCustomers)
+    HistoryStore *history = m_services.history;
+    if (!history || history->engine() != HistoryStore::Engine::postgres)
         return;
     // The picker follows; the composer keeps what is being typed, also for a customer a colleague
-    // changed or deleted.
+    // changed or deleted. A server that was away at the start is where the customers come from
+    // once it is back.
     std::optional<QList<Profile>> list = readSharedCustomers();
+    // A team without customers yet leaves this computer's list as it is: its own are taken into the
+    // team by "Kunden ins Team übernehmen", not by the next save.
+    if (!list || (!m_sharesCustomers && list->isEmpty()))
+        return;
+    m_sharesCustomers = true;
     if (list && !list->isEmpty() && *list != m_profiles)
         setProfiles(std::move(*list));
 }

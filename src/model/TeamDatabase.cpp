@@ -50,9 +50,11 @@ std::optional<QString> TeamDatabase::problem() const
 
 QString TeamDatabase::connectOptions() const
 {
-    // A server that does not answer must not hold up a run for long; the program's name tells an
-    // administrator whose connections they see.
-    return u"sslmode=%1;connect_timeout=5;application_name='Lumen Publish'"_s.arg(sslMode);
+    // A server that does not answer must not hold up a run for long, not even one whose network
+    // vanished without a word (unanswered data is given up after 5 s, an idle connection is looked
+    // at every 10 s); the program's name tells an administrator whose connections they see.
+    return u"sslmode=%1;connect_timeout=5;tcp_user_timeout=5000;keepalives=1;keepalives_idle=10;"
+           "keepalives_interval=5;keepalives_count=2;application_name='Lumen Publish'"_s.arg(sslMode);
 }
 
 TeamDatabase TeamDatabase::fromUserDefaults()

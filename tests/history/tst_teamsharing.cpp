@@ -4,9 +4,11 @@
 #include "TcpProxy.h"
 #include "TestPostgres.h"
 
+#include "Await.h"
 #include "MemoryCredentialStore.h"
 
 #include "app/PublishStore.h"
+#include "app/TeamLink.h"
 #include "history/HistoryStore.h"
 #include "history/TeamNotifications.h"
 #include "model/Secrets.h"
@@ -406,6 +408,63 @@ private Q_SLOTS:
         const std::unique_ptr<HistoryStore> again = HistoryStore::fromSettings();
         QVERIFY(!again->isAway());
         QCOMPARE(direct.entries().size(), 4);
+    }
+
+    // A window that started while its team's server was away: it posts, recorded on this computer,
+    // and shows this computer's customers; once the server is back (looked for off the main thread)
+    // the entries go there and the customers come from the team, and the status line says so.
+    void theWindowComesBackToItsTeam_data()
+    {
+        QTest::addColumn<HistoryStore::Engine>("engine");
+        QTest::newRow("postgres") << HistoryStore::Engine::postgres;
+    }
+    void theWindowComesBackToItsTeam()
+    {
+        TeamDatabase team = test::TestPostgres::server();
+        team.database = place;
+        {
+            HistoryStore setUp(team, test::TestPostgres::password());
+            QCOMPARE(setUp.saveCustomer(customer(u"Café Nord"_s), 0).outcome, CustomerChange::Outcome::saved);
+        }
+        test::resetUserState();
+        auto secrets = std::make_shared<test::MemoryCredentialStore>();
+        secrets->items.insert(TeamDatabase::passwordEntry.toString(), test::TestPostgres::password());
+        Secrets::install(secrets);
+        test::TcpProxy network(quint16(team.port));
+        network.stop();
+        TeamDatabase through = team;
+        through.port = network.port();
+        through.member = u"Anna Berg"_s;
+        through.toUserDefaults();
+
+        const std::unique_ptr<HistoryStore> history = HistoryStore::fromSettings();
+        QVERIFY(history->isAway());
+        QVERIFY(history->isWritable());
+        PublishStore::Services services;
+        services.history = history.get();
+        PublishStore store(services);
+        store.announceHistory();
+        QCOMPARE(store.status(), u"Team-Datenbank nicht erreichbar – Verlauf wird auf diesem Rechner gehalten."_s);
+        QVERIFY(!store.sharesCustomers());
+        HistoryEntry e;
+        e.created = QDateTime::currentDateTimeUtc();
+        e.caption = u"Während der Server weg war"_s;
+        e.state = HistoryEntry::State::done;
+        QVERIFY(history->record(e));
+
+        TeamLink link(store, *history);
+        test::run(link.look()); // still away: nothing changes
+        QVERIFY(history->isAway());
+        network.start();
+        test::run(link.look());
+        QVERIFY(!history->isAway());
+        QVERIFY(store.sharesCustomers());
+        QCOMPARE(store.profiles().size(), 1);
+        QCOMPARE(store.profiles().first().name, u"Café Nord"_s);
+        QCOMPARE(store.status(), u"Team-Datenbank wieder erreichbar; der Verlauf dieses Rechners ist übertragen."_s);
+        const HistoryStore direct(team, test::TestPostgres::password(), HistoryStore::Role::reader);
+        QVERIFY(direct.entry(e.id));
+        QCOMPARE(direct.entry(e.id)->member, u"Anna Berg"_s);
     }
 
     // The server refuses one of the waiting entries: the ones before it are there, the ones after it
