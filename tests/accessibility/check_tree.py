@@ -17,7 +17,9 @@ INTERACTIVE = {'push button', 'toggle button', 'check box', 'radio button', 'com
 
 
 def application():
-    for _ in range(100):
+    # Up to 30 s: with the heaviest exports of the test run on both cores beside it, the window has
+    # been seen to take longer than 10 s to come up on the virtual display.
+    for _ in range(300):
         desktop = pyatspi.Registry.getDesktop(0)
         for i in range(desktop.childCount):
             app = desktop.getChildAtIndex(i)
