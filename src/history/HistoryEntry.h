@@ -59,8 +59,8 @@ struct HistoryRequest
     QList<Channel> channels;
     QString idempotencyKey;
     State state = State::waiting;
-    QString servicePostId;
-    QList<HistoryOutcome> outcomes; // once answered
+    QString servicePostId{};
+    QList<HistoryOutcome> outcomes{}; // once answered
 
     [[nodiscard]] QJsonObject toJson() const;
     [[nodiscard]] static std::optional<HistoryRequest> fromJson(const QJsonObject &object);

@@ -30,6 +30,13 @@ const QString entryColumns =
     "media_size, is_video, export_path, access_url, idempotency_key, service_post_id, service_answer, "
     "service_answer_ms, request_channels, profile_proof, media, words, requests, member, device, outbox"_s;
 
+// What the calendar reads of a span's entries: the same columns in the same places, those it shows
+// nothing of given as empty values, so the thousands of entries of a month read quicker.
+const QString calendarColumns =
+    u"id, created_ms, kind, state, customer_id, customer_name, caption, channels, post_type, ratio, "
+    "'', '', music, '', 0, 0, schedule_ms, media_source, 0, is_video, '', '', idempotency_key, "
+    "service_post_id, '', NULL, request_channels, '', media, '', requests, member, '', 0"_s;
+
 // [{"file", "kind", "focus", …, "size", "export", "accessUrl"}, …]; empty for none.
 QString mediaText(const QList<HistoryMedium> &media)
 {
@@ -613,7 +620,7 @@ QList<HistoryEntry> HistoryStore::entriesBetween(const QDateTime &from, const QD
         {u"kind <> ?"_s,
          u"((schedule_ms IS NOT NULL AND schedule_ms >= ? AND schedule_ms < ?) OR "
          "(schedule_ms IS NULL AND created_ms >= ? AND created_ms < ?))"_s},
-        {rawValue(HistoryEntry::Kind::draft), start, end, start, end}, 100000);
+        {rawValue(HistoryEntry::Kind::draft), start, end, start, end}, 100000, calendarColumns);
     std::reverse(list.begin(), list.end());
     return list;
 }
@@ -636,12 +643,13 @@ bool HistoryStore::rescheduled(const QUuid &id, const QDateTime &when)
     return written || (wentAway() && standInFor(id)->rescheduled(id, when));
 }
 
-QList<HistoryEntry> HistoryStore::select(const QStringList &where, QVariantList values, int limit) const
+QList<HistoryEntry> HistoryStore::select(const QStringList &where, QVariantList values, int limit,
+                                         const QString &columns) const
 {
     QList<HistoryEntry> list;
     if (!m_open)
         return list;
-    QString sql = u"SELECT "_s + entryColumns + u" FROM entries"_s;
+    QString sql = u"SELECT "_s + (columns.isEmpty() ? entryColumns : columns) + u" FROM entries"_s;
     if (!where.isEmpty())
         sql += u" WHERE "_s + where.join(u" AND "_s);
     sql += u" ORDER BY created_ms DESC, id DESC LIMIT ?"_s;

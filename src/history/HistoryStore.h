@@ -159,7 +159,9 @@ public:
 
     [[nodiscard]] QList<HistoryEntry> entries(const HistoryQuery &query = {}) const;
     // The runs and retries (no drafts) whose time falls in [from, to): a planned post's planned time,
-    // any other's time of sending. Oldest first.
+    // any other's time of sending. Oldest first, as the calendar shows them: each with its customer,
+    // text, channels, outcomes, media, requests and sender, but without the location, music, export,
+    // upload address, the service's answer or each network's words (entry() reads one whole).
     [[nodiscard]] QList<HistoryEntry> entriesBetween(const QDateTime &from, const QDateTime &to) const;
     // A planned post moved at the service: its entry's planned time, durably.
     [[nodiscard]] bool rescheduled(const QUuid &id, const QDateTime &when);
@@ -235,7 +237,9 @@ private:
     bool erase(const QString &id);
     // The outcomes of the entries `ids`, by entry id.
     [[nodiscard]] QHash<QString, QList<HistoryOutcome>> outcomesOf(const QVariantList &ids) const;
-    [[nodiscard]] QList<HistoryEntry> select(const QStringList &where, QVariantList values, int limit) const;
+    // The entries `where` chooses, newest first; `columns` in entryColumns' places (empty: all).
+    [[nodiscard]] QList<HistoryEntry> select(const QStringList &where, QVariantList values, int limit,
+                                             const QString &columns = {}) const;
     [[nodiscard]] std::optional<SharedCustomer> customerRow(const QString &id, bool *deleted) const;
 
     QString m_path;

@@ -30,7 +30,7 @@ struct MediaItem
     bool follow = false;
     QPointF followOffset{0, 0};
     // What the picture shows, for people who use screen readers; sent to the networks that take one.
-    QString altText;
+    QString altText{};
 
     // The length as posted: the trimmed range's, else the whole duration (0 when unknown).
     [[nodiscard]] double postedDuration() const { return trim ? trim->length() : duration; }

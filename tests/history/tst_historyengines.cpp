@@ -236,6 +236,30 @@ private Q_SLOTS:
         QCOMPARE(seen->outcomes, answered);
     }
 
+    // The calendar's read of a span: what it shows of each entry, on either engine.
+    void theCalendarReadsASpan_data() { engines(); }
+    void theCalendarReadsASpan()
+    {
+        HistoryEntry planned = sample(u"Adventsmarkt 🎄"_s);
+        planned.outcomes = {{u"instagram"_s, true, {}, {}, {}}, {u"x"_s, false, {}, {}, u"Abgelehnt"_s}};
+        planned.requests = {HistoryRequest{{Channel::instagram, Channel::x}, planned.idempotencyKey,
+                                           HistoryRequest::State::answered, u"svc-9"_s, planned.outcomes}};
+        const auto store = open();
+        QVERIFY(store->record(planned));
+        const QList<HistoryEntry> span =
+            store->entriesBetween(planned.schedule->addSecs(-60), planned.schedule->addSecs(60));
+        QCOMPARE(span.size(), 1);
+        const HistoryEntry &read = span.first();
+        QCOMPARE(read.id, planned.id);
+        QCOMPARE(read.caption, planned.caption);
+        QCOMPARE(read.channels, planned.channels);
+        QCOMPARE(read.customerName, planned.customerName);
+        QCOMPARE(read.schedule, planned.schedule);
+        QCOMPARE(read.outcomes, planned.outcomes);
+        QCOMPARE(read.requests, planned.requests);
+        QCOMPARE(read.member, u"Anna Berg"_s);
+    }
+
     void aCustomersDraftReplacesItsOlderOne_data() { engines(); }
     void aCustomersDraftReplacesItsOlderOne()
     {
