@@ -2,6 +2,8 @@
 
 // What the benches of the real window share: folders of their own, the offscreen platform unless
 // another is asked for, the event loop's helpers and the way figures are printed.
+#include "platform/CredentialStore.h"
+
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEvent>
@@ -15,6 +17,15 @@
 #include <cstdio>
 
 namespace lumen::bench {
+
+// A credential store holding no key: the window asks no service.
+class NoKeys final : public CredentialStore
+{
+public:
+    std::optional<QHash<QString, QString>> readAll() override { return QHash<QString, QString>{}; }
+    bool write(const QString &, const QString &) override { return true; }
+    bool remove(const QString &) override { return true; }
+};
 
 // Before the application exists: data and settings in `folders`, offscreen unless told otherwise.
 inline void isolate(const QTemporaryDir &folders)

@@ -29,15 +29,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// No key: the calendar shows what this computer recorded and asks no service.
-class NoKeys final : public CredentialStore
-{
-public:
-    std::optional<QHash<QString, QString>> readAll() override { return QHash<QString, QString>{}; }
-    bool write(const QString &, const QString &) override { return true; }
-    bool remove(const QString &) override { return true; }
-};
-
 const QDateTime now(QDate(2026, 12, 1), QTime(9, 0), Qt::UTC);
 
 } // namespace
@@ -48,7 +39,7 @@ int main(int argc, char *argv[])
     bench::isolate(folders);
     QApplication app(argc, argv);
     Theme::apply(app);
-    Secrets::install(std::make_shared<NoKeys>());
+    Secrets::install(std::make_shared<bench::NoKeys>());
     const int runs = argc > 1 ? std::max(2, std::atoi(argv[1])) : 40;
 
     HistoryStore history(folders.filePath(u"verlauf.sqlite3"_s));

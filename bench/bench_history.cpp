@@ -8,6 +8,8 @@
 //   - the file's size per entry.
 //
 //   bench_history [ENTRIES]      (default 100000; the file is made in a temporary folder)
+#include "WindowBench.h"
+
 #include "history/HistoryStore.h"
 #include "app/PublishStore.h"
 #include "model/Secrets.h"
@@ -66,33 +68,9 @@ HistoryEntry entry(int i, const QList<QUuid> &customers)
     return e;
 }
 
-// Waits until `widget` (or, when null, the history sheet once it exists) has painted; milliseconds.
-class PaintWatch final : public QObject
-{
-public:
-    bool painted = false;
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (event->type() == QEvent::Paint && qobject_cast<HistorySheet *>(watched))
-            painted = true;
-        return false;
-    }
-};
-
 double untilSheetPainted(const std::function<void()> &act)
 {
-    PaintWatch watch;
-    qApp->installEventFilter(&watch);
-    QElapsedTimer t;
-    t.start();
-    act();
-    while (!watch.painted && t.elapsed() < 5000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    const double ms = double(t.nsecsElapsed()) / 1e6;
-    qApp->removeEventFilter(&watch);
-    return ms;
+    return bench::untilPainted<HistorySheet>(act, 5000);
 }
 
 template<typename F> double medianMs(int runs, F &&work)

@@ -4,6 +4,8 @@
 // ffmpeg command line (one picture per stretch of the length, scaled down).
 //
 //   bench_trim_strip [SECONDS]      (length of the generated 3840 × 2160 H.264 source, default 20)
+#include "WindowBench.h"
+
 #include "app/PublishStore.h"
 #include "model/Secrets.h"
 #include "platform/CredentialStore.h"
@@ -25,14 +27,6 @@ using namespace lumen;
 using namespace Qt::StringLiterals;
 
 namespace {
-
-class NoKeys final : public CredentialStore
-{
-public:
-    std::optional<QHash<QString, QString>> readAll() override { return QHash<QString, QString>{}; }
-    bool write(const QString &, const QString &) override { return true; }
-    bool remove(const QString &) override { return true; }
-};
 
 // Notes the moment of the strip's first paint that shows a picture.
 class FirstPicturePaint final : public QObject
@@ -66,7 +60,7 @@ int main(int argc, char *argv[])
     qputenv("XDG_CONFIG_HOME", home.path().toUtf8());
     QApplication app(argc, argv);
     Theme::apply(app);
-    Secrets::install(std::make_shared<NoKeys>());
+    Secrets::install(std::make_shared<bench::NoKeys>());
     const double seconds = argc > 1 ? QString::fromLocal8Bit(argv[1]).toDouble() : 20;
 
     const QString source = home.filePath(u"4k.mp4"_s);

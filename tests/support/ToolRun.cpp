@@ -59,4 +59,14 @@ QString jobFile(const QString &path, const QByteArray &json)
     return file.fileName();
 }
 
+QList<QJsonObject> jsonLines(const QByteArray &output)
+{
+    QList<QJsonObject> lines;
+    for (const QByteArray &line : output.split('\n')) {
+        if (!line.trimmed().isEmpty())
+            lines.append(QJsonDocument::fromJson(line).object());
+    }
+    return lines;
+}
+
 } // namespace lumen::test

@@ -27,6 +27,9 @@ struct ToolRun
                                     const QList<std::pair<QString, QString>> &moreEnvironment = {});
 };
 
+// The JSON objects of a command that prints one per line.
+[[nodiscard]] QList<QJsonObject> jsonLines(const QByteArray &output);
+
 // A small picture of one colour, so that each upload can be told by its pixels.
 [[nodiscard]] QString colourPicture(const QString &name, QColor colour);
 

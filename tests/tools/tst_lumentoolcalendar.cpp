@@ -35,16 +35,6 @@ QString localText(const QDateTime &when)
                .arg(std::abs(minutes) % 60, 2, 10, QChar(u'0'));
 }
 
-QList<QJsonObject> linesOf(const QByteArray &output)
-{
-    QList<QJsonObject> lines;
-    for (const QByteArray &line : output.split('\n')) {
-        if (!line.trimmed().isEmpty())
-            lines.append(QJsonDocument::fromJson(line).object());
-    }
-    return lines;
-}
-
 QDateTime heldTime(const Fake &service, const QString &profileKey, const QString &id)
 {
     for (const QJsonObject &post : service.held.value(profileKey)) {
@@ -176,7 +166,7 @@ void TestLumenToolCalendar::calendar()
                                   QStringList{u"--api-root"_s, service.apiRoot().toString()});
     QCOMPARE(out.exitCode, 0);
     QCOMPARE(out.error, QString());
-    const QList<QJsonObject> lines = linesOf(out.output);
+    const QList<QJsonObject> lines = test::jsonLines(out.output);
     QStringList ids;
     QStringList from;
     for (const QJsonObject &line : lines) {
@@ -245,7 +235,7 @@ void TestLumenToolCalendar::calendarWithoutService()
         run(QStringList{u"calendar"_s} + span() + QStringList{u"--api-root"_s, nowhere}, key);
     QCOMPARE(out.exitCode, 0);
     QCOMPARE(out.error, error);
-    const QList<QJsonObject> lines = linesOf(out.output);
+    const QList<QJsonObject> lines = test::jsonLines(out.output);
     QCOMPARE(lines.size(), 1);
     QCOMPARE(lines.first()[u"source"_s].toString(), u"history"_s);
     QCOMPARE(lines.first()[u"entry"_s].toString(), entryId.toString(QUuid::WithoutBraces));

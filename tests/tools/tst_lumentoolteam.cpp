@@ -25,16 +25,6 @@ Q_DECLARE_METATYPE(HistoryStore::Engine)
 
 namespace {
 
-QList<QJsonObject> linesOf(const QByteArray &output)
-{
-    QList<QJsonObject> lines;
-    for (const QByteArray &line : output.split('\n')) {
-        if (!line.trimmed().isEmpty())
-            lines.append(QJsonDocument::fromJson(line).object());
-    }
-    return lines;
-}
-
 Profile customer(const QString &name, const QString &key = {})
 {
     Profile p;
@@ -98,7 +88,7 @@ private Q_SLOTS:
         if (!teamOn) {
             const test::ToolRun listed = test::ToolRun::of(tool, {u"customers"_s}, {});
             QCOMPARE(listed.exitCode, 0);
-            const QList<QJsonObject> lines = linesOf(listed.output);
+            const QList<QJsonObject> lines = test::jsonLines(listed.output);
             QCOMPARE(lines.size(), 2);
             QCOMPARE(lines.first().value(u"name"_s).toString(), u"Café Nord"_s);
             const test::ToolRun refused = test::ToolRun::of(tool, {u"team"_s, u"push-customers"_s}, {});
@@ -114,7 +104,7 @@ private Q_SLOTS:
 
         const test::ToolRun listed = test::ToolRun::of(tool, {u"customers"_s}, {}, environment());
         QVERIFY2(listed.exitCode == 0, qPrintable(listed.error));
-        const QList<QJsonObject> lines = linesOf(listed.output);
+        const QList<QJsonObject> lines = test::jsonLines(listed.output);
         QCOMPARE(lines.size(), 2);
         QCOMPARE(lines.first().value(u"name"_s).toString(), u"Café Nord"_s);
         QCOMPARE(lines.first().value(u"profileKey"_s).toString(), QString());
