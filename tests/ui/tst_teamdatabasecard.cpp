@@ -29,6 +29,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSemaphore>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTcpServer>
@@ -38,6 +39,42 @@
 
 using namespace lumen;
 using namespace Qt::StringLiterals;
+
+namespace {
+
+// Keeps the shared thread pool's only thread busy, so work handed to it waits until let go. A refused
+// connection to this computer comes back in well under a millisecond, sometimes before the click
+// that asked for it has returned; held, the order of what the test does and what the check finds is
+// the test's own.
+class HeldThreadPool
+{
+public:
+    HeldThreadPool() : m_threads(QThreadPool::globalInstance()->maxThreadCount())
+    {
+        QThreadPool::globalInstance()->setMaxThreadCount(1);
+        QThreadPool::globalInstance()->start([this] { m_gate.acquire(); });
+    }
+    ~HeldThreadPool()
+    {
+        letGo();
+        QThreadPool::globalInstance()->waitForDone();
+        QThreadPool::globalInstance()->setMaxThreadCount(m_threads);
+    }
+    void letGo()
+    {
+        if (!m_released) {
+            m_released = true;
+            m_gate.release();
+        }
+    }
+
+private:
+    const int m_threads;
+    QSemaphore m_gate;
+    bool m_released = false;
+};
+
+} // namespace
 
 namespace {
 
@@ -398,6 +435,7 @@ private Q_SLOTS:
         WrappingLabel *result = card->resultLabel();
         fill(card, u"127.0.0.1"_s, QString::number(port), u"disable"_s);
         QSignalSpy shown(card, &TeamDatabaseCard::resultShown);
+        HeldThreadPool pool;
 
         card->checkButton()->click();
         // Back from the click before anything was found: the connection is tried off this thread.
@@ -405,6 +443,7 @@ private Q_SLOTS:
         QCOMPARE(result->palette().color(QPalette::WindowText), T::grey);
 
         if (meanwhile == u"nothing"_s) {
+            pool.letGo();
             QTRY_VERIFY_WITH_TIMEOUT(result->fullText().contains(u"nicht erreichbar"_s), 15000);
             QCOMPARE(result->palette().color(QPalette::WindowText), T::error);
             QVERIFY(result->fullText().contains(QString::number(port)));
@@ -415,6 +454,7 @@ private Q_SLOTS:
             QTest::keyClicks(card->userField(), u"a"_s);
         else
             delete sheet.data();
+        pool.letGo();
         QTRY_COMPARE_WITH_TIMEOUT(QThreadPool::globalInstance()->activeThreadCount(), 0, 15000);
         QCoreApplication::processEvents(); // the answer's arrival
         QCOMPARE(shown.size(), 1);         // only "Verbindung wird geprüft …"
