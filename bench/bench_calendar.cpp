@@ -103,6 +103,24 @@ int main(int argc, char *argv[])
     }
     bench::report("month with ~2,000 posts shown and painted", months, "< 50 ms");
 
+    // Of that, the history's part: the shown span's entries read with their outcomes.
+    QList<std::pair<QDateTime, QDateTime>> spans;
+    for (const QDate day : {QDate(2026, 11, 15), QDate(2026, 12, 15)}) {
+        page->showDay(day);
+        spans.append({page->feed().from(), page->feed().to()});
+    }
+    QList<double> reads;
+    for (int i = 0; i < runs; ++i) {
+        const auto &[from, to] = spans.at(i % 2);
+        QElapsedTimer t;
+        t.start();
+        const QList<HistoryEntry> read = history.entriesBetween(from, to);
+        reads.append(double(t.nsecsElapsed()) / 1e6);
+        if (read.isEmpty())
+            return 1;
+    }
+    bench::report("of that, the month's entries read", reads, "");
+
     page->showDay(QDate(2026, 12, 15));
     bench::settle();
     QList<double> paints;

@@ -104,6 +104,7 @@ void CalendarCard::setPost(const CalendarPost &post, const QColor &color)
         return;
     m_post = post;
     m_color = color;
+    m_shownLocal = shownWhen().toLocalTime();
     m_firstWords = firstWords(post.text);
     m_picture = {};
     setAccessibleName(CalendarDays::accessibleName(post));
@@ -124,6 +125,7 @@ void CalendarCard::setPending(std::optional<QDateTime> whenUtc)
     if (m_pending == whenUtc)
         return;
     m_pending = std::move(whenUtc);
+    m_shownLocal = shownWhen().toLocalTime();
     describe();
     update();
 }
@@ -268,7 +270,7 @@ void CalendarCard::paintEvent(QPaintEvent *)
     // Too narrow for words (a column shared by several posts): the colour and the marks say it.
     if (inner.width() < 26)
         return;
-    const QString time = shownWhen().toLocalTime().time().toString(u"HH:mm"_s);
+    const QString time = m_shownLocal.time().toString(u"HH:mm"_s);
     painter.setPen(T::text);
     const QFont timeFont = Theme::font(10, QFont::DemiBold);
     const QFont textFont = Theme::font(10);

@@ -41,6 +41,8 @@ public:
 
     // The time the card is shown at: where it is being moved, else its own.
     [[nodiscard]] QDateTime shownWhen() const { return m_pending.value_or(m_post.when); }
+    // The same in local time, kept: the week lays its cards out by it again on every resize.
+    [[nodiscard]] const QDateTime &shownLocal() const { return m_shownLocal; }
     // The marks' words: crowding, a move on its way.
     [[nodiscard]] QString description() const;
 
@@ -67,6 +69,7 @@ private:
     QColor m_color;
     Size m_size = Size::full;
     std::optional<QDateTime> m_pending;
+    QDateTime m_shownLocal;
     bool m_waiting = false;
     bool m_crowded = false;
     bool m_keyboardFocus = false;

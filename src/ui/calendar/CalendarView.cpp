@@ -53,6 +53,11 @@ void CalendarView::setDays(QDate first, int count)
         return;
     m_first = first;
     m_count = count;
+    // A few thousand posts are put on their days by comparing instants; converting each to local
+    // time asks the C library for the zone every time.
+    m_dayStarts.clear();
+    for (int i = 0; i <= count; ++i)
+        m_dayStarts.append(QDateTime(first.addDays(i), QTime(0, 0), Qt::LocalTime).toMSecsSinceEpoch());
     if (!m_slot.isValid() || m_slot.date() < first || m_slot.date() >= first.addDays(count)) {
         const QDateTime local = now().toLocalTime();
         const QDate day = local.date() >= first && local.date() < first.addDays(count) ? local.date() : first;
@@ -92,6 +97,15 @@ QDateTime CalendarView::shownWhen(int index) const
 {
     const CalendarPost &post = m_posts.at(index);
     return m_pending.value(identity(post), post.when);
+}
+
+int CalendarView::dayOf(const QDateTime &whenUtc) const
+{
+    const qint64 ms = whenUtc.toMSecsSinceEpoch();
+    const auto after = std::upper_bound(m_dayStarts.cbegin(), m_dayStarts.cend(), ms);
+    if (after == m_dayStarts.cbegin() || after == m_dayStarts.cend())
+        return -1;
+    return int(after - m_dayStarts.cbegin()) - 1;
 }
 
 CalendarCard::Size CalendarView::cardSize() const

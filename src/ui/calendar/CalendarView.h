@@ -80,6 +80,8 @@ protected:
 
     [[nodiscard]] QDateTime now() const { return m_clock(); }
     [[nodiscard]] QDateTime shownWhen(int index) const;
+    // Which of the shown days holds a moment, by their local midnights; -1 for none.
+    [[nodiscard]] int dayOf(const QDateTime &whenUtc) const;
     [[nodiscard]] const QHash<QString, CalendarCard *> &shownCards() const { return m_cards; }
     // Lays the cards out again, after a change of size or of which posts are shown.
     void rebuild();
@@ -105,6 +107,7 @@ private:
     CustomerColors m_colors;
     QDate m_first;
     int m_count = 7;
+    QList<qint64> m_dayStarts; // the shown days' local midnights and the end of the last, in UTC
     QList<CalendarPost> m_posts;
     QHash<QString, CalendarCard *> m_cards; // by identity, the shown ones
     QList<CalendarCard *> m_spare;

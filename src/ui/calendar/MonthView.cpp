@@ -58,11 +58,9 @@ QList<int> MonthView::shownPosts() const
     // Each day its first posts while they fit; one line less when the rest must be counted.
     m_hidden.clear();
     QHash<QDate, QList<int>> byDay;
-    const QDate last = firstDay().addDays(dayCount());
     for (int i = 0; i < posts().size(); ++i) {
-        const QDate day = shownWhen(i).toLocalTime().date();
-        if (day >= firstDay() && day < last)
-            byDay[day].append(i);
+        if (const int day = dayOf(shownWhen(i)); day >= 0)
+            byDay[firstDay().addDays(day)].append(i);
     }
     const int fit = cardsPerDay();
     QList<int> shown;
@@ -78,12 +76,13 @@ QList<int> MonthView::shownPosts() const
 
 void MonthView::placeCards()
 {
-    QHash<QDate, int> placed;
+    QHash<int, int> placed;
     for (CalendarCard *card : cards()) {
-        const QDate day = card->shownWhen().toLocalTime().date();
-        const int index = int(firstDay().daysTo(day));
+        const int index = dayOf(card->shownWhen());
+        if (index < 0)
+            continue;
         const QRect cell = dayCell(index);
-        const int row = placed[day]++;
+        const int row = placed[index]++;
         card->setGeometry(cell.left() + 2, cell.top() + dayLabel + row * (cardHeight + cardGap), cell.width() - 4,
                           cardHeight);
     }

@@ -101,10 +101,8 @@ QRect WeekView::dayColumn(int day) const
 QList<int> WeekView::shownPosts() const
 {
     QList<int> shown;
-    const QDate last = firstDay().addDays(dayCount());
     for (int i = 0; i < posts().size(); ++i) {
-        const QDate day = shownWhen(i).toLocalTime().date();
-        if (day >= firstDay() && day < last)
+        if (dayOf(shownWhen(i)) >= 0)
             shown.append(i);
     }
     return shown;
@@ -115,8 +113,7 @@ void WeekView::placeCards()
     // Per day, cards whose boxes overlap form a group sharing the column in lanes.
     QList<QList<CalendarCard *>> days(dayCount());
     for (CalendarCard *card : cards()) {
-        const qint64 day = firstDay().daysTo(card->shownWhen().toLocalTime().date());
-        if (day >= 0 && day < dayCount())
+        if (const int day = dayOf(card->shownWhen()); day >= 0)
             days[day].append(card);
     }
     for (int day = 0; day < dayCount(); ++day) {
@@ -125,16 +122,16 @@ void WeekView::placeCards()
         int start = 0;
         while (start < list.size()) {
             // One group: as long as the next card starts before the group's lowest bottom.
-            int bottom = yOf(list.at(start)->shownWhen().toLocalTime().time()) + cardHeight;
+            int bottom = yOf(list.at(start)->shownLocal().time()) + cardHeight;
             int end = start + 1;
-            while (end < list.size() && yOf(list.at(end)->shownWhen().toLocalTime().time()) < bottom) {
-                bottom = qMax(bottom, yOf(list.at(end)->shownWhen().toLocalTime().time()) + cardHeight);
+            while (end < list.size() && yOf(list.at(end)->shownLocal().time()) < bottom) {
+                bottom = qMax(bottom, yOf(list.at(end)->shownLocal().time()) + cardHeight);
                 ++end;
             }
             QList<int> laneBottoms;
             QList<int> lanes;
             for (int i = start; i < end; ++i) {
-                const int top = yOf(list.at(i)->shownWhen().toLocalTime().time());
+                const int top = yOf(list.at(i)->shownLocal().time());
                 int lane = 0;
                 while (lane < laneBottoms.size() && laneBottoms.at(lane) > top)
                     ++lane;
@@ -148,7 +145,7 @@ void WeekView::placeCards()
                 const int lane = lanes.at(i - start);
                 const int left = column.left() + column.width() * lane / count;
                 const int right = column.left() + column.width() * (lane + 1) / count;
-                const int top = yOf(list.at(i)->shownWhen().toLocalTime().time());
+                const int top = yOf(list.at(i)->shownLocal().time());
                 list.at(i)->setGeometry(left, qMin(top, height() - cardHeight), qMax(8, right - left - 1), cardHeight - 1);
             }
             start = end;

@@ -223,6 +223,11 @@ private Q_SLOTS:
         QTest::newRow("just after the change") << utc(2026, 3, 29, 1, 15) << QDate(2026, 3, 23) << 6 << QTime(3, 15);
         QTest::newRow("summer time") << utc(2026, 3, 29, 16, 0) << QDate(2026, 3, 23) << 6 << QTime(18, 0);
         QTest::newRow("next week, summer time") << utc(2026, 3, 30, 16, 0) << QDate(2026, 3, 30) << 0 << QTime(18, 0);
+        // A day starts at its local midnight, whichever side of the change it lies.
+        QTest::newRow("midnight, winter time") << utc(2026, 3, 22, 23, 0) << QDate(2026, 3, 23) << 0 << QTime(0, 0);
+        QTest::newRow("late on the Sunday of the change")
+            << utc(2026, 3, 29, 21, 0) << QDate(2026, 3, 23) << 6 << QTime(23, 0);
+        QTest::newRow("midnight, summer time") << utc(2026, 3, 29, 22, 0) << QDate(2026, 3, 30) << 0 << QTime(0, 0);
         QTest::newRow("back to winter time") << utc(2026, 10, 25, 17, 0) << QDate(2026, 10, 19) << 6 << QTime(18, 0);
         QTest::newRow("the hour twice, first") << utc(2026, 10, 25, 0, 30) << QDate(2026, 10, 19) << 6 << QTime(2, 30);
         QTest::newRow("the hour twice, second") << utc(2026, 10, 25, 1, 30) << QDate(2026, 10, 19) << 6 << QTime(2, 30);
