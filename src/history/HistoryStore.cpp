@@ -500,28 +500,28 @@ bool HistoryStore::remove(const QUuid &id)
 QHash<QString, QList<HistoryOutcome>> HistoryStore::outcomesOf(const QVariantList &ids) const
 {
     QHash<QString, QList<HistoryOutcome>> byEntry;
-    // One statement for a page of entries rather than one per entry, but not one for thousands: the
-    // driver looks every bound value's name up among all of the statement's, which grows with the
-    // square of their number (a calendar month of 2,000 entries spent 30 ms on it).
-    constexpr qsizetype page = 200;
+    if (ids.isEmpty())
+        return byEntry;
+    // The ids go as one bound JSON array: a statement with thousands of bound values is slow to
+    // bind in the driver, which looks each one's name up among all of them.
+    QJsonArray list;
+    for (const QVariant &id : ids)
+        list.append(id.toString());
+    const QString among = m_engine == Engine::postgres ? u"SELECT json_array_elements_text(?::json)"_s
+                                                       : u"SELECT value FROM json_each(?)"_s;
     QSqlQuery q(QSqlDatabase::database(m_connection, false));
     q.setForwardOnly(true);
-    for (qsizetype first = 0; first < ids.size(); first += page) {
-        const QVariantList some = ids.mid(first, page);
-        const QStringList marks(some.size(), u"?"_s);
-        q.prepare(u"SELECT entry_id, channel, ok, link, post_id, error FROM outcomes WHERE entry_id IN ("_s +
-                  marks.join(u", "_s) + u") ORDER BY entry_id, position"_s);
-        for (const QVariant &id : some)
-            q.addBindValue(id);
-        if (!q.exec()) {
-            m_lastError = q.lastError().text();
-            return byEntry;
-        }
-        while (q.next())
-            byEntry[q.value(0).toString()].append(HistoryOutcome{q.value(1).toString(), q.value(2).toInt() != 0,
-                                                                 q.value(3).toString(), q.value(4).toString(),
-                                                                 q.value(5).toString()});
+    q.prepare(u"SELECT entry_id, channel, ok, link, post_id, error FROM outcomes WHERE entry_id IN ("_s + among +
+              u") ORDER BY entry_id, position"_s);
+    q.addBindValue(QString::fromUtf8(QJsonDocument(list).toJson(QJsonDocument::Compact)));
+    if (!q.exec()) {
+        m_lastError = q.lastError().text();
+        return byEntry;
     }
+    while (q.next())
+        byEntry[q.value(0).toString()].append(HistoryOutcome{q.value(1).toString(), q.value(2).toInt() != 0,
+                                                             q.value(3).toString(), q.value(4).toString(),
+                                                             q.value(5).toString()});
     return byEntry;
 }
 
