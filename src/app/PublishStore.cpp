@@ -39,15 +39,13 @@ PublishStore::PublishStore(Services services, QObject *parent)
         connect(this, signal, m_ahead, &AheadExport::inputsChanged);
 
     // A team's customers come from its shared history; the customer file stays as it was.
-    m_sharesCustomers = m_services.history && m_services.history->engine() == HistoryStore::Engine::postgres &&
-                        m_services.history->isOpen();
-    std::optional<QList<Profile>> team = m_sharesCustomers ? readSharedCustomers() : std::nullopt;
-    // Never both: a list read from the file would go to the team as new customers at the first save.
-    m_sharesCustomers = team.has_value();
-    if (team)
-        m_profiles = std::move(*team);
-    else if (auto stored = m_profileFile.read())
-        m_profiles = std::move(*stored);
+    if (m_services.history && m_services.history->engine() == HistoryStore::Engine::postgres &&
+        m_services.history->isOpen())
+        startSharedCustomers();
+    if (!m_sharesCustomers) {
+        if (auto stored = m_profileFile.read())
+            m_profiles = std::move(*stored);
+    }
     if (m_profiles.isEmpty())
         m_profiles = Profile::starter();
 

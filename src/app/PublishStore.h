@@ -457,8 +457,16 @@ private:
     ProfileFile m_profileFile;
     // The team's customers as last read or written, by id: what a change starts from.
     std::optional<QList<Profile>> readSharedCustomers();
+    void startSharedCustomers();
     bool persistShared();
+    // Sends what was changed while the server was away; false when it was not taken (a colleague's
+    // change stands, or the server went again).
+    bool sendWaitingCustomers();
+    void keepCustomerCopy(const QList<Profile> &here) const;
+    // The status line after a change of the customers, also saying when it waits for the server.
+    void reportCustomerChange(const QString &sentence);
     bool m_sharesCustomers = false;
+    bool m_customersWaiting = false; // changed here while the team's server was away
     QHash<QUuid, SharedCustomer> m_sharedBaseline;
     QString m_customerConflict;
 

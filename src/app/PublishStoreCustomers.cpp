@@ -245,7 +245,7 @@ void PublishStore::saveCurrent()
     setProfiles(std::move(list));
     if (!persistProfiles())
         return;
-    report(u"Kunde "_s + quoted(saved.name) + u" gespeichert."_s, StatusKind::ok);
+    reportCustomerChange(u"Kunde "_s + quoted(saved.name) + u" gespeichert."_s);
     if (m_services.desktop)
         m_services.desktop->playSound(u"Pop"_s);
 }
@@ -260,7 +260,7 @@ void PublishStore::addProfile(const QString &name, const QString &profileKey)
     rememberCurrent(profile.id);
     if (!persistProfiles())
         return;
-    report(u"Kunde "_s + quoted(name) + u" angelegt."_s, StatusKind::ok);
+    reportCustomerChange(u"Kunde "_s + quoted(name) + u" angelegt."_s);
     if (m_services.desktop)
         m_services.desktop->playSound(u"Pop"_s);
 }
@@ -277,7 +277,7 @@ void PublishStore::updateProfile(const QString &name, const QString &profileKey)
     setProfiles(std::move(list));
     if (!persistProfiles())
         return;
-    report(u"Kunde "_s + quoted(name) + u" aktualisiert."_s, StatusKind::ok);
+    reportCustomerChange(u"Kunde "_s + quoted(name) + u" aktualisiert."_s);
 }
 
 void PublishStore::deleteCurrent()
@@ -297,7 +297,7 @@ void PublishStore::deleteCurrent()
         return;
     apply(Profile(m_profiles.first()));
     scheduleConnectionRefresh();
-    report(quoted(name) + u" gelöscht."_s, StatusKind::ok);
+    reportCustomerChange(quoted(name) + u" gelöscht."_s);
 }
 
 bool PublishStore::persistProfiles()

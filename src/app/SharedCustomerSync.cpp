@@ -2,6 +2,7 @@
 // from the revision it was read at, and a colleague's change taken in rather than overwritten. The
 // profile keys stay in this computer's credential store.
 #include "PublishStore.h"
+#include "TeamCustomerCopy.h"
 
 #include "model/Secrets.h"
 
@@ -33,16 +34,71 @@ Profile withLocalKey(Profile profile)
 
 std::optional<QList<Profile>> PublishStore::readSharedCustomers()
 {
-    const std::optional<QList<SharedCustomer>> team = m_services.history->sharedCustomers();
-    if (!team)
+    HistoryStore *history = m_services.history;
+    if (const std::optional<QList<SharedCustomer>> team = history->sharedCustomers()) {
+        m_sharedBaseline.clear();
+        QList<Profile> list;
+        for (const SharedCustomer &c : *team) {
+            m_sharedBaseline.insert(c.profile.id, c);
+            list.append(withLocalKey(c.profile));
+        }
+        keepCustomerCopy(list);
+        return list;
+    }
+    // Away: the customers as the server last had them, with what was changed here since.
+    const std::optional<TeamCustomerCopy> copy = TeamCustomerCopy::read(history->team());
+    if (!copy || !history->isAway())
         return std::nullopt;
     m_sharedBaseline.clear();
-    QList<Profile> list;
-    for (const SharedCustomer &c : *team) {
+    for (const SharedCustomer &c : copy->team)
         m_sharedBaseline.insert(c.profile.id, c);
-        list.append(withLocalKey(c.profile));
-    }
+    m_customersWaiting = copy->waiting;
+    QList<Profile> list;
+    for (const Profile &p : copy->here)
+        list.append(withLocalKey(p));
     return list;
+}
+
+void PublishStore::startSharedCustomers()
+{
+    HistoryStore *history = m_services.history;
+    // Changes made while the server was away and not yet sent when the program ended go first,
+    // each from the revision it was made on.
+    if (const std::optional<TeamCustomerCopy> copy = TeamCustomerCopy::read(history->team());
+        copy && copy->waiting && !history->isAway()) {
+        for (const SharedCustomer &c : copy->team)
+            m_sharedBaseline.insert(c.profile.id, c);
+        for (const Profile &p : copy->here)
+            m_profiles.append(withLocalKey(p));
+        m_customersWaiting = true;
+        sendWaitingCustomers();
+    }
+    std::optional<QList<Profile>> team = readSharedCustomers();
+    // Never both: a list read from the file would go to the team as new customers at the first save.
+    m_sharesCustomers = team.has_value();
+    if (team)
+        m_profiles = std::move(*team);
+}
+
+void PublishStore::keepCustomerCopy(const QList<Profile> &here) const
+{
+    TeamCustomerCopy copy;
+    copy.team = m_sharedBaseline.values();
+    std::sort(copy.team.begin(), copy.team.end(), [&](const SharedCustomer &a, const SharedCustomer &b) {
+        return a.profile.id < b.profile.id;
+    });
+    copy.here = here;
+    copy.waiting = m_customersWaiting;
+    (void)copy.write(m_services.history->team());
+}
+
+bool PublishStore::sendWaitingCustomers()
+{
+    m_customersWaiting = false;
+    const bool sent = persistShared();
+    if (sent && m_customersWaiting)
+        return false;
+    return sent;
 }
 
 bool PublishStore::lacksProfileKey(const Profile &profile) const
@@ -83,6 +139,12 @@ bool PublishStore::persistShared()
             list.removeIf([&](const Profile &p) { return p.id == mine.id; });
             return;
         case CustomerChange::Outcome::failed:
+            if (history->isAway()) {
+                // Kept here and sent once the server is back; the key is this computer's anyway.
+                m_customersWaiting = true;
+                (void)Secrets::set(mine.profileKey, keyEntry(mine.id));
+                return;
+            }
             failure = u"Die Team-Datenbank hat die Änderung nicht angenommen; sie gilt nur bis zum Beenden."_s;
             return;
         }
@@ -113,12 +175,15 @@ bool PublishStore::persistShared()
             list.append(withLocalKey(change.current->profile));
         } else if (change.outcome == CustomerChange::Outcome::deletedMeanwhile) {
             m_sharedBaseline.remove(c.profile.id);
+        } else if (history->isAway()) {
+            m_customersWaiting = true;
         } else {
             failure = u"Die Team-Datenbank hat die Änderung nicht angenommen; sie gilt nur bis zum Beenden."_s;
         }
     }
     if (list != m_profiles)
         setProfiles(std::move(list));
+    keepCustomerCopy(m_profiles);
     if (!m_customerConflict.isEmpty()) {
         report(m_customerConflict, StatusKind::error);
         return false;
@@ -128,6 +193,15 @@ bool PublishStore::persistShared()
         return false;
     }
     return true;
+}
+
+void PublishStore::reportCustomerChange(const QString &sentence)
+{
+    if (m_customersWaiting)
+        report(sentence + u" Die Team-Datenbank ist nicht erreichbar; die Änderung geht an sie, sobald sie wieder erreichbar ist."_s,
+               StatusKind::info);
+    else
+        report(sentence, StatusKind::ok);
 }
 
 QString PublishStore::pushCustomersToTeam()
@@ -161,6 +235,9 @@ void PublishStore::teamChanged(const QString &topic)
     // The picker follows; the composer keeps what is being typed, also for a customer a colleague
     // changed or deleted. A server that was away at the start is where the customers come from
     // once it is back.
+    // What was changed here while the server was away goes before the team's list is read again.
+    if (m_customersWaiting && !history->isAway())
+        (void)sendWaitingCustomers();
     std::optional<QList<Profile>> list = readSharedCustomers();
     // A team without customers yet leaves this computer's list as it is: its own are taken into the
     // team by "Kunden ins Team übernehmen", not by the next save.

@@ -66,10 +66,11 @@ QCoro::Task<> TeamLink::look()
         co_return;
     m_wasAway = false;
     listen();
-    m_store.teamChanged(u"customers"_s);
-    m_store.teamChanged(u"history"_s);
+    // Said first: a customer changed here meanwhile that a colleague changed too is said after it.
     m_store.report(u"Team-Datenbank wieder erreichbar; der Verlauf dieses Rechners ist übertragen."_s,
                    PublishStore::StatusKind::ok);
+    m_store.teamChanged(u"customers"_s);
+    m_store.teamChanged(u"history"_s);
 }
 
 } // namespace lumen

@@ -119,6 +119,8 @@ public:
     void keepHereWhileAway(std::unique_ptr<HistoryStore> local);
     // Whether the server is away and this computer's file stands in.
     [[nodiscard]] bool isAway() const { return m_away; }
+    // The team's server this history is kept on; off for a file of this computer.
+    [[nodiscard]] const TeamDatabase &team() const { return m_team; }
     // Connects to the server again and writes what waits there; false while it is still away. The
     // connection blocks for up to its time-out: ask TeamCheck off the main thread first.
     bool tryReturn();

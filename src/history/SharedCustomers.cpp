@@ -118,8 +118,11 @@ CustomerChange HistoryStore::saveCustomer(const Profile &profile, int revision)
         change.current = customerRow(id, nullptr);
         return true;
     }, u"customers"_s);
-    if (!written)
+    if (!written) {
+        // Unlike entries, customers are not kept on this computer's file; the caller keeps the change.
+        (void)wentAway();
         return {};
+    }
     return change;
 }
 
@@ -148,8 +151,11 @@ CustomerChange HistoryStore::removeCustomer(const QUuid &id, int revision)
         change.outcome = CustomerChange::Outcome::saved;
         return true;
     }, u"customers"_s);
-    if (!written)
+    if (!written) {
+        // Unlike entries, customers are not kept on this computer's file; the caller keeps the change.
+        (void)wentAway();
         return {};
+    }
     return change;
 }
 

@@ -467,6 +467,128 @@ private Q_SLOTS:
         QCOMPARE(direct.entry(e.id)->member, u"Anna Berg"_s);
     }
 
+    // Customers changed while the team's server is away are kept on this computer, also over a
+    // restart, and go to the server once it is back, each from the revision it was changed on: a
+    // colleague's change made meanwhile stands and is said.
+    void customersChangedWhileAwayGoOnceBack_data()
+    {
+        QTest::addColumn<HistoryStore::Engine>("engine");
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<bool>("restarted");
+        for (const char *change : {"edited", "added", "deleted", "edited by a colleague too"}) {
+            for (const bool restarted : {false, true}) {
+                const QByteArray tag = QByteArray(change) + (restarted ? ", restarted while away" : "");
+                QTest::newRow(tag.constData()) << HistoryStore::Engine::postgres << QString::fromLatin1(change)
+                                               << restarted;
+            }
+        }
+    }
+    void customersChangedWhileAwayGoOnceBack()
+    {
+        QFETCH(QString, change);
+        QFETCH(bool, restarted);
+        TeamDatabase team = test::TestPostgres::server();
+        team.database = place;
+        const Profile cafe = customer(u"Café Nord"_s, u"KEY-CAFE"_s);
+        const Profile backstube = customer(u"Backstube Süd 🥐"_s);
+        {
+            HistoryStore setUp(team, test::TestPostgres::password());
+            QCOMPARE(setUp.saveCustomer(cafe, 0).outcome, CustomerChange::Outcome::saved);
+            QCOMPARE(setUp.saveCustomer(backstube, 0).outcome, CustomerChange::Outcome::saved);
+        }
+        test::resetUserState();
+        auto secrets = std::make_shared<test::MemoryCredentialStore>();
+        secrets->items.insert(TeamDatabase::passwordEntry.toString(), test::TestPostgres::password());
+        Secrets::install(secrets);
+        test::TcpProxy network(quint16(team.port));
+        TeamDatabase through = team;
+        through.port = network.port();
+        through.member = u"Anna Berg"_s;
+        through.toUserDefaults();
+
+        std::unique_ptr<HistoryStore> history = HistoryStore::fromSettings();
+        PublishStore::Services services;
+        services.history = history.get();
+        auto store = std::make_unique<PublishStore>(services);
+        QVERIFY(store->sharesCustomers());
+        QCOMPARE(store->profiles().size(), 2);
+        store->setCurrentID(cafe.id);
+
+        network.stop();
+        const QString waits =
+            u" Die Team-Datenbank ist nicht erreichbar; die Änderung geht an sie, sobald sie wieder erreichbar ist."_s;
+        if (change == u"added"_s) {
+            store->addProfile(u"Eisdiele Ost"_s, QString());
+            QCOMPARE(store->status(), u"Kunde „Eisdiele Ost“ angelegt."_s + waits);
+        } else if (change == u"deleted"_s) {
+            store->deleteCurrent();
+            QCOMPARE(store->status(), u"„Café Nord“ gelöscht."_s + waits);
+        } else {
+            store->updateProfile(u"Café Nord am Hafen"_s, u"KEY-CAFE"_s);
+            QCOMPARE(store->status(), u"Kunde „Café Nord am Hafen“ aktualisiert."_s + waits);
+        }
+        QVERIFY(history->isAway());
+        const QList<Profile> here = store->profiles();
+        if (change == u"edited by a colleague too"_s) {
+            HistoryStore colleague(team, test::TestPostgres::password());
+            colleague.setMember(u"Jonas Keller"_s);
+            Profile theirs = cafe;
+            theirs.name = u"Café Nord (Jonas)"_s;
+            QCOMPARE(colleague.saveCustomer(theirs, 1).outcome, CustomerChange::Outcome::saved);
+        }
+        if (restarted) {
+            store.reset();
+            history = HistoryStore::fromSettings();
+            QVERIFY(history->isAway());
+            services.history = history.get();
+            store = std::make_unique<PublishStore>(services);
+            QVERIFY(store->sharesCustomers());
+            QCOMPARE(store->profiles(), here); // with this computer's profile key
+        }
+
+        TeamLink link(*store, *history);
+        network.start();
+        test::run(link.look());
+        QVERIFY(!history->isAway());
+        const HistoryStore direct(team, test::TestPostgres::password(), HistoryStore::Role::reader);
+        const QList<SharedCustomer> there = direct.sharedCustomers().value_or(QList<SharedCustomer>{});
+        QStringList names;
+        for (const SharedCustomer &c : there)
+            names.append(c.profile.name);
+        QStringList shown;
+        for (const Profile &p : store->profiles())
+            shown.append(p.name);
+        QCOMPARE(shown, names);
+        if (change == u"edited by a colleague too"_s) {
+            QCOMPARE(names, (QStringList{u"Café Nord (Jonas)"_s, backstube.name}));
+            QCOMPARE(store->status(), u"Inzwischen von Jonas Keller geändert."_s);
+        } else {
+            QStringList expected{u"Café Nord am Hafen"_s, backstube.name};
+            if (change == u"added"_s)
+                expected = {cafe.name, backstube.name, u"Eisdiele Ost"_s};
+            else if (change == u"deleted"_s)
+                expected = {backstube.name};
+            QCOMPARE(names, expected);
+            QCOMPARE(store->status(), u"Team-Datenbank wieder erreichbar; der Verlauf dieses Rechners ist übertragen."_s);
+            for (const SharedCustomer &c : there) {
+                if (c.profile.name != backstube.name)
+                    QCOMPARE(c.changedBy, u"Anna Berg"_s);
+            }
+        }
+        // Sent once: a later start has nothing waiting.
+        store.reset();
+        const std::unique_ptr<HistoryStore> again = HistoryStore::fromSettings();
+        services.history = again.get();
+        const PublishStore later(services);
+        QStringList laterNames;
+        for (const Profile &p : later.profiles())
+            laterNames.append(p.name);
+        QCOMPARE(laterNames, names);
+        // The key typed with the change while away stayed on this computer.
+        if (change.startsWith(u"edited"_s))
+            QCOMPARE(later.profiles().first().profileKey, u"KEY-CAFE"_s);
+    }
+
     // The server refuses one of the waiting entries: the ones before it are there, the ones after it
     // wait with it, so the order holds; taken on the next try, each is there once.
     void theOutboxKeepsItsOrder_data()

@@ -1,0 +1,90 @@
+#include "TeamCustomerCopy.h"
+
+#include "model/Paths.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSaveFile>
+
+using namespace Qt::StringLiterals;
+
+namespace lumen {
+
+namespace {
+
+// Which team a copy belongs to: a copy of another server's or database's customers is never used.
+QString teamName(const TeamDatabase &team)
+{
+    return team.user + u'@' + team.host.trimmed() + u':' + QString::number(team.port) + u'/' + team.database;
+}
+
+QJsonObject profileJson(Profile profile)
+{
+    profile.profileKey.clear();
+    return profile.toJson();
+}
+
+} // namespace
+
+QString TeamCustomerCopy::path()
+{
+    return Paths::support() + u"/team-kunden.json"_s;
+}
+
+std::optional<TeamCustomerCopy> TeamCustomerCopy::read(const TeamDatabase &of)
+{
+    QFile file(path());
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    const QJsonObject root = QJsonDocument::fromJson(file.readAll()).object();
+    if (root.value(u"team"_s).toString() != teamName(of))
+        return std::nullopt;
+    TeamCustomerCopy copy;
+    for (const QJsonValue &v : root.value(u"teamCustomers"_s).toArray()) {
+        const QJsonObject o = v.toObject();
+        std::optional<Profile> profile = Profile::fromJson(o.value(u"profile"_s).toObject());
+        if (!profile)
+            continue;
+        copy.team.append({std::move(*profile), o.value(u"hasProfileKey"_s).toBool(), o.value(u"revision"_s).toInt(),
+                          o.value(u"changedBy"_s).toString(),
+                          QDateTime::fromMSecsSinceEpoch(qint64(o.value(u"changedMs"_s).toDouble()), Qt::UTC)});
+    }
+    for (const QJsonValue &v : root.value(u"here"_s).toArray()) {
+        if (std::optional<Profile> profile = Profile::fromJson(v.toObject()))
+            copy.here.append(std::move(*profile));
+    }
+    copy.waiting = root.value(u"waiting"_s).toBool();
+    return copy;
+}
+
+bool TeamCustomerCopy::write(const TeamDatabase &of) const
+{
+    QJsonArray teamList;
+    for (const SharedCustomer &c : team)
+        teamList.append(QJsonObject{{u"profile"_s, profileJson(c.profile)},
+                                    {u"hasProfileKey"_s, c.hasProfileKey},
+                                    {u"revision"_s, c.revision},
+                                    {u"changedBy"_s, c.changedBy},
+                                    {u"changedMs"_s, double(c.changed.toMSecsSinceEpoch())}});
+    QJsonArray hereList;
+    for (const Profile &p : here)
+        hereList.append(profileJson(p));
+    const QByteArray bytes = QJsonDocument(QJsonObject{{u"team"_s, teamName(of)},
+                                                       {u"teamCustomers"_s, teamList},
+                                                       {u"here"_s, hereList},
+                                                       {u"waiting"_s, waiting}})
+                                 .toJson();
+    QDir().mkpath(Paths::support());
+    QSaveFile file(path());
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    if (file.write(bytes) != bytes.size())
+        return false;
+    return file.commit();
+}
+
+} // namespace lumen
