@@ -38,16 +38,7 @@ PublishStore::PublishStore(Services services, QObject *parent)
                         &PublishStore::busyChanged})
         connect(this, signal, m_ahead, &AheadExport::inputsChanged);
 
-    // A team's customers come from its shared history; the customer file stays as it was.
-    if (m_services.history && m_services.history->engine() == HistoryStore::Engine::postgres &&
-        m_services.history->isOpen())
-        startSharedCustomers();
-    if (!m_sharesCustomers) {
-        if (auto stored = m_profileFile.read())
-            m_profiles = std::move(*stored);
-    }
-    if (m_profiles.isEmpty())
-        m_profiles = Profile::starter();
+    loadCustomers();
 
     const auto remembered = identifierFromText(UserDefaults::value(u"currentProfile"_s).toString());
     const Profile *chosen = &m_profiles.first();
@@ -58,6 +49,24 @@ PublishStore::PublishStore(Services services, QObject *parent)
             chosen = &*it;
     }
     apply(Profile(*chosen));
+}
+
+void PublishStore::loadCustomers()
+{
+    m_sharesCustomers = false;
+    m_customersWaiting = false;
+    m_sharedBaseline.clear();
+    m_profiles.clear();
+    // A team's customers come from its shared history; the customer file stays as it was.
+    if (m_services.history && m_services.history->engine() == HistoryStore::Engine::postgres &&
+        m_services.history->isOpen())
+        startSharedCustomers();
+    if (!m_sharesCustomers) {
+        if (auto stored = m_profileFile.read())
+            m_profiles = std::move(*stored);
+    }
+    if (m_profiles.isEmpty())
+        m_profiles = Profile::starter();
 }
 
 PublishStore::~PublishStore()

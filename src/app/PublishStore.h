@@ -288,6 +288,13 @@ public:
     // runs that were interrupted, whose posts may or may not have arrived; "Verlauf …" then opens on
     // those until it has been opened once.
     void announceHistory();
+    // Another history from now on: the team's database was turned on, off or changed in the
+    // settings. The customers come from the new one; what is being typed stays in the composer while
+    // its customer is there too, else it is kept as a draft in the old one. Not while a run is on its
+    // way (busy()): its entry is written where it was recorded.
+    void useHistory(HistoryStore *history);
+    // The settings sheet stored changed team settings; whoever owns the histories follows them.
+    void teamSettingsSaved() { Q_EMIT teamSettingsChanged(); }
     [[nodiscard]] bool historyOpensOnInterrupted() const { return m_historyOnInterrupted; }
     void historyOpened() { m_historyOnInterrupted = false; }
     // Puts a recorded post back into the composer: text, channels, post type, format, location and
@@ -386,6 +393,7 @@ Q_SIGNALS:
     void publishProgressChanged();
     // An entry of the history was written by a run, a resend or a planned post's lookup or deletion.
     void historyChanged();
+    void teamSettingsChanged();
 
 private:
     // What the last run keeps for a retry; defined with the publish run.
@@ -458,6 +466,8 @@ private:
     // The team's customers as last read or written, by id: what a change starts from.
     std::optional<QList<Profile>> readSharedCustomers();
     void startSharedCustomers();
+    // The customers from the history's team, else from the customer file, else the starter.
+    void loadCustomers();
     bool persistShared();
     // Sends what was changed while the server was away; false when it was not taken (a colleague's
     // change stands, or the server went again).

@@ -77,6 +77,23 @@ void PublishStore::announceHistory()
            StatusKind::error);
 }
 
+void PublishStore::useHistory(HistoryStore *history)
+{
+    keepDraft();
+    const std::optional<QUuid> current = m_currentID;
+    m_services.history = history;
+    m_customerConflict.clear();
+    m_historyOnInterrupted = false;
+    loadCustomers();
+    Q_EMIT profilesChanged();
+    Q_EMIT changed();
+    const auto same = std::find_if(m_profiles.cbegin(), m_profiles.cend(),
+                                   [&](const Profile &p) { return p.id == current; });
+    if (same == m_profiles.cend())
+        apply(Profile(m_profiles.first()));
+    Q_EMIT historyChanged();
+}
+
 void PublishStore::applyContent(const Composition &post)
 {
     setChannels(ChannelSet(post.channels.cbegin(), post.channels.cend()));

@@ -79,7 +79,7 @@ bool HistoryStore::openServer(const TeamDatabase &team, const QString &password)
     return false;
 }
 
-std::unique_ptr<HistoryStore> HistoryStore::fromSettings(Role role)
+std::unique_ptr<HistoryStore> HistoryStore::fromSettings(Role role, const std::optional<QString> &notReached)
 {
     const TeamDatabase team = TeamDatabase::fromUserDefaults();
     if (!team.isOn()) {
@@ -87,8 +87,9 @@ std::unique_ptr<HistoryStore> HistoryStore::fromSettings(Role role)
         local->setMember(team.member);
         return local;
     }
-    auto shared = std::make_unique<HistoryStore>(team, Secrets::load().value(TeamDatabase::passwordEntry.toString()),
-                                                 role);
+    const QString password = Secrets::load().value(TeamDatabase::passwordEntry.toString());
+    std::unique_ptr<HistoryStore> shared(notReached ? new HistoryStore(team, password, role, *notReached)
+                                                    : new HistoryStore(team, password, role));
     if (shared->isOpen() && role == Role::reader)
         return shared;
     if (!shared->isOpen())

@@ -177,6 +177,19 @@ HistoryStore::HistoryStore(const TeamDatabase &team, const QString &password, Ro
     m_open = openServer(team, password);
 }
 
+HistoryStore::HistoryStore(const TeamDatabase &team, const QString &password, Role role, const QString &notReached)
+    : m_path(u"%1@%2:%3/%4"_s.arg(team.user, team.host).arg(team.port).arg(team.database))
+    , m_role(role)
+    , m_engine(Engine::postgres)
+    , m_member(team.member.isEmpty() ? TeamDatabase::loginName() : team.member)
+    , m_device(thisDevice())
+    , m_team(team)
+    , m_password(password)
+    , m_connection(u"history-"_s + QUuid::createUuid().toString(QUuid::WithoutBraces))
+    , m_notice(notReached)
+{
+}
+
 QString HistoryStore::thisDevice()
 {
     // The machine's id with the login: two people on one computer are two senders. Hashed, so the

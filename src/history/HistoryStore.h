@@ -105,7 +105,10 @@ public:
     // The history the settings name: the team's on its server when one is set up (the password from
     // the credential store), else this computer's file. A team server that cannot be reached gives
     // this computer's file, whose notice says so: a run is never sent without being recorded.
-    [[nodiscard]] static std::unique_ptr<HistoryStore> fromSettings(Role role = Role::owner);
+    // `notReached`: the server was just found not to answer, for that reason; the history starts with
+    // this computer's file standing in, without waiting for the connection's time-out.
+    [[nodiscard]] static std::unique_ptr<HistoryStore> fromSettings(Role role = Role::owner,
+                                                                    const std::optional<QString> &notReached = {});
     // The status line's sentence while the team's server cannot be reached.
     [[nodiscard]] static QString unreachableNotice();
 
@@ -128,7 +131,12 @@ public:
     [[nodiscard]] Engine engine() const { return m_engine; }
     // Whose entries this store records when an entry names nobody: the manager's name, at first the
     // login's.
-    void setMember(QString member) { m_member = std::move(member); }
+    void setMember(QString member)
+    {
+        m_member = std::move(member);
+        if (m_fallback)
+            m_fallback->setMember(m_member);
+    }
     [[nodiscard]] QString member() const { return m_member; }
     // This computer and login as the entries it records name them.
     [[nodiscard]] static QString thisDevice();
@@ -203,6 +211,8 @@ public:
     [[nodiscard]] QString lastError() const { return m_lastError; }
 
 private:
+    // The team's history, not connected yet: the server was found not to answer.
+    HistoryStore(const TeamDatabase &team, const QString &password, Role role, const QString &notReached);
     // What went wrong while opening, as far as it decides what happens to the file.
     enum class Fault { none, damaged, locked, readOnly, full, newer, other };
 

@@ -1,6 +1,6 @@
 #include "WidgetDesktop.h"
 #include "history/HistoryStore.h"
-#include "app/TeamLink.h"
+#include "app/HistoryPlace.h"
 #include "app/PublishStore.h"
 #include "model/Secrets.h"
 #include "platform/PowerSource.h"
@@ -62,11 +62,11 @@ int main(int argc, char *argv[])
     QNetworkAccessManager network;
 
     // Every run is recorded here before it goes out; opening it marks the runs a crash interrupted.
-    const std::unique_ptr<lumen::HistoryStore> history = lumen::HistoryStore::fromSettings();
+    lumen::HistoryPlace history;
 
     // The one store of the process; every view gets this one.
     lumen::PublishStore::Services services{&desktop, &network, lumen::ServiceAddresses::fromUserDefaults()};
-    services.history = history.get();
+    services.history = &history.current();
     lumen::PublishStore store(services);
     // On battery the export waits for "Posten".
     lumen::PowerSource power;
@@ -74,10 +74,8 @@ int main(int argc, char *argv[])
                      [&] { store.aheadExport().setOnBattery(power.onBattery()); });
     store.announceHistory();
     // A team's shared history: what colleagues send and change shows here as it is committed, and a
-    // server that went away is looked for again.
-    std::unique_ptr<lumen::TeamLink> team;
-    if (history->engine() == lumen::HistoryStore::Engine::postgres)
-        team = std::make_unique<lumen::TeamLink>(store, *history);
+    // server that went away is looked for again; changed settings switch it.
+    history.attach(store);
     lumen::MainWindow window(store);
     desktop.setWindow(&window);
     // Quitting by any path ends open sheets first and is never held up.

@@ -7,6 +7,7 @@
 #include "Await.h"
 #include "MemoryCredentialStore.h"
 
+#include "app/HistoryPlace.h"
 #include "app/PublishStore.h"
 #include "app/TeamLink.h"
 #include "history/HistoryStore.h"
@@ -587,6 +588,98 @@ private Q_SLOTS:
         // The key typed with the change while away stayed on this computer.
         if (change.startsWith(u"edited"_s))
             QCOMPARE(later.profiles().first().profileKey, u"KEY-CAFE"_s);
+    }
+
+    // The team database turned on and off in a running window: the history and the customers
+    // follow, what is being typed is not lost, and a server that does not answer leaves this
+    // computer's file standing in, said at once.
+    void theWindowFollowsItsSettings_data()
+    {
+        QTest::addColumn<HistoryStore::Engine>("engine");
+        QTest::addColumn<bool>("serverAnswers");
+        QTest::newRow("server answers") << HistoryStore::Engine::postgres << true;
+        QTest::newRow("server away") << HistoryStore::Engine::postgres << false;
+    }
+    void theWindowFollowsItsSettings()
+    {
+        QFETCH(bool, serverAnswers);
+        TeamDatabase team = test::TestPostgres::server();
+        team.database = place;
+        {
+            HistoryStore setUp(team, test::TestPostgres::password());
+            QCOMPARE(setUp.saveCustomer(customer(u"Café Nord"_s), 0).outcome, CustomerChange::Outcome::saved);
+        }
+        test::resetUserState();
+        auto secrets = std::make_shared<test::MemoryCredentialStore>();
+        secrets->items.insert(TeamDatabase::passwordEntry.toString(), test::TestPostgres::password());
+        Secrets::install(secrets);
+        test::TcpProxy network(quint16(team.port));
+        if (!serverAnswers)
+            network.stop();
+
+        HistoryPlace place;
+        QCOMPARE(place.current().engine(), HistoryStore::Engine::sqlite);
+        PublishStore::Services services;
+        services.history = &place.current();
+        PublishStore store(services);
+        place.attach(store);
+        QVERIFY(!place.link());
+        store.addProfile(u"Eigener Kunde"_s, QString());
+        store.setCaption(u"Halb geschrieben 🥨"_s);
+        HistoryStore *before = &place.current();
+
+        TeamDatabase through = team;
+        through.port = network.port();
+        through.member = u"Anna Berg"_s;
+        through.toUserDefaults();
+        test::run(place.follow());
+        QCOMPARE(store.services().history, &place.current());
+        QCOMPARE(place.current().engine(), HistoryStore::Engine::postgres);
+        QVERIFY(place.link());
+        // What was typed for a customer the team does not have is that customer's draft here.
+        const QList<HistoryEntry> kept = before->entries();
+        QCOMPARE(kept.size(), 1);
+        QCOMPARE(kept.first().kind, HistoryEntry::Kind::draft);
+        QCOMPARE(kept.first().caption, u"Halb geschrieben 🥨"_s);
+        QCOMPARE(kept.first().customerName, u"Eigener Kunde"_s);
+        if (serverAnswers) {
+            QVERIFY(!place.current().isAway());
+            QCOMPARE(store.status(), u"Der Verlauf liegt jetzt in der Team-Datenbank „%1“ auf „%2“."_s.arg(
+                                         team.database, team.host));
+            QVERIFY(store.sharesCustomers());
+            QCOMPARE(store.profiles().size(), 1);
+            QCOMPARE(store.profiles().first().name, u"Café Nord"_s);
+            QCOMPARE(store.currentProfile()->name, u"Café Nord"_s);
+        } else {
+            QVERIFY(place.current().isAway());
+            QCOMPARE(store.status(), u"Team-Datenbank nicht erreichbar – Verlauf wird auf diesem Rechner gehalten."_s);
+            // Nothing of the team known yet: this computer's customers stay.
+            QVERIFY(!store.sharesCustomers());
+            QCOMPARE(store.profiles().last().name, u"Eigener Kunde"_s);
+            network.start();
+            test::run(place.link()->look());
+            QVERIFY(!place.current().isAway());
+            QCOMPARE(store.profiles().first().name, u"Café Nord"_s);
+        }
+
+        // The manager's name alone changes nothing but the name.
+        through.member = u"Anna B."_s;
+        through.toUserDefaults();
+        HistoryStore *teams = &place.current();
+        test::run(place.follow());
+        QCOMPARE(&place.current(), teams);
+        QCOMPARE(place.current().member(), u"Anna B."_s);
+
+        // Off again: this computer's file and customers.
+        TeamDatabase off = through;
+        off.host.clear();
+        off.toUserDefaults();
+        test::run(place.follow());
+        QCOMPARE(place.current().engine(), HistoryStore::Engine::sqlite);
+        QVERIFY(!place.link());
+        QCOMPARE(store.status(), u"Der Verlauf liegt jetzt nur auf diesem Rechner."_s);
+        QVERIFY(!store.sharesCustomers());
+        QCOMPARE(store.profiles().last().name, u"Eigener Kunde"_s);
     }
 
     // The server refuses one of the waiting entries: the ones before it are there, the ones after it

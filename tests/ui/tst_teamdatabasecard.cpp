@@ -79,8 +79,6 @@ private:
 namespace {
 
 const QString saved = u"Einstellungen gesichert."_s;
-const QString savedForNextStart =
-    u"Einstellungen gesichert. Die Team-Datenbank gilt ab dem nächsten Start."_s;
 const QString plainTextRefused =
     u"Ohne Verschlüsselung verbindet Lumen Publish nur mit einem Server auf diesem Rechner."_s;
 
@@ -252,6 +250,7 @@ private Q_SLOTS:
         QFETCH(QString, mode);
         test::RecordingDesktop desktop;
         PublishStore store(PublishStore::Services{&desktop});
+        QSignalSpy followed(&store, &PublishStore::teamSettingsChanged);
         const QString password = u" Kaffee&Kuchen-2024 "_s;
         {
             SettingsSheet sheet(store);
@@ -262,8 +261,9 @@ private Q_SLOTS:
             sheet.save();
             QCOMPARE(dismissed.size(), 1);
         }
-        QCOMPARE(store.status(), savedForNextStart);
+        QCOMPARE(store.status(), saved);
         QCOMPARE(store.statusKind(), PublishStore::StatusKind::ok);
+        QCOMPARE(followed.size(), 1); // the window's history follows
         QCOMPARE(UserDefaults::value(u"team/host"_s).toString(), host);
         QCOMPARE(UserDefaults::value(u"team/port"_s).toInt(), 5433);
         QCOMPARE(UserDefaults::value(u"team/database"_s).toString(), u"team"_s);
@@ -292,6 +292,7 @@ private Q_SLOTS:
         // Saved unchanged, the team database is as it was.
         again.save();
         QCOMPARE(store.status(), saved);
+        QCOMPARE(followed.size(), 1);
     }
 
     // "Nur dieser Rechner" stores an empty host and keeps the rest for a later return to the server;
@@ -308,6 +309,7 @@ private Q_SLOTS:
         credentials->items.insert(TeamDatabase::passwordEntry.toString(), u"alt"_s);
         test::RecordingDesktop desktop;
         PublishStore store(PublishStore::Services{&desktop});
+        QSignalSpy followed(&store, &PublishStore::teamSettingsChanged);
 
         SettingsSheet sheet(store);
         TeamDatabaseCard *card = sheet.teamCard();
@@ -318,7 +320,8 @@ private Q_SLOTS:
         QVERIFY(!card->hostField()->isVisibleTo(&sheet));
         QVERIFY(card->thisComputerLine()->isVisibleTo(&sheet));
         sheet.save();
-        QCOMPARE(store.status(), savedForNextStart);
+        QCOMPARE(store.status(), saved);
+        QCOMPARE(followed.size(), 1);
         QCOMPARE(UserDefaults::value(u"team/host"_s).toString(), QString());
         QVERIFY(!TeamDatabase::fromUserDefaults().isOn());
         QCOMPARE(UserDefaults::value(u"team/database"_s).toString(), u"team"_s);
@@ -335,7 +338,8 @@ private Q_SLOTS:
         card->hostField()->setText(u"db.agentur.example"_s);
         card->passwordField()->clear();
         again.save();
-        QCOMPARE(store.status(), savedForNextStart);
+        QCOMPARE(store.status(), saved);
+        QCOMPARE(followed.size(), 2);
         QVERIFY(!credentials->items.contains(TeamDatabase::passwordEntry.toString()));
     }
 

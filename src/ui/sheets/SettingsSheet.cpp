@@ -176,16 +176,15 @@ void SettingsSheet::save()
     m_store.aheadExport().setEnabled(m_prepareAhead->isChecked());
     m_store.notifyChanged();
     if (kept)
-        // The history is opened at start; a window that is running keeps the one it has.
-        m_store.report(teamChanged
-                           ? u"Einstellungen gesichert. Die Team-Datenbank gilt ab dem nächsten Start."_s
-                           : u"Einstellungen gesichert."_s,
-                       PublishStore::StatusKind::ok);
+        m_store.report(u"Einstellungen gesichert."_s, PublishStore::StatusKind::ok);
     else
         m_store.report(u"Der Schlüssel konnte nicht im Schlüsselbund gesichert werden und gilt nur bis zum "
                        u"Beenden."_s,
                        PublishStore::StatusKind::error);
     dismiss();
+    // Said after the sheet's own sentence: where the history now is.
+    if (teamChanged)
+        m_store.teamSettingsSaved();
 }
 
 } // namespace lumen

@@ -265,9 +265,10 @@ QCoro::Task<> TeamDatabaseCard::check()
     const quint64 round = m_round;
     showResult(u"Verbindung wird geprüft …"_s, Outcome::pending);
     QPointer<TeamDatabaseCard> self(this);
-    // Connecting waits for the server up to its time-out; the window goes on meanwhile.
-    const TeamCheck::Result found =
-        co_await QtConcurrent::run([team, password] { return TeamCheck::check(team, password); });
+    // Connecting waits for the server up to its time-out; the window goes on meanwhile. The future is
+    // named: GCC 12 destroys a lambda's captures twice when it is a temporary of a co_await.
+    auto checking = QtConcurrent::run([team, password] { return TeamCheck::check(team, password); });
+    const TeamCheck::Result found = co_await std::move(checking);
     if (!self || self->m_round != round)
         co_return;
     showResult(found.sentence, found.ok ? Outcome::ok : Outcome::failed);

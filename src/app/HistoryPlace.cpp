@@ -1,0 +1,108 @@
+#include "HistoryPlace.h"
+
+#include "PublishStore.h"
+#include "TeamLink.h"
+#include "history/HistoryStore.h"
+#include "history/TeamCheck.h"
+#include "model/Secrets.h"
+
+#include <QPointer>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <qcoro/qcorofuture.h>
+#include <qcoro/qcorosignal.h>
+
+using namespace Qt::StringLiterals;
+
+namespace lumen {
+
+namespace {
+
+QString passwordOf(const TeamDatabase &team)
+{
+    return team.isOn() ? Secrets::load().value(TeamDatabase::passwordEntry.toString()) : QString();
+}
+
+// The same server, database and login: the manager's name alone needs no other history.
+bool sameServer(TeamDatabase a, TeamDatabase b)
+{
+    if (!a.isOn() && !b.isOn())
+        return true;
+    a.member.clear();
+    b.member.clear();
+    return a == b;
+}
+
+} // namespace
+
+HistoryPlace::HistoryPlace(QObject *parent)
+    : QObject(parent)
+    , m_current(HistoryStore::fromSettings())
+    , m_team(TeamDatabase::fromUserDefaults())
+    , m_password(passwordOf(m_team))
+{
+}
+
+HistoryPlace::~HistoryPlace() = default;
+
+void HistoryPlace::attach(PublishStore &store)
+{
+    m_store = &store;
+    connect(&store, &PublishStore::teamSettingsChanged, this, [this] { follow(); });
+    startLink();
+}
+
+void HistoryPlace::startLink()
+{
+    m_link.reset();
+    if (m_current->engine() == HistoryStore::Engine::postgres)
+        m_link = std::make_unique<TeamLink>(*m_store, *m_current);
+}
+
+QCoro::Task<> HistoryPlace::follow()
+{
+    const TeamDatabase team = TeamDatabase::fromUserDefaults();
+    const QString password = passwordOf(team);
+    if (sameServer(team, m_team) && password == m_password) {
+        m_team.member = team.member;
+        m_current->setMember(team.member.isEmpty() && team.isOn() ? TeamDatabase::loginName() : team.member);
+        co_return;
+    }
+    const quint64 round = ++m_round;
+    QPointer<HistoryPlace> self(this);
+    std::optional<QString> notReached;
+    if (team.isOn()) {
+        m_store->report(u"Team-Datenbank wird verbunden …"_s, PublishStore::StatusKind::info);
+        // A server on a network that swallows the connection would hold the window for its time-out.
+        // Named, not a temporary of the co_await: GCC 12 would destroy the lambda's captures twice.
+        auto checking = QtConcurrent::run([team, password] { return TeamCheck::check(team, password); });
+        const TeamCheck::Result reached = co_await std::move(checking);
+        if (!self || round != m_round)
+            co_return;
+        if (!reached.ok)
+            notReached = reached.sentence;
+    }
+    // A run on its way finishes in the history it was recorded in.
+    while (m_store->busy()) {
+        co_await qCoro(m_store, &PublishStore::busyChanged);
+        if (!self || round != m_round)
+            co_return;
+    }
+    std::unique_ptr<HistoryStore> next = HistoryStore::fromSettings(HistoryStore::Role::owner, notReached);
+    m_link.reset();
+    m_store->useHistory(next.get());
+    m_before.push_back(std::move(m_current));
+    m_current = std::move(next);
+    m_team = team;
+    m_password = password;
+    startLink();
+    if (!m_current->notice().isEmpty())
+        m_store->announceHistory();
+    else if (team.isOn())
+        m_store->report(u"Der Verlauf liegt jetzt in der Team-Datenbank „%1“ auf „%2“."_s.arg(team.database, team.host),
+                        PublishStore::StatusKind::ok);
+    else
+        m_store->report(u"Der Verlauf liegt jetzt nur auf diesem Rechner."_s, PublishStore::StatusKind::ok);
+}
+
+} // namespace lumen
