@@ -1,13 +1,13 @@
 #include "TeamCustomerCopy.h"
 
 #include "model/Paths.h"
+#include "model/PrivateFile.h"
 
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSaveFile>
 
 using namespace Qt::StringLiterals;
 
@@ -78,13 +78,7 @@ bool TeamCustomerCopy::write(const TeamDatabase &of) const
                                                        {u"waiting"_s, waiting}})
                                  .toJson();
     QDir().mkpath(Paths::support());
-    QSaveFile file(path());
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    if (file.write(bytes) != bytes.size())
-        return false;
-    return file.commit();
+    return writePrivateFile(path(), bytes);
 }
 
 } // namespace lumen

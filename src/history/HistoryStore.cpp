@@ -165,14 +165,7 @@ HistoryStore::HistoryStore(QString path, Role role)
 }
 
 HistoryStore::HistoryStore(const TeamDatabase &team, const QString &password, Role role)
-    : m_path(u"%1@%2:%3/%4"_s.arg(team.user, team.host).arg(team.port).arg(team.database))
-    , m_role(role)
-    , m_engine(Engine::postgres)
-    , m_member(team.member.isEmpty() ? TeamDatabase::loginName() : team.member)
-    , m_device(thisDevice())
-    , m_team(team)
-    , m_password(password)
-    , m_connection(u"history-"_s + QUuid::createUuid().toString(QUuid::WithoutBraces))
+    : HistoryStore(team, password, role, QString())
 {
     m_open = openServer(team, password);
 }

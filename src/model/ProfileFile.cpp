@@ -1,9 +1,9 @@
 #include "ProfileFile.h"
 
 #include "Paths.h"
+#include "PrivateFile.h"
 
 #include <QFile>
-#include <QSaveFile>
 
 using namespace Qt::StringLiterals;
 
@@ -56,14 +56,8 @@ bool ProfileFile::write(const QList<Profile> &profiles)
             return false;
         m_unreadablePending = false;
     }
-    QSaveFile file(path());
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    // QSaveFile carries over the old file's permissions; the profile keys must not be world-readable.
-    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    if (file.write(bytes) != bytes.size())
-        return false;
-    return file.commit();
+    // The profile keys must not be world-readable.
+    return writePrivateFile(path(), bytes);
 }
 
 } // namespace lumen

@@ -100,6 +100,38 @@ class TestTeamSharing : public QObject
         return openPlace(place, member, HistoryStore::Role::owner);
     }
 
+    // The current case's database holding these customers, and this computer as it is before a
+    // window of the team starts: no settings, the team's password in the credential store. Nothing
+    // when the database could not be set up.
+    std::optional<TeamDatabase> teamWith(const QList<Profile> &customers)
+    {
+        TeamDatabase team = test::TestPostgres::server();
+        team.database = place;
+        {
+            HistoryStore setUp(team, test::TestPostgres::password());
+            if (!setUp.isWritable())
+                return std::nullopt;
+            for (const Profile &p : customers) {
+                if (setUp.saveCustomer(p, 0).outcome != CustomerChange::Outcome::saved)
+                    return std::nullopt;
+            }
+        }
+        test::resetUserState();
+        auto secrets = std::make_shared<test::MemoryCredentialStore>();
+        secrets->items.insert(TeamDatabase::passwordEntry.toString(), test::TestPostgres::password());
+        Secrets::install(secrets);
+        return team;
+    }
+
+    // Anna Berg's settings for the team, its server reached through the relay.
+    static TeamDatabase settingsThrough(TeamDatabase team, const test::TcpProxy &network)
+    {
+        team.port = network.port();
+        team.member = u"Anna Berg"_s;
+        team.toUserDefaults();
+        return team;
+    }
+
 private Q_SLOTS:
     void initTestCase() { server = std::make_unique<test::TestPostgres>(); }
     void cleanupTestCase() { server.reset(); }
@@ -340,21 +372,11 @@ private Q_SLOTS:
     }
     void theOutboxWaitsForTheServer()
     {
-        TeamDatabase team = test::TestPostgres::server();
-        team.database = place;
-        {
-            const HistoryStore setUp(team, test::TestPostgres::password());
-            QVERIFY(setUp.isWritable());
-        }
-        test::resetUserState();
-        auto secrets = std::make_shared<test::MemoryCredentialStore>();
-        secrets->items.insert(TeamDatabase::passwordEntry.toString(), test::TestPostgres::password());
-        Secrets::install(secrets);
+        const std::optional<TeamDatabase> prepared = teamWith({});
+        QVERIFY(prepared);
+        const TeamDatabase team = *prepared;
         test::TcpProxy network(quint16(team.port));
-        TeamDatabase through = team;
-        through.port = network.port();
-        through.member = u"Anna Berg"_s;
-        through.toUserDefaults();
+        settingsThrough(team, network);
 
         const auto entry = [](const QString &caption, int minute) {
             HistoryEntry e;
@@ -421,22 +443,12 @@ private Q_SLOTS:
     }
     void theWindowComesBackToItsTeam()
     {
-        TeamDatabase team = test::TestPostgres::server();
-        team.database = place;
-        {
-            HistoryStore setUp(team, test::TestPostgres::password());
-            QCOMPARE(setUp.saveCustomer(customer(u"Café Nord"_s), 0).outcome, CustomerChange::Outcome::saved);
-        }
-        test::resetUserState();
-        auto secrets = std::make_shared<test::MemoryCredentialStore>();
-        secrets->items.insert(TeamDatabase::passwordEntry.toString(), test::TestPostgres::password());
-        Secrets::install(secrets);
+        const std::optional<TeamDatabase> prepared = teamWith({customer(u"Café Nord"_s)});
+        QVERIFY(prepared);
+        const TeamDatabase team = *prepared;
         test::TcpProxy network(quint16(team.port));
         network.stop();
-        TeamDatabase through = team;
-        through.port = network.port();
-        through.member = u"Anna Berg"_s;
-        through.toUserDefaults();
+        settingsThrough(team, network);
 
         const std::unique_ptr<HistoryStore> history = HistoryStore::fromSettings();
         QVERIFY(history->isAway());
@@ -488,24 +500,13 @@ private Q_SLOTS:
     {
         QFETCH(QString, change);
         QFETCH(bool, restarted);
-        TeamDatabase team = test::TestPostgres::server();
-        team.database = place;
         const Profile cafe = customer(u"Café Nord"_s, u"KEY-CAFE"_s);
         const Profile backstube = customer(u"Backstube Süd 🥐"_s);
-        {
-            HistoryStore setUp(team, test::TestPostgres::password());
-            QCOMPARE(setUp.saveCustomer(cafe, 0).outcome, CustomerChange::Outcome::saved);
-            QCOMPARE(setUp.saveCustomer(backstube, 0).outcome, CustomerChange::Outcome::saved);
-        }
-        test::resetUserState();
-        auto secrets = std::make_shared<test::MemoryCredentialStore>();
-        secrets->items.insert(TeamDatabase::passwordEntry.toString(), test::TestPostgres::password());
-        Secrets::install(secrets);
+        const std::optional<TeamDatabase> prepared = teamWith({cafe, backstube});
+        QVERIFY(prepared);
+        const TeamDatabase team = *prepared;
         test::TcpProxy network(quint16(team.port));
-        TeamDatabase through = team;
-        through.port = network.port();
-        through.member = u"Anna Berg"_s;
-        through.toUserDefaults();
+        settingsThrough(team, network);
 
         std::unique_ptr<HistoryStore> history = HistoryStore::fromSettings();
         PublishStore::Services services;
@@ -603,16 +604,9 @@ private Q_SLOTS:
     void theWindowFollowsItsSettings()
     {
         QFETCH(bool, serverAnswers);
-        TeamDatabase team = test::TestPostgres::server();
-        team.database = place;
-        {
-            HistoryStore setUp(team, test::TestPostgres::password());
-            QCOMPARE(setUp.saveCustomer(customer(u"Café Nord"_s), 0).outcome, CustomerChange::Outcome::saved);
-        }
-        test::resetUserState();
-        auto secrets = std::make_shared<test::MemoryCredentialStore>();
-        secrets->items.insert(TeamDatabase::passwordEntry.toString(), test::TestPostgres::password());
-        Secrets::install(secrets);
+        const std::optional<TeamDatabase> prepared = teamWith({customer(u"Café Nord"_s)});
+        QVERIFY(prepared);
+        const TeamDatabase team = *prepared;
         test::TcpProxy network(quint16(team.port));
         if (!serverAnswers)
             network.stop();
@@ -628,10 +622,7 @@ private Q_SLOTS:
         store.setCaption(u"Halb geschrieben 🥨"_s);
         HistoryStore *before = &place.current();
 
-        TeamDatabase through = team;
-        through.port = network.port();
-        through.member = u"Anna Berg"_s;
-        through.toUserDefaults();
+        TeamDatabase through = settingsThrough(team, network);
         test::run(place.follow());
         QCOMPARE(store.services().history, &place.current());
         QCOMPARE(place.current().engine(), HistoryStore::Engine::postgres);
