@@ -165,6 +165,7 @@ void CalendarFeed::setSpan(QDateTime from, QDateTime to)
     m_from = from.toUTC();
     m_to = to.toUTC();
     m_servicePosts.clear();
+    m_plannedSince.clear();
     refresh();
 }
 
@@ -180,6 +181,19 @@ void CalendarFeed::rebuild()
     QList<HistoryEntry> entries;
     if (HistoryStore *history = m_store.services().history; history && m_from.isValid())
         entries = history->entriesBetween(m_from, m_to);
+    for (const HistoryEntry &e : std::as_const(entries)) {
+        if (!e.schedule)
+            continue;
+        const auto since = m_plannedSince.constFind(e.id);
+        if (since != m_plannedSince.cend() && *since != *e.schedule) {
+            const QStringList ids = serviceIdsOf(e);
+            for (Ayrshare::ServicePost &p : m_servicePosts) {
+                if (ids.contains(p.id))
+                    p.schedule = *e.schedule;
+            }
+        }
+        m_plannedSince.insert(e.id, *e.schedule);
+    }
     m_posts = mergeCalendar(entries, m_servicePosts, m_store.profiles(), m_store.services().clock());
     Q_EMIT postsChanged();
 }
@@ -236,8 +250,10 @@ QCoro::Task<> CalendarFeed::askService(quint64 generation)
         if (trouble)
             break;
     }
-    if (!trouble)
+    if (!trouble) {
         m_servicePosts = found;
+        m_plannedSince.clear(); // the service's answer is the newest word now
+    }
     setNote(trouble.value_or(QString()));
     rebuild();
     setLoading(false);

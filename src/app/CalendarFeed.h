@@ -4,9 +4,11 @@
 #include "publishing/Ayrshare.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QPointer>
+#include <QUuid>
 
 #include <qcoro/qcorotask.h>
 
@@ -75,6 +77,9 @@ private:
     QDateTime m_to;
     quint64 m_generation = 0; // a span or refresh asked later wins
     QList<Ayrshare::ServicePost> m_servicePosts;
+    // Each planned entry's time as the history held it since the service was last read: a time the
+    // history learns later (a colleague's move the service agreed to) is newer than that answer.
+    QHash<QUuid, QDateTime> m_plannedSince;
     QList<CalendarPost> m_posts;
     QString m_note;
     bool m_loading = false;

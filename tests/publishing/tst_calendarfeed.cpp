@@ -229,6 +229,38 @@ private Q_SLOTS:
         QCOMPARE(feed.posts().size(), 1);
     }
 
+    // A colleague's window moved the post (the service agreed, their history says so): this
+    // calendar, told of the change, shows the new time, not the one the service said before.
+    void aMoveElsewhereOutdatesTheServicesEarlierAnswer()
+    {
+        const QDateTime thursday = monday.addDays(3).addSecs(17 * 3600);
+        const HistoryEntry entry = planned(u"Lokal"_s, thursday, u"svc-1"_s);
+        QVERIFY(history->record(entry));
+        service->enqueue(Fake::Reply::json(200, quoted("{'history': [{'id': 'svc-1', 'platforms': ['instagram', "
+                                                       "'facebook'], 'status': 'pending', "
+                                                       "'scheduleDate': '2026-12-17T17:00:00Z'}]}")));
+        CalendarFeed feed(*store);
+        feed.setSpan(monday, monday.addDays(7));
+        QTRY_VERIFY(!feed.loading() && feed.posts().first().source == CalendarPost::Source::both);
+        QCOMPARE(feed.posts().first().when, thursday);
+
+        const QDateTime friday = thursday.addDays(1);
+        QVERIFY(history->rescheduled(entry.id, friday)); // as the colleague's window wrote it
+        Q_EMIT store->historyChanged();
+        QCOMPARE(feed.posts().size(), 1);
+        QCOMPARE(feed.posts().first().when, friday);
+
+        // Read again, the service's word stands: here it was moved once more in its own web page.
+        service->enqueue(Fake::Reply::json(200, quoted("{'history': [{'id': 'svc-1', 'platforms': ['instagram', "
+                                                       "'facebook'], 'status': 'pending', "
+                                                       "'scheduleDate': '2026-12-19T09:00:00Z'}]}")));
+        feed.refresh();
+        QTRY_VERIFY(!feed.loading() && feed.posts().first().when != friday);
+        QCOMPARE(feed.posts().first().when, QDateTime(QDate(2026, 12, 19), QTime(9, 0), Qt::UTC));
+        Q_EMIT store->historyChanged(); // nothing new in the history: the service's answer stays
+        QCOMPARE(feed.posts().first().when, QDateTime(QDate(2026, 12, 19), QTime(9, 0), Qt::UTC));
+    }
+
     // An answer for a span left before it came is dropped.
     void aLateAnswerIsDropped()
     {
