@@ -5,8 +5,10 @@
 #include "TestPostgres.h"
 
 #include "Await.h"
+#include "FakePostingService.h"
 #include "MemoryCredentialStore.h"
 
+#include "app/CalendarFeed.h"
 #include "app/HistoryPlace.h"
 #include "app/PublishStore.h"
 #include "app/TeamLink.h"
@@ -17,6 +19,7 @@
 #include "ui/sheets/ProfileSheet.h"
 
 #include <QApplication>
+#include <QNetworkAccessManager>
 #include <QProcess>
 #include <QLineEdit>
 #include <QSignalSpy>
@@ -285,6 +288,88 @@ private Q_SLOTS:
         QVERIFY(anna->record(e));
         QTRY_COMPARE_WITH_TIMEOUT(heard.size(), 2, 5000);
         QCOMPARE(heard.last().first().toString(), u"history"_s);
+    }
+
+    // A planned post moved in one window of the team: the other window's calendar, told by the
+    // server, shows it at the time the service agreed to, and so does the first when the other one
+    // moves it again; neither falls back to what the service said when the calendars opened.
+    void aMoveShowsInBothWindows_data()
+    {
+        QTest::addColumn<HistoryStore::Engine>("engine");
+        QTest::newRow("postgres") << HistoryStore::Engine::postgres;
+    }
+    void aMoveShowsInBothWindows()
+    {
+        TeamDatabase team = test::TestPostgres::server();
+        team.database = place;
+        auto secrets = std::make_shared<test::MemoryCredentialStore>();
+        secrets->items.insert(Secrets::apiKeyEntry.toString(), u"KEY"_s);
+        Secrets::install(secrets);
+        test::FakePostingService service;
+        QNetworkAccessManager network;
+        const QDateTime now(QDate(2026, 12, 15), QTime(9, 0), Qt::UTC);
+        const QDateTime thursday(QDate(2026, 12, 17), QTime(17, 0), Qt::UTC);
+        struct Window
+        {
+            std::unique_ptr<HistoryStore> history;
+            std::unique_ptr<PublishStore> store;
+            std::unique_ptr<TeamNotifications> told;
+            std::unique_ptr<CalendarFeed> feed;
+        };
+        const auto window = [&](const QString &member) {
+            Window w;
+            w.history = open(member);
+            PublishStore::Services services;
+            services.network = &network;
+            services.addresses.apiRoot = service.apiRoot();
+            services.history = w.history.get();
+            services.clock = [now] { return now; };
+            w.store = std::make_unique<PublishStore>(services);
+            w.told = std::make_unique<TeamNotifications>(team, test::TestPostgres::password());
+            connect(w.told.get(), &TeamNotifications::changed, w.store.get(), &PublishStore::teamChanged);
+            return w;
+        };
+        Window anna = window(u"Anna Berg"_s);
+        Window jonas = window(u"Jonas Keller"_s);
+        QVERIFY(anna.told->isListening() && jonas.told->isListening());
+
+        HistoryEntry e;
+        e.created = now.addDays(-1);
+        e.caption = u"Wochenmarkt"_s;
+        e.channels = {Channel::instagram};
+        e.requestChannels = e.channels;
+        e.schedule = thursday;
+        e.state = HistoryEntry::State::done;
+        e.servicePostId = u"svc-1"_s;
+        e.idempotencyKey = u"key-1"_s;
+        e.profileProof = e.profileProofFor(QString());
+        e.outcomes = {{u"instagram"_s, true, {}, {}, {}}};
+        QVERIFY(anna.history->record(e));
+        const QByteArray held = R"({"history": [{"id": "svc-1", "platforms": ["instagram"], "status": "pending",
+                                    "scheduleDate": "2026-12-17T17:00:00Z"}]})";
+        for (Window *w : {&anna, &jonas}) {
+            service.enqueue(test::FakePostingService::Reply::json(200, held));
+            w->feed = std::make_unique<CalendarFeed>(*w->store);
+            w->feed->setSpan(QDateTime(QDate(2026, 12, 14), QTime(0, 0), Qt::UTC),
+                             QDateTime(QDate(2026, 12, 21), QTime(0, 0), Qt::UTC));
+            QTRY_VERIFY(!w->feed->loading() && w->feed->posts().size() == 1 &&
+                        w->feed->posts().first().source == CalendarPost::Source::both);
+        }
+
+        const auto move = [&](Window &from, Window &other, const QDateTime &to) {
+            service.enqueue(test::FakePostingService::Reply::json(200, R"({"status": "success", "id": "svc-1"})"));
+            auto moving = from.feed->move(from.feed->posts().first(), to);
+            QCOMPARE(QCoro::waitFor(std::move(moving)), std::nullopt);
+            QCOMPARE(from.feed->posts().first().when, to);
+            QTRY_COMPARE_WITH_TIMEOUT(other.feed->posts().first().when, to, 5000);
+        };
+        move(anna, jonas, thursday.addDays(1));
+        if (QTest::currentTestFailed())
+            return;
+        move(jonas, anna, thursday.addDays(2));
+        if (QTest::currentTestFailed())
+            return;
+        QCOMPARE(anna.history->entry(e.id)->schedule, thursday.addDays(2));
     }
 
     // Two windows of one team: customers come from the team, the profile key stays where it was
