@@ -53,7 +53,9 @@ public:
     // Where the platform has no such panel, one file.
     [[nodiscard]] virtual QCoro::Task<QStringList> chooseFiles(OpenPanel panel)
     {
-        const std::optional<QString> one = co_await chooseFile(std::move(panel));
+        // Built before the co_await: g++ 12 may destroy temporaries of a co_await expression twice.
+        auto choosing = chooseFile(std::move(panel));
+        const std::optional<QString> one = co_await std::move(choosing);
         co_return one ? QStringList{*one} : QStringList{};
     }
 

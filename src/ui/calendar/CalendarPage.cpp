@@ -270,7 +270,10 @@ QCoro::Task<> CalendarPage::move(CalendarPost post, QDateTime whenUtc)
     setStatus(u"„"_s + CalendarDays::customerLabel(post) + u"“ wird auf "_s + CalendarDays::dayAndTime(whenUtc) +
                   u" verschoben …"_s,
               false);
-    const std::optional<QString> refused = co_await m_feed->move(post, whenUtc);
+    // Built before the co_await: g++ 12 may destroy temporaries of a co_await expression twice, here
+    // the copies of the post and the time.
+    auto moving = m_feed->move(post, whenUtc);
+    const std::optional<QString> refused = co_await std::move(moving);
     if (!self)
         co_return;
     m_week->moveFinished(post);
