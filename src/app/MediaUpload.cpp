@@ -108,7 +108,7 @@ QCoro::Task<> PublishStore::uploadLane(std::shared_ptr<UploadRound> round)
 void PublishStore::noteUploaded(RunRecord &run, int index, const QString &address)
 {
     run.addresses[index] = address;
-    if (!run.entry || !m_services.history)
+    if (!run.entry || !run.history)
         return;
     QList<HistoryMedium> media = run.entry->recordedMedia();
     if (index >= media.size())
@@ -116,7 +116,7 @@ void PublishStore::noteUploaded(RunRecord &run, int index, const QString &addres
     media[index].accessUrl = address;
     run.entry->setMedia(media);
     // Not being able to note it does not stop the upload; the entry's completion reports it.
-    (void)m_services.history->mediaChanged(run.entry->id, media);
+    (void)run.history->mediaChanged(run.entry->id, media);
 }
 
 } // namespace lumen

@@ -299,6 +299,7 @@ QCoro::Task<> PublishStore::publish()
     bool unanswered = false;
     if (!serviceChannels.isEmpty()) {
         run = std::make_shared<RunRecord>();
+        run->history = m_services.history;
         run->files = files;
         const QList<Ayrshare::Job> jobs = jobsFor(post, serviceChannels);
         // A key that would break the request is refused before anything is sent, the upload too.

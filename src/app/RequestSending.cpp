@@ -135,9 +135,9 @@ QList<Ayrshare::Job> PublishStore::jobsFor(const Composition &post, const QList<
 
 void PublishStore::recordRequests(const RunRecord &run, const QUuid &entry)
 {
-    if (!m_services.history || entry.isNull())
+    if (!run.history || entry.isNull())
         return;
-    if (!m_services.history->requestsChanged(entry, run.recorded(entry)))
+    if (!run.history->requestsChanged(entry, run.recorded(entry)))
         report(RunHistory::failureSentence(), StatusKind::error);
 }
 

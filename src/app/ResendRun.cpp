@@ -95,7 +95,7 @@ QCoro::Task<> PublishStore::retryFailed()
     }
 
     QList<PostResult> fresh;
-    RunHistory history(m_services.history);
+    RunHistory history(run->history);
     std::optional<QString> failure;
     try {
         Ayrshare::checkKeys(key, first.profileKey, xApp, channels.contains(Channel::x));
@@ -183,7 +183,7 @@ QCoro::Task<> PublishStore::retryFailed()
             settled.remove(r.entry);
     }
     for (const QUuid &entry : std::as_const(settled)) {
-        const std::optional<HistoryEntry> kept = m_services.history->entry(entry);
+        const std::optional<HistoryEntry> kept = run->history->entry(entry);
         if (!kept)
             continue;
         QList<HistoryOutcome> outcomes = kept->outcomes;
@@ -196,7 +196,7 @@ QCoro::Task<> PublishStore::retryFailed()
             if (servicePostId.isEmpty())
                 servicePostId = id;
         }
-        if (!m_services.history->complete(entry, HistoryEntry::State::done, servicePostId, outcomes))
+        if (!run->history->complete(entry, HistoryEntry::State::done, servicePostId, outcomes))
             report(RunHistory::failureSentence(), StatusKind::error);
     }
     if (history.begun()) {
@@ -258,6 +258,7 @@ QCoro::Task<> PublishStore::resendInterrupted(QUuid entryId)
     const Composition post = interrupted->content();
     const QList<HistoryMedium> recorded = interrupted->recordedMedia();
     auto run = std::make_shared<RunRecord>();
+    run->history = store;
     run->entry = *interrupted;
     QList<int> open;
     QList<Channel> channels;

@@ -37,6 +37,9 @@ struct PublishStore::RunRecord
     QStringList addresses;
     // The run's history entry as it was begun; retries' entries are made from it.
     std::optional<HistoryEntry> entry;
+    // The history the run is recorded in: a retry after the settings switched to another one still
+    // writes there, next to the run's entry.
+    HistoryStore *history = nullptr;
 
     [[nodiscard]] bool allUploaded() const
     {

@@ -503,6 +503,30 @@ private Q_SLOTS:
                             [](const PostResult &r) { return r.ok; }));
     }
 
+    // The settings switched the window to another history between a run and its retry: the retry
+    // completes the run's entry where it was recorded, and writes nothing into the other one.
+    void aRetryWritesWhereItsRunIsRecorded()
+    {
+        service->enqueue(Fake::Reply::closeConnection());
+        runToEnd();
+        const QList<HistoryEntry> cut = history->entries();
+        QCOMPARE(cut.size(), 1);
+        QCOMPARE(cut.first().state, HistoryEntry::State::interrupted);
+        HistoryStore other(folder.filePath(u"anderer-verlauf.sqlite3"_s));
+        store->useHistory(&other);
+
+        service->enqueue(Fake::Reply::json(200, answer("{'status': 'success', 'id': 'svc-3', 'postIds': ["
+                                                       " {'platform': 'instagram', 'status': 'success', 'postUrl': 'https://ig/3'},"
+                                                       " {'platform': 'twitter', 'status': 'success', 'postUrl': 'https://x/3'}]}")));
+        store->retryFailed();
+        QTRY_VERIFY_WITH_TIMEOUT(!store->busy() && service->requests.size() == 2, 20000);
+        QCOMPARE(history->entry(cut.first().id)->state, HistoryEntry::State::done);
+        QCOMPARE(history->entry(cut.first().id)->servicePostId, u"svc-3"_s);
+        QVERIFY(other.entries().isEmpty());
+        QVERIFY(!store->status().contains(RunHistory::failureSentence()));
+        store->useHistory(history.get());
+    }
+
     // What is sent about a recorded post goes to the customer profile it was sent for, or nowhere:
     // a customer deleted since, or whose key changed, refuses the re-send, the status lookup and the
     // deletion with a sentence naming the customer, and nothing reaches the service.
