@@ -1,4 +1,5 @@
 #include "Fixtures.h"
+#include "HeldThreadPool.h"
 #include "MemoryCredentialStore.h"
 #include "RecordingDesktop.h"
 #include "TestEnvironment.h"
@@ -104,9 +105,11 @@ private Q_SLOTS:
         picture.fill(Qt::darkGreen);
         const QString file = test::imageFixture(u"intake.png"_s, picture);
         store->setFocus({0.9, 0.9});
+        test::HeldThreadPool pool;
         store->load(QUrl::fromLocalFile(file));
         QCOMPARE(store->status(), u"Bild wird geladen …"_s); // at once, before the decode ends
         QCOMPARE(store->statusKind(), PublishStore::StatusKind::info);
+        pool.letGo();
         QTRY_COMPARE(store->status(), u"Bild geladen. Ausschnitt im Rahmen verschieben."_s);
         QVERIFY(store->media());
         QCOMPARE(store->media()->kind, MediaItem::Kind::image);

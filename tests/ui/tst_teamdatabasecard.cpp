@@ -1,6 +1,7 @@
 // The settings sheet's team database: choosing it, storing it, refusing what cannot work, and checking
 // the connection without holding up the window. No server is started here; the real ones are the
 // history's tests.
+#include "HeldThreadPool.h"
 #include "MemoryCredentialStore.h"
 #include "RecordingDesktop.h"
 #include "TestEnvironment.h"
@@ -29,7 +30,6 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QSemaphore>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTcpServer>
@@ -39,42 +39,6 @@
 
 using namespace lumen;
 using namespace Qt::StringLiterals;
-
-namespace {
-
-// Keeps the shared thread pool's only thread busy, so work handed to it waits until let go. A refused
-// connection to this computer comes back in well under a millisecond, sometimes before the click
-// that asked for it has returned; held, the order of what the test does and what the check finds is
-// the test's own.
-class HeldThreadPool
-{
-public:
-    HeldThreadPool() : m_threads(QThreadPool::globalInstance()->maxThreadCount())
-    {
-        QThreadPool::globalInstance()->setMaxThreadCount(1);
-        QThreadPool::globalInstance()->start([this] { m_gate.acquire(); });
-    }
-    ~HeldThreadPool()
-    {
-        letGo();
-        QThreadPool::globalInstance()->waitForDone();
-        QThreadPool::globalInstance()->setMaxThreadCount(m_threads);
-    }
-    void letGo()
-    {
-        if (!m_released) {
-            m_released = true;
-            m_gate.release();
-        }
-    }
-
-private:
-    const int m_threads;
-    QSemaphore m_gate;
-    bool m_released = false;
-};
-
-} // namespace
 
 namespace {
 
@@ -439,7 +403,7 @@ private Q_SLOTS:
         WrappingLabel *result = card->resultLabel();
         fill(card, u"127.0.0.1"_s, QString::number(port), u"disable"_s);
         QSignalSpy shown(card, &TeamDatabaseCard::resultShown);
-        HeldThreadPool pool;
+        test::HeldThreadPool pool;
 
         card->checkButton()->click();
         // Back from the click before anything was found: the connection is tried off this thread.
