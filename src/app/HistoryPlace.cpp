@@ -7,6 +7,8 @@
 #include "model/Secrets.h"
 
 #include <QPointer>
+#include <QSemaphore>
+#include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <qcoro/qcorofuture.h>
@@ -37,10 +39,34 @@ bool sameServer(TeamDatabase a, TeamDatabase b)
 
 HistoryPlace::HistoryPlace(QObject *parent)
     : QObject(parent)
-    , m_current(HistoryStore::fromSettings())
     , m_team(TeamDatabase::fromUserDefaults())
     , m_password(passwordOf(m_team))
 {
+    m_current = HistoryStore::fromSettings(HistoryStore::Role::owner, answerAtStart(m_team, m_password));
+}
+
+std::optional<QString> HistoryPlace::answerAtStart(const TeamDatabase &team, const QString &password)
+{
+    if (!team.isOn())
+        return std::nullopt;
+    // A network that swallows the connection would keep the window from appearing for the whole
+    // time-out. The server gets a moment to answer; otherwise the window starts with this computer's
+    // file standing in and takes the team's history once the server answers.
+    struct Look
+    {
+        QSemaphore done;
+        TeamCheck::Result result;
+    };
+    auto look = std::make_shared<Look>();
+    QThreadPool::globalInstance()->start([look, team, password] {
+        look->result = TeamCheck::check(team, password);
+        look->done.release();
+    });
+    if (!look->done.tryAcquire(1, startWait))
+        return u"Der Server „%1“ ist unter Port %2 nicht erreichbar."_s.arg(team.host).arg(team.port);
+    if (look->result.ok)
+        return std::nullopt;
+    return look->result.sentence;
 }
 
 HistoryPlace::~HistoryPlace() = default;
@@ -50,6 +76,9 @@ void HistoryPlace::attach(PublishStore &store)
     m_store = &store;
     connect(&store, &PublishStore::teamSettingsChanged, this, [this] { follow(); });
     startLink();
+    // Started without its server: looked for at once, not at the first tick.
+    if (m_link && m_current->isAway())
+        m_link->look();
 }
 
 void HistoryPlace::startLink()

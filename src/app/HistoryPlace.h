@@ -7,6 +7,7 @@
 #include <qcoro/qcorotask.h>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace lumen {
@@ -23,7 +24,8 @@ class HistoryPlace final : public QObject
     Q_OBJECT
 
 public:
-    // Opens the history the settings name; `attach` gives it to the store.
+    // Opens the history the settings name; `attach` gives it to the store. A team's server that does
+    // not answer within `startWait` leaves the window starting with this computer's file standing in.
     explicit HistoryPlace(QObject *parent = nullptr);
     ~HistoryPlace() override;
 
@@ -37,7 +39,12 @@ public:
     // it now is. Only the manager's name changed: it is used from now on.
     QCoro::Task<> follow();
 
+    // How long the start waits for the team's server to answer, in milliseconds.
+    static constexpr int startWait = 1500;
+
 private:
+    // Nothing when the server answered at start; else why it did not, for the history to start away.
+    static std::optional<QString> answerAtStart(const TeamDatabase &team, const QString &password);
     void startLink();
 
     PublishStore *m_store = nullptr;

@@ -23,7 +23,9 @@
 #include <QProcess>
 #include <QLineEdit>
 #include <QSignalSpy>
+#include <QTcpServer>
 #include <QTemporaryDir>
+#include <QThreadPool>
 #include <QTest>
 
 #include <cstdio>
@@ -756,6 +758,34 @@ private Q_SLOTS:
         QCOMPARE(store.status(), u"Der Verlauf liegt jetzt nur auf diesem Rechner."_s);
         QVERIFY(!store.sharesCustomers());
         QCOMPARE(store.profiles().last().name, u"Eigener Kunde"_s);
+    }
+
+    // A network that swallows the connection (a VPN that is down) does not keep the window from
+    // starting: the history starts with this computer's file standing in while the look for the
+    // server is still on its way, and the status line says so.
+    void aSilentServerDoesNotHoldTheStart_data()
+    {
+        QTest::addColumn<HistoryStore::Engine>("engine");
+        QTest::newRow("postgres") << HistoryStore::Engine::postgres;
+    }
+    void aSilentServerDoesNotHoldTheStart()
+    {
+        QTcpServer silent; // takes the connection and never says a word
+        QVERIFY(silent.listen(QHostAddress::LocalHost));
+        const std::optional<TeamDatabase> prepared = teamWith({});
+        QVERIFY(prepared);
+        TeamDatabase team = *prepared;
+        team.port = silent.serverPort();
+        team.toUserDefaults();
+        {
+            HistoryPlace place;
+            QVERIFY(place.current().isAway());
+            QVERIFY(place.current().isWritable());
+            QCOMPARE(place.current().notice(),
+                     u"Team-Datenbank nicht erreichbar – Verlauf wird auf diesem Rechner gehalten."_s);
+            QCOMPARE(QThreadPool::globalInstance()->activeThreadCount(), 1); // still looking
+        }
+        QThreadPool::globalInstance()->waitForDone();
     }
 
     // The server refuses one of the waiting entries: the ones before it are there, the ones after it
