@@ -27,6 +27,27 @@ public:
     bool remove(const QString &) override { return true; }
 };
 
+// A credential store holding what it is given, for a bench that needs a password.
+class KeysInMemory final : public CredentialStore
+{
+public:
+    explicit KeysInMemory(QHash<QString, QString> items) : m_items(std::move(items)) {}
+    std::optional<QHash<QString, QString>> readAll() override { return m_items; }
+    bool write(const QString &key, const QString &value) override
+    {
+        m_items.insert(key, value);
+        return true;
+    }
+    bool remove(const QString &key) override
+    {
+        m_items.remove(key);
+        return true;
+    }
+
+private:
+    QHash<QString, QString> m_items;
+};
+
 // Before the application exists: data and settings in `folders`, offscreen unless told otherwise.
 inline void isolate(const QTemporaryDir &folders)
 {

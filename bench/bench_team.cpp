@@ -11,6 +11,7 @@
 // (the script starts a throwaway server and says where it is in LUMEN_TEST_PG_*).
 #include "WindowBench.h"
 
+#include "app/HistoryPlace.h"
 #include "app/PublishStore.h"
 #include "history/HistoryStore.h"
 #include "history/TeamConnection.h"
@@ -153,6 +154,26 @@ int main(int argc, char *argv[])
         records.append(double(t.nsecsElapsed()) / 1e6);
     }
 
+    // The team's history opened at start: as the window opens it, the server given a moment to answer
+    // first (so a network that swallows the connection cannot hold the window), and opened straight.
+    team.toUserDefaults();
+    Secrets::install(std::make_shared<bench::KeysInMemory>(
+        QHash<QString, QString>{{TeamDatabase::passwordEntry.toString(), password}}));
+    QList<double> placed;
+    QList<double> straight;
+    for (int i = 0; i < 10; ++i) {
+        QElapsedTimer t;
+        t.start();
+        {
+            const HistoryPlace place;
+            placed.append(double(t.nsecsElapsed()) / 1e6);
+        }
+        t.start();
+        const std::unique_ptr<HistoryStore> opened = HistoryStore::fromSettings();
+        straight.append(double(t.nsecsElapsed()) / 1e6);
+    }
+    Secrets::install(nullptr);
+
     // The other manager's window, with the history open, told of changes by the server; its
     // customer is one of those with entries, as the sheet opens on the current customer's.
     team.member = u"Jonas Keller"_s;
@@ -188,6 +209,8 @@ int main(int argc, char *argv[])
 
     std::printf("team history on PostgreSQL over loopback (TLS), %d entries of 20 managers:\n", count);
     bench::report("record a run's entry, committed", records, "< 20 ms");
+    bench::report("history opened at start, the server looked for first", placed, "");
+    bench::report("history opened at start, straight", straight, "");
     bench::report("\"Verlauf\" opened to the first painted sheet", opening, "< 150 ms");
     bench::report("another window showing a new post", shown, "< 1000 ms");
     return 0;
