@@ -469,9 +469,8 @@ private:
     // The customers from the history's team, else from the customer file, else the starter.
     void loadCustomers();
     bool persistShared();
-    // Sends what was changed while the server was away; false when it was not taken (a colleague's
-    // change stands, or the server went again).
-    bool sendWaitingCustomers();
+    // Sends what was changed while the server was away, each from the revision it was changed on.
+    void sendWaitingCustomers();
     void keepCustomerCopy(const QList<Profile> &here) const;
     // The status line after a change of the customers, also saying when it waits for the server.
     void reportCustomerChange(const QString &sentence);

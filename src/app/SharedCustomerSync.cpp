@@ -84,7 +84,7 @@ void PublishStore::keepCustomerCopy(const QList<Profile> &here) const
 {
     TeamCustomerCopy copy;
     copy.team = m_sharedBaseline.values();
-    std::sort(copy.team.begin(), copy.team.end(), [&](const SharedCustomer &a, const SharedCustomer &b) {
+    std::sort(copy.team.begin(), copy.team.end(), [](const SharedCustomer &a, const SharedCustomer &b) {
         return a.profile.id < b.profile.id;
     });
     copy.here = here;
@@ -92,13 +92,11 @@ void PublishStore::keepCustomerCopy(const QList<Profile> &here) const
     (void)copy.write(m_services.history->team());
 }
 
-bool PublishStore::sendWaitingCustomers()
+void PublishStore::sendWaitingCustomers()
 {
+    // Set again when the server went once more; a colleague's change meanwhile is said by the save.
     m_customersWaiting = false;
-    const bool sent = persistShared();
-    if (sent && m_customersWaiting)
-        return false;
-    return sent;
+    (void)persistShared();
 }
 
 bool PublishStore::lacksProfileKey(const Profile &profile) const
@@ -237,7 +235,7 @@ void PublishStore::teamChanged(const QString &topic)
     // once it is back.
     // What was changed here while the server was away goes before the team's list is read again.
     if (m_customersWaiting && !history->isAway())
-        (void)sendWaitingCustomers();
+        sendWaitingCustomers();
     std::optional<QList<Profile>> list = readSharedCustomers();
     // A team without customers yet leaves this computer's list as it is: its own are taken into the
     // team by "Kunden ins Team übernehmen", not by the next save.
