@@ -3,6 +3,7 @@
 #include "model/Paths.h"
 #include "model/PrivateFile.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
@@ -29,14 +30,16 @@ QJsonObject profileJson(Profile profile)
 
 } // namespace
 
-QString TeamCustomerCopy::path()
+QString TeamCustomerCopy::path(const TeamDatabase &of)
 {
-    return Paths::support() + u"/team-kunden.json"_s;
+    // One file per team: changes waiting for one team's server stay while the window works for another.
+    const QByteArray name = QCryptographicHash::hash(teamName(of).toUtf8(), QCryptographicHash::Sha256).toHex().left(12);
+    return Paths::support() + u"/team-kunden-"_s + QString::fromLatin1(name) + u".json"_s;
 }
 
 std::optional<TeamCustomerCopy> TeamCustomerCopy::read(const TeamDatabase &of)
 {
-    QFile file(path());
+    QFile file(path(of));
     if (!file.open(QIODevice::ReadOnly))
         return std::nullopt;
     const QJsonObject root = QJsonDocument::fromJson(file.readAll()).object();
@@ -78,7 +81,7 @@ bool TeamCustomerCopy::write(const TeamDatabase &of) const
                                                        {u"waiting"_s, waiting}})
                                  .toJson();
     QDir().mkpath(Paths::support());
-    return writePrivateFile(path(), bytes);
+    return writePrivateFile(path(of), bytes);
 }
 
 } // namespace lumen

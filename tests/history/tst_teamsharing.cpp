@@ -11,6 +11,7 @@
 #include "app/CalendarFeed.h"
 #include "app/HistoryPlace.h"
 #include "app/PublishStore.h"
+#include "app/TeamCustomerCopy.h"
 #include "app/TeamLink.h"
 #include "history/HistoryStore.h"
 #include "history/TeamNotifications.h"
@@ -626,6 +627,12 @@ private Q_SLOTS:
             QCOMPARE(colleague.saveCustomer(theirs, 1).outcome, CustomerChange::Outcome::saved);
         }
         if (restarted) {
+            // Meanwhile the window worked for another team, which has a copy of its own.
+            TeamDatabase another = settingsThrough(team, network);
+            another.database = u"andere_agentur"_s;
+            const TeamCustomerCopy theirs{{}, {customer(u"Fremder Kunde"_s)}, true};
+            QVERIFY(theirs.write(another));
+            settingsThrough(team, network);
             store.reset();
             history = HistoryStore::fromSettings();
             QVERIFY(history->isAway());
