@@ -7,6 +7,7 @@
 #include "Await.h"
 #include "FakePostingService.h"
 #include "MemoryCredentialStore.h"
+#include "RecordingDesktop.h"
 
 #include "app/CalendarFeed.h"
 #include "app/HistoryPlace.h"
@@ -765,6 +766,55 @@ private Q_SLOTS:
         QCOMPARE(store.status(), u"Der Verlauf liegt jetzt nur auf diesem Rechner."_s);
         QVERIFY(!store.sharesCustomers());
         QCOMPARE(store.profiles().last().name, u"Eigener Kunde"_s);
+    }
+
+    // The team database turned on while a post is on its way: the switch waits for the run, which
+    // is completed in the history it was recorded in.
+    void aSwitchWaitsForTheRunOnItsWay_data()
+    {
+        QTest::addColumn<HistoryStore::Engine>("engine");
+        QTest::newRow("postgres") << HistoryStore::Engine::postgres;
+    }
+    void aSwitchWaitsForTheRunOnItsWay()
+    {
+        const std::optional<TeamDatabase> prepared = teamWith({customer(u"Café Nord"_s)});
+        QVERIFY(prepared);
+        Secrets::set(u"KEY"_s, Secrets::apiKeyEntry.toString());
+        test::FakePostingService service;
+        QNetworkAccessManager network;
+        HistoryPlace place;
+        HistoryStore *before = &place.current();
+        test::RecordingDesktop desktop;
+        PublishStore::Services services;
+        services.desktop = &desktop;
+        services.network = &network;
+        services.addresses.apiRoot = service.apiRoot();
+        services.history = before;
+        PublishStore store(services);
+        place.attach(store);
+        store.setCaption(u"Sommerfest heute!"_s);
+        store.setPostType(PostType::post);
+        store.setChannels({Channel::instagram, Channel::whatsapp});
+        QList<bool> busyAtSwitch;
+        connect(&store, &PublishStore::profilesChanged, this, [&] { busyAtSwitch.append(store.busy()); });
+
+        service.enqueue(test::FakePostingService::Reply::json(
+            200, R"({"status": "success", "id": "svc-1", "postIds": [{"platform": "instagram", "status": "success"}]})",
+            800));
+        store.publish();
+        QVERIFY(store.busy());
+        TeamDatabase team = *prepared;
+        team.member = u"Anna Berg"_s;
+        team.toUserDefaults();
+        store.teamSettingsSaved();
+        QTRY_VERIFY_WITH_TIMEOUT(place.current().engine() == HistoryStore::Engine::postgres, 10000);
+        QCOMPARE(busyAtSwitch, QList<bool>{false});
+        const QList<HistoryEntry> sent = before->entries();
+        QCOMPARE(sent.size(), 1);
+        QCOMPARE(sent.first().state, HistoryEntry::State::done);
+        QCOMPARE(sent.first().servicePostId, u"svc-1"_s);
+        QVERIFY(place.current().entries().isEmpty());
+        QCOMPARE(store.profiles().first().name, u"Café Nord"_s);
     }
 
     // A network that swallows the connection (a VPN that is down) does not keep the window from
