@@ -11,6 +11,8 @@
 #include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
 
+#include <utility>
+
 #include <qcoro/qcorofuture.h>
 #include <qcoro/qcorosignal.h>
 
@@ -42,7 +44,7 @@ HistoryPlace::HistoryPlace(QObject *parent)
     , m_team(TeamDatabase::fromUserDefaults())
     , m_password(passwordOf(m_team))
 {
-    m_current = HistoryStore::fromSettings(HistoryStore::Role::owner, answerAtStart(m_team, m_password));
+    m_current = HistoryStore::opened(m_team, m_password, HistoryStore::Role::owner, answerAtStart(m_team, m_password));
 }
 
 std::optional<QString> HistoryPlace::answerAtStart(const TeamDatabase &team, const QString &password)
@@ -92,12 +94,17 @@ QCoro::Task<> HistoryPlace::follow()
 {
     const TeamDatabase team = TeamDatabase::fromUserDefaults();
     const QString password = passwordOf(team);
+    // A later save overtakes a switch still on its way, also one back to where the history is.
+    const quint64 round = ++m_round;
     if (sameServer(team, m_team) && password == m_password) {
         m_team.member = team.member;
         m_current->setMember(team.member.isEmpty() && team.isOn() ? TeamDatabase::loginName() : team.member);
+        // A switch on its way said it was connecting; it is not, the history stays where it is.
+        if (std::exchange(m_switching, false))
+            sayWhere();
         co_return;
     }
-    const quint64 round = ++m_round;
+    m_switching = true;
     QPointer<HistoryPlace> self(this);
     std::optional<QString> notReached;
     if (team.isOn()) {
@@ -113,11 +120,14 @@ QCoro::Task<> HistoryPlace::follow()
     }
     // A run on its way finishes in the history it was recorded in.
     while (m_store->busy()) {
-        co_await qCoro(m_store, &PublishStore::busyChanged);
+        // Built before the co_await: g++ 12 may destroy temporaries of a co_await expression twice.
+        auto ended = qCoro(m_store, &PublishStore::busyChanged);
+        co_await std::move(ended);
         if (!self || round != m_round)
             co_return;
     }
-    std::unique_ptr<HistoryStore> next = HistoryStore::fromSettings(HistoryStore::Role::owner, notReached);
+    // What was looked for is what is opened, whatever the settings say by now: a later save follows.
+    std::unique_ptr<HistoryStore> next = HistoryStore::opened(team, password, HistoryStore::Role::owner, notReached);
     m_link.reset();
     m_store->useHistory(next.get());
     m_before.push_back(std::move(m_current));
@@ -125,10 +135,16 @@ QCoro::Task<> HistoryPlace::follow()
     m_team = team;
     m_password = password;
     startLink();
+    m_switching = false;
+    sayWhere();
+}
+
+void HistoryPlace::sayWhere()
+{
     if (!m_current->notice().isEmpty())
         m_store->announceHistory();
-    else if (team.isOn())
-        m_store->report(u"Der Verlauf liegt jetzt in der Team-Datenbank „%1“ auf „%2“."_s.arg(team.database, team.host),
+    else if (m_team.isOn())
+        m_store->report(u"Der Verlauf liegt jetzt in der Team-Datenbank „%1“ auf „%2“."_s.arg(m_team.database, m_team.host),
                         PublishStore::StatusKind::ok);
     else
         m_store->report(u"Der Verlauf liegt jetzt nur auf diesem Rechner."_s, PublishStore::StatusKind::ok);

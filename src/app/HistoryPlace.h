@@ -46,6 +46,8 @@ private:
     // Nothing when the server answered at start; else why it did not, for the history to start away.
     static std::optional<QString> answerAtStart(const TeamDatabase &team, const QString &password);
     void startLink();
+    // The status line: where the history is now, or what keeps it on this computer.
+    void sayWhere();
 
     PublishStore *m_store = nullptr;
     std::unique_ptr<HistoryStore> m_current;
@@ -54,6 +56,7 @@ private:
     TeamDatabase m_team;  // what m_current was opened with
     QString m_password;
     quint64 m_round = 0;  // a newer save overtakes a switch still looking for its server
+    bool m_switching = false;
 };
 
 } // namespace lumen

@@ -16,12 +16,6 @@ namespace lumen {
 
 namespace {
 
-// Which team a copy belongs to: a copy of another server's or database's customers is never used.
-QString teamName(const TeamDatabase &team)
-{
-    return team.user + u'@' + team.host.trimmed() + u':' + QString::number(team.port) + u'/' + team.database;
-}
-
 QJsonObject profileJson(Profile profile)
 {
     profile.profileKey.clear();
@@ -33,7 +27,7 @@ QJsonObject profileJson(Profile profile)
 QString TeamCustomerCopy::path(const TeamDatabase &of)
 {
     // One file per team: changes waiting for one team's server stay while the window works for another.
-    const QByteArray name = QCryptographicHash::hash(teamName(of).toUtf8(), QCryptographicHash::Sha256).toHex().left(12);
+    const QByteArray name = QCryptographicHash::hash(of.identity().toUtf8(), QCryptographicHash::Sha256).toHex().left(12);
     return Paths::support() + u"/team-kunden-"_s + QString::fromLatin1(name) + u".json"_s;
 }
 
@@ -43,7 +37,7 @@ std::optional<TeamCustomerCopy> TeamCustomerCopy::read(const TeamDatabase &of)
     if (!file.open(QIODevice::ReadOnly))
         return std::nullopt;
     const QJsonObject root = QJsonDocument::fromJson(file.readAll()).object();
-    if (root.value(u"team"_s).toString() != teamName(of))
+    if (root.value(u"team"_s).toString() != of.identity())
         return std::nullopt;
     TeamCustomerCopy copy;
     for (const QJsonValue &v : root.value(u"teamCustomers"_s).toArray()) {
@@ -75,7 +69,7 @@ bool TeamCustomerCopy::write(const TeamDatabase &of) const
     QJsonArray hereList;
     for (const Profile &p : here)
         hereList.append(profileJson(p));
-    const QByteArray bytes = QJsonDocument(QJsonObject{{u"team"_s, teamName(of)},
+    const QByteArray bytes = QJsonDocument(QJsonObject{{u"team"_s, of.identity()},
                                                        {u"teamCustomers"_s, teamList},
                                                        {u"here"_s, hereList},
                                                        {u"waiting"_s, waiting}})

@@ -4,6 +4,7 @@
 // between two entries, or a program that ends there, leaves the rest waiting.
 #include "HistoryStore.h"
 
+#include <QCryptographicHash>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -12,12 +13,25 @@ using namespace Qt::StringLiterals;
 
 namespace lumen {
 
-int HistoryStore::outboxCount() const
+qint64 HistoryStore::outboxMark(const TeamDatabase &team)
+{
+    // A switch in the settings, or a restart with another team, must not hand one team's posts to
+    // another team's server: each waiting entry names its team.
+    const QByteArray digest = QCryptographicHash::hash(team.identity().toUtf8(), QCryptographicHash::Sha256);
+    qint64 mark = 0;
+    for (int i = 0; i < 8; ++i)
+        mark = (mark << 8) | quint8(digest.at(i));
+    return (mark & 0x3fffffffffffffff) | 2;
+}
+
+int HistoryStore::outboxCount(const TeamDatabase &team) const
 {
     if (!m_open)
         return 0;
     QSqlQuery q(QSqlDatabase::database(m_connection, false));
-    if (!q.exec(u"SELECT count(*) FROM entries WHERE outbox = 1"_s) || !q.next()) {
+    q.prepare(u"SELECT count(*) FROM entries WHERE outbox IN (1, ?)"_s);
+    q.addBindValue(outboxMark(team));
+    if (!q.exec() || !q.next()) {
         m_lastError = q.lastError().text();
         return 0;
     }
@@ -29,8 +43,8 @@ std::optional<int> HistoryStore::pushOutbox(HistoryStore &server)
     if (!isWritable() || !server.isWritable())
         return std::nullopt;
     // A run still on its way goes once it is finished; its entry changes until then.
-    QList<HistoryEntry> waiting = select({u"outbox = 1"_s, u"state <> ?"_s}, {rawValue(HistoryEntry::State::sending)},
-                                         100000);
+    QList<HistoryEntry> waiting = select({u"outbox IN (1, ?)"_s, u"state <> ?"_s},
+                                         {outboxMark(server.team()), rawValue(HistoryEntry::State::sending)}, 100000);
     std::reverse(waiting.begin(), waiting.end());
     int pushed = 0;
     for (const HistoryEntry &e : std::as_const(waiting)) {

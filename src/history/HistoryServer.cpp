@@ -82,12 +82,18 @@ bool HistoryStore::openServer(const TeamDatabase &team, const QString &password)
 std::unique_ptr<HistoryStore> HistoryStore::fromSettings(Role role, const std::optional<QString> &notReached)
 {
     const TeamDatabase team = TeamDatabase::fromUserDefaults();
+    return opened(team, team.isOn() ? Secrets::load().value(TeamDatabase::passwordEntry.toString()) : QString(), role,
+                  notReached);
+}
+
+std::unique_ptr<HistoryStore> HistoryStore::opened(const TeamDatabase &team, const QString &password, Role role,
+                                                   const std::optional<QString> &notReached)
+{
     if (!team.isOn()) {
         auto local = std::make_unique<HistoryStore>(defaultPath(), role);
         local->setMember(team.member);
         return local;
     }
-    const QString password = Secrets::load().value(TeamDatabase::passwordEntry.toString());
     std::unique_ptr<HistoryStore> shared(notReached ? new HistoryStore(team, password, role, *notReached)
                                                     : new HistoryStore(team, password, role));
     if (shared->isOpen() && role == Role::reader)
@@ -99,7 +105,7 @@ std::unique_ptr<HistoryStore> HistoryStore::fromSettings(Role role, const std::o
     shared->keepHereWhileAway(std::make_unique<HistoryStore>(defaultPath(), role));
     // What this computer kept while the server was away goes there first.
     HistoryStore &local = *shared->m_fallback;
-    if (shared->m_open && local.outboxCount() > 0 && !local.pushOutbox(*shared))
+    if (shared->m_open && local.outboxCount(team) > 0 && !local.pushOutbox(*shared))
         qCWarning(lcHistory) << "outbox not written to the team history:" << local.lastError();
     return shared;
 }
@@ -107,7 +113,7 @@ std::unique_ptr<HistoryStore> HistoryStore::fromSettings(Role role, const std::o
 void HistoryStore::keepHereWhileAway(std::unique_ptr<HistoryStore> local)
 {
     m_fallback = std::move(local);
-    m_fallback->setOutbox(true);
+    m_fallback->setOutbox(m_team);
     m_fallback->setMember(m_member);
     if (!m_open) {
         const QString why = m_notice;
@@ -161,7 +167,7 @@ bool HistoryStore::tryReturn()
         return false;
     }
     m_away = false;
-    if (m_fallback->outboxCount() > 0 && !m_fallback->pushOutbox(*this))
+    if (m_fallback->outboxCount(m_team) > 0 && !m_fallback->pushOutbox(*this))
         qCWarning(lcHistory) << "outbox not written to the team history:" << m_fallback->lastError();
     return true;
 }

@@ -284,7 +284,7 @@ bool HistoryStore::insert(const HistoryEntry &e)
     q.addBindValue(requestsText(e.requests));
     q.addBindValue(nonNull(e.member.isEmpty() ? m_member : e.member));
     q.addBindValue(nonNull(m_device));
-    q.addBindValue(m_outbox ? 1 : 0);
+    q.addBindValue(m_outbox);
     QSqlQuery search(db);
     search.prepare(u"INSERT INTO search_texts (entry_id, created_ms, customer_id, customer_name, folded) "
                    "VALUES (?, ?, ?, ?, ?)"_s);

@@ -109,6 +109,9 @@ public:
     // this computer's file standing in, without waiting for the connection's time-out.
     [[nodiscard]] static std::unique_ptr<HistoryStore> fromSettings(Role role = Role::owner,
                                                                     const std::optional<QString> &notReached = {});
+    // The same for settings already read: this computer's file when `team` is off.
+    [[nodiscard]] static std::unique_ptr<HistoryStore> opened(const TeamDatabase &team, const QString &password,
+                                                              Role role, const std::optional<QString> &notReached);
     // The status line's sentence while the team's server cannot be reached.
     [[nodiscard]] static QString unreachableNotice();
 
@@ -183,13 +186,13 @@ public:
     // Gives a claimed entry back as interrupted, when sending it again did not finish it.
     [[nodiscard]] bool releaseClaim(const QUuid &id);
 
-    // Marks what this store records from now on as waiting for the team's server: this computer
+    // Marks what this store records from now on as waiting for that team's server: this computer
     // keeps the history while the server cannot be reached.
-    void setOutbox(bool outbox) { m_outbox = outbox; }
-    [[nodiscard]] bool isOutbox() const { return m_outbox; }
-    // How many of this computer's entries wait for the team's server.
-    [[nodiscard]] int outboxCount() const;
-    // Writes the finished entries that wait for the team's server to `server`, oldest first, each
+    void setOutbox(const TeamDatabase &team) { m_outbox = outboxMark(team); }
+    [[nodiscard]] bool isOutbox() const { return m_outbox != 0; }
+    // How many of this computer's entries wait for that team's server.
+    [[nodiscard]] int outboxCount(const TeamDatabase &team) const;
+    // Writes the finished entries that wait for `server`'s team to it, oldest first, each
     // once: one the server has already (a run recorded there before it went, or an earlier push cut
     // off after the server's commit) is replaced by this computer's.
     // Stops at the first that the server does not take, so the order holds; how many went, or
@@ -259,7 +262,11 @@ private:
     Engine m_engine = Engine::sqlite;
     QString m_member;
     QString m_device;
-    bool m_outbox = false;
+    // In the outbox column: what this store records waits for this team's server; 0 for none.
+    qint64 m_outbox = 0;
+    // A team's number in the outbox column, from its identity; never 0 (none) or 1 (kept before the
+    // entries named their team, and taken by whichever team's server comes first, as then).
+    [[nodiscard]] static qint64 outboxMark(const TeamDatabase &team);
     // A team's: how to reach the server again, and the file that stands in while it is away.
     TeamDatabase m_team;
     QString m_password;

@@ -20,6 +20,11 @@ const QStringList tlsModes{u"require"_s, u"verify-ca"_s, u"verify-full"_s};
 
 } // namespace
 
+QString TeamDatabase::identity() const
+{
+    return user + u'@' + host.trimmed() + u':' + QString::number(port) + u'/' + database;
+}
+
 bool TeamDatabase::isLocal() const
 {
     const QString name = host.trimmed();

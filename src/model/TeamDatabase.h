@@ -22,6 +22,9 @@ struct TeamDatabase
     QString sslMode = QStringLiteral("verify-full");
 
     [[nodiscard]] bool isOn() const { return !host.trimmed().isEmpty(); }
+    // Which team this is, "user@host:port/database": what this computer keeps for a team is kept
+    // for that one alone.
+    [[nodiscard]] QString identity() const;
     // Whether the server is on this computer: a loopback address or a socket folder.
     [[nodiscard]] bool isLocal() const;
     // Why these settings cannot be used, in one German sentence; nothing when they can. A connection

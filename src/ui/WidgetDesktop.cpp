@@ -27,7 +27,9 @@ QCoro::Task<QStringList> WidgetDesktop::runForAll(QFileDialog *raw)
     QPointer<QFileDialog> dialog = raw;
     dialog->setWindowModality(m_window ? Qt::WindowModal : Qt::ApplicationModal);
     dialog->open();
-    const int result = co_await qCoro(dialog.data(), &QDialog::finished);
+    // Built before the co_await: g++ 12 may destroy temporaries of a co_await expression twice.
+    auto finishing = qCoro(dialog.data(), &QDialog::finished);
+    const int result = co_await std::move(finishing);
     if (!dialog)
         co_return QStringList{};
     const QStringList files = dialog->selectedFiles();

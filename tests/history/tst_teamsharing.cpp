@@ -766,6 +766,19 @@ private Q_SLOTS:
         QCOMPARE(store.status(), u"Der Verlauf liegt jetzt nur auf diesem Rechner."_s);
         QVERIFY(!store.sharesCustomers());
         QCOMPARE(store.profiles().last().name, u"Eigener Kunde"_s);
+
+        // On, and off again before the server was found: the later save stands, and turning it on
+        // once more reaches the team.
+        through.toUserDefaults();
+        QCoro::Task<> turningOn = place.follow();
+        off.toUserDefaults();
+        test::run(place.follow());
+        test::run(std::move(turningOn));
+        QCOMPARE(place.current().engine(), HistoryStore::Engine::sqlite);
+        QCOMPARE(store.status(), u"Der Verlauf liegt jetzt nur auf diesem Rechner."_s);
+        through.toUserDefaults();
+        test::run(place.follow());
+        QCOMPARE(place.current().engine(), HistoryStore::Engine::postgres);
     }
 
     // The team database turned on while a post is on its way: the switch waits for the run, which
@@ -846,7 +859,8 @@ private Q_SLOTS:
     }
 
     // The server refuses one of the waiting entries: the ones before it are there, the ones after it
-    // wait with it, so the order holds; taken on the next try, each is there once.
+    // wait with it, so the order holds; taken on the next try, each is there once. Another team's
+    // server gets none of them.
     void theOutboxKeepsItsOrder_data()
     {
         QTest::addColumn<HistoryStore::Engine>("engine");
@@ -859,7 +873,7 @@ private Q_SLOTS:
         HistoryStore server(team, test::TestPostgres::password());
         QVERIFY(server.isWritable());
         HistoryStore local(folder.filePath(u"outbox-order.sqlite3"_s));
-        local.setOutbox(true);
+        local.setOutbox(team);
         QStringList captions;
         for (int i = 0; i < 5; ++i) {
             HistoryEntry e;
@@ -869,10 +883,18 @@ private Q_SLOTS:
             QVERIFY(local.record(e));
             captions.append(e.caption);
         }
+        const TeamDatabase anotherTeam = this->server->freshDatabase();
+        HistoryStore another(anotherTeam, test::TestPostgres::password());
+        QVERIFY(another.isWritable());
+        QCOMPARE(local.outboxCount(anotherTeam), 0);
+        QCOMPARE(local.pushOutbox(another), std::optional<int>(0));
+        QVERIFY(another.entries().isEmpty());
+        QCOMPARE(local.outboxCount(team), 5);
+
         // The server's own refusal of the third, as a constraint a newer program might add.
         QVERIFY(test::TestPostgres::execute(team, {u"ALTER TABLE entries ADD CONSTRAINT not_three CHECK (caption <> 'Eintrag 3')"_s}));
         QCOMPARE(local.pushOutbox(server), std::optional<int>(2));
-        QCOMPARE(local.outboxCount(), 3);
+        QCOMPARE(local.outboxCount(team), 3);
         const auto onServer = [&] {
             QStringList there;
             for (const HistoryEntry &e : server.entries())
@@ -883,7 +905,7 @@ private Q_SLOTS:
 
         QVERIFY(test::TestPostgres::execute(team, {u"ALTER TABLE entries DROP CONSTRAINT not_three"_s}));
         QCOMPARE(local.pushOutbox(server), std::optional<int>(3));
-        QCOMPARE(local.outboxCount(), 0);
+        QCOMPARE(local.outboxCount(team), 0);
         QCOMPARE(onServer(), captions);
         QCOMPARE(local.pushOutbox(server), std::optional<int>(0));
         QCOMPARE(onServer(), captions);
