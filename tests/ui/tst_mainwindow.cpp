@@ -586,6 +586,41 @@ private Q_SLOTS:
         QTRY_VERIFY(!f.window->mainView()->customerBar()->deleteAlert());
     }
 
+    // A question about the shown customer ends unanswered when another one becomes the current
+    // (a colleague deleted it, the settings switched the history): it never acts on that other one.
+    void aCustomerDialogEndsWhenAnotherIsChosen_data()
+    {
+        QTest::addColumn<QString>("dialog");
+        QTest::newRow("delete") << u"delete"_s;
+        QTest::newRow("edit") << u"edit"_s;
+    }
+
+    void aCustomerDialogEndsWhenAnotherIsChosen()
+    {
+        QFETCH(QString, dialog);
+        test::WindowFixture f;
+        const QList<Profile> list = customers({u"Café Nord"_s, u"Bäckerei Süd"_s});
+        f.store->setProfiles(list);
+        f.store->setCurrentID(list.at(1).id);
+        f.window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(f.window.get()));
+        CustomerBar *bar = f.window->mainView()->customerBar();
+        if (dialog == u"delete"_s) {
+            f.store->setShowDelete(true);
+            QVERIFY(bar->deleteAlert());
+            QTRY_VERIFY(bar->deleteAlert()->isVisible());
+        } else {
+            bar->setShowEdit(true);
+            QVERIFY(f.window->sheets()->isShowingSheet());
+        }
+
+        f.store->setCurrentID(list.at(0).id);
+        QTRY_VERIFY(!bar->deleteAlert() && !f.window->sheets()->isShowingSheet());
+        QVERIFY(!f.store->showDelete());
+        QVERIFY(!bar->showEdit());
+        QCOMPARE(f.store->profiles(), list);
+    }
+
     void quittingEndsEverySheet()
     {
         test::WindowFixture f;

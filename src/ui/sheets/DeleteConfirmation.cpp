@@ -95,10 +95,17 @@ QMessageBox *DeleteConfirmation::open(PublishStore &store, QWidget *window)
     box->setOrder(cancel, remove);
 
     QPointer<PublishStore> guard(&store);
-    QObject::connect(box, &QMessageBox::finished, &store, [guard, box, remove] {
+    // The question is about the customer shown: another one chosen meanwhile (a colleague deleted
+    // it, the settings switched the history) ends it unanswered.
+    const std::optional<QUuid> asked = store.currentID();
+    QObject::connect(&store, &PublishStore::currentIDChanged, box, [guard, box, asked] {
+        if (guard && guard->currentID() != asked)
+            box->reject();
+    });
+    QObject::connect(box, &QMessageBox::finished, &store, [guard, box, remove, asked] {
         if (!guard)
             return;
-        if (box->clickedButton() == remove)
+        if (box->clickedButton() == remove && guard->currentID() == asked)
             guard->deleteCurrent();
         if (guard->showDelete())
             guard->setShowDelete(false);

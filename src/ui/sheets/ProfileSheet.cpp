@@ -43,6 +43,15 @@ ProfileSheet::ProfileSheet(bool editing, PublishStore &store, QWidget *parent)
     , m_key(field(u"Profile-Key aus Ayrshare"_s, u"Profil-Schlüssel (optional)"_s))
     , m_error(Theme::makeLabel(u"Gib einen Namen ein."_s, Theme::font(11), T::error))
 {
+    // The sheet changes the customer it was opened for: another one chosen meanwhile (a colleague
+    // deleted it, the settings switched the history) closes it rather than change that one.
+    if (editing) {
+        m_edited = store.currentID();
+        connect(&store, &PublishStore::currentIDChanged, this, [this] {
+            if (m_store.currentID() != m_edited)
+                dismiss();
+        });
+    }
     QVBoxLayout *nameBlock = block();
     QLabel *nameHeading = Theme::makeLabel(u"Name des Kunden"_s, Theme::noteFont(), T::grey);
     nameHeading->setBuddy(m_name);
@@ -113,6 +122,10 @@ void ProfileSheet::confirm()
         return;
     }
     const QString key = m_key->text().trimmed();
+    if (m_editing && m_store.currentID() != m_edited) {
+        dismiss();
+        return;
+    }
     if (m_editing)
         m_store.updateProfile(name, key);
     else

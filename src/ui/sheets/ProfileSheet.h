@@ -2,6 +2,10 @@
 
 #include "SheetFrame.h"
 
+#include <QUuid>
+
+#include <optional>
+
 class QLabel;
 class QLineEdit;
 
@@ -32,6 +36,7 @@ private:
     void setError(bool error);
 
     bool m_editing;
+    std::optional<QUuid> m_edited; // the customer being changed
     PublishStore &m_store;
     QLineEdit *m_name;
     QLineEdit *m_key;
