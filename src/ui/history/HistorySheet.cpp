@@ -40,7 +40,6 @@ QString plannedText(const QDateTime &moment)
 HistorySheet::HistorySheet(PublishStore &store, QWidget *parent)
     : SheetFrame(u"Beiträge"_s, u"Verlauf"_s, parent)
     , m_store(store)
-    , m_history(store.services().history)
     , m_scope(new Seg)
     , m_search(new QLineEdit)
     , m_pages(new QStackedWidget)
@@ -54,7 +53,7 @@ HistorySheet::HistorySheet(PublishStore &store, QWidget *parent)
     // Interrupted runs wait for a decision (sent again, or looked at and removed): while there are
     // any, they have a filter of their own, and after a start that found them the sheet opens on it.
     QStringList scopes{current ? current->name : u"Dieser Kunde"_s, u"Alle Kunden"_s};
-    if (m_history && m_history->interruptedCount() > 0)
+    if (history() && history()->interruptedCount() > 0)
         scopes.append(u"Unterbrochen"_s);
     m_scope->setOptions(scopes);
     m_scope->setAccessibleName(u"Welche Beiträge"_s);
@@ -98,7 +97,7 @@ HistorySheet::HistorySheet(PublishStore &store, QWidget *parent)
     connect(&m_store, &PublishStore::historyChanged, this, [this] {
         if (!m_opened) {
             reload();
-        } else if (const std::optional<HistoryEntry> fresh = m_history ? m_history->entry(m_opened->id) : std::nullopt) {
+        } else if (const std::optional<HistoryEntry> fresh = history() ? history()->entry(m_opened->id) : std::nullopt) {
             open(*fresh);
         }
     });
@@ -107,7 +106,7 @@ HistorySheet::HistorySheet(PublishStore &store, QWidget *parent)
 
 bool HistorySheet::shared() const
 {
-    return m_history && m_history->engine() == HistoryStore::Engine::postgres;
+    return history() && history()->engine() == HistoryStore::Engine::postgres;
 }
 
 QWidget *HistorySheet::initialFocus() const
@@ -129,7 +128,7 @@ void HistorySheet::reload()
 {
     QList<HistoryEntry> entries;
     HistoryQuery query;
-    const bool available = m_history && m_history->isOpen();
+    const bool available = history() && history()->isOpen();
     if (available) {
         const Profile *current = m_store.currentProfile();
         if (m_scope->selectedIndex() == 0 && current)
@@ -138,7 +137,7 @@ void HistorySheet::reload()
             query.state = HistoryEntry::State::interrupted;
         query.search = m_search->text();
         query.limit = pageSize;
-        entries = m_history->entries(query);
+        entries = history()->entries(query);
     }
     // A keystroke in the search refills the rows there are instead of making a page of new ones.
     QList<HistoryRow *> shown = rows();
@@ -397,19 +396,26 @@ void HistorySheet::deletePlanned()
             });
 }
 
+HistoryStore *HistorySheet::history() const
+{
+    return m_store.services().history;
+}
+
 void HistorySheet::removeOpened()
 {
-    if (!m_opened || !m_history)
+    HistoryStore *from = history();
+    if (!m_opened || !from)
         return;
     const QUuid id = m_opened->id;
     QPointer<HistorySheet> self(this);
     confirm(window(), u"Aus dem Verlauf entfernen?"_s,
             u"„"_s + HistoryRow::firstLine(m_opened->caption) +
                 u"“ verschwindet nur aus dem Verlauf; was gesendet wurde, bleibt online."_s,
-            u"Entfernen"_s, [self, id] {
+            u"Entfernen"_s, [self, id, from] {
                 if (!self)
                     return;
-                if (!self->m_history->remove(id))
+                // From the history the entry was shown from, which outlives a switch.
+                if (!from->remove(id))
                     self->m_store.report(u"Der Eintrag ließ sich nicht entfernen."_s, PublishStore::StatusKind::error);
                 self->showList();
             });

@@ -54,8 +54,10 @@ private:
     void removeOpened();
     void deletePlanned();
 
+    // The window's history as it is now: the settings may switch it while the sheet is open.
+    [[nodiscard]] HistoryStore *history() const;
+
     PublishStore &m_store;
-    HistoryStore *m_history;
     Seg *m_scope;
     QLineEdit *m_search;
     QStackedWidget *m_pages;
