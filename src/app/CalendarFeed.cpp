@@ -187,6 +187,8 @@ void CalendarFeed::rebuild()
         const auto since = m_plannedSince.constFind(e.id);
         if (since != m_plannedSince.cend() && *since != *e.schedule) {
             const QStringList ids = serviceIdsOf(e);
+            for (const QString &id : ids)
+                m_learnedSinceAsked.insert(id, *e.schedule);
             for (Ayrshare::ServicePost &p : m_servicePosts) {
                 if (ids.contains(p.id))
                     p.schedule = *e.schedule;
@@ -232,6 +234,7 @@ QCoro::Task<> CalendarFeed::askService(quint64 generation)
                                           Ayrshare::Timeouts{}};
     const QDateTime from = m_from;
     const QDateTime to = m_to;
+    m_learnedSinceAsked.clear();
     setLoading(true);
     QList<Ayrshare::ServicePost> found;
     std::optional<QString> trouble;
@@ -252,7 +255,11 @@ QCoro::Task<> CalendarFeed::askService(quint64 generation)
     }
     if (!trouble) {
         m_servicePosts = found;
-        m_plannedSince.clear(); // the service's answer is the newest word now
+        for (Ayrshare::ServicePost &p : m_servicePosts) {
+            if (const auto learned = m_learnedSinceAsked.constFind(p.id); learned != m_learnedSinceAsked.cend())
+                p.schedule = *learned;
+        }
+        m_plannedSince.clear(); // else the service's answer is the newest word now
     }
     setNote(trouble.value_or(QString()));
     rebuild();
@@ -316,6 +323,8 @@ QCoro::Task<std::optional<QString>> CalendarFeed::move(CalendarPost post, QDateT
     // Agreed: now the history and the calendar follow.
     const bool kept = !entry || !history || history->rescheduled(entry->id, when);
     if (*alive) {
+        for (const QString &id : std::as_const(ids))
+            m_learnedSinceAsked.insert(id, when);
         for (Ayrshare::ServicePost &p : m_servicePosts) {
             if (ids.contains(p.id))
                 p.schedule = when;

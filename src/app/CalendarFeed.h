@@ -80,6 +80,9 @@ private:
     // Each planned entry's time as the history held it since the service was last read: a time the
     // history learns later (a colleague's move the service agreed to) is newer than that answer.
     QHash<QUuid, QDateTime> m_plannedSince;
+    // Planned times learned since the service was last asked (a move here or in a colleague's window),
+    // by the service's id: its answer, read before them, does not undo them.
+    QHash<QString, QDateTime> m_learnedSinceAsked;
     QList<CalendarPost> m_posts;
     QString m_note;
     bool m_loading = false;

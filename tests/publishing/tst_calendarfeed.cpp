@@ -259,6 +259,21 @@ private Q_SLOTS:
         QCOMPARE(feed.posts().first().when, QDateTime(QDate(2026, 12, 19), QTime(9, 0), Qt::UTC));
         Q_EMIT store->historyChanged(); // nothing new in the history: the service's answer stays
         QCOMPARE(feed.posts().first().when, QDateTime(QDate(2026, 12, 19), QTime(9, 0), Qt::UTC));
+
+        // An answer read before a colleague's move and arriving after it does not undo the move.
+        service->enqueue(Fake::Reply::json(200,
+                                           quoted("{'history': [{'id': 'svc-1', 'platforms': ['instagram', "
+                                                  "'facebook'], 'status': 'pending', "
+                                                  "'scheduleDate': '2026-12-19T09:00:00Z'}]}"),
+                                           300));
+        feed.refresh();
+        QTRY_VERIFY(service->requests.size() == 3);
+        const QDateTime sunday(QDate(2026, 12, 20), QTime(11, 0), Qt::UTC);
+        QVERIFY(history->rescheduled(entry.id, sunday));
+        Q_EMIT store->historyChanged();
+        QCOMPARE(feed.posts().first().when, sunday);
+        QTRY_VERIFY(!feed.loading());
+        QCOMPARE(feed.posts().first().when, sunday);
     }
 
     // An answer for a span left before it came is dropped.
