@@ -137,6 +137,10 @@ QCoro::Task<> HistoryPlace::follow()
     startLink();
     m_switching = false;
     sayWhere();
+    // Customers changed here while that server was away went there first: a colleague's change
+    // made meanwhile is said after where the history is.
+    if (!m_store->customerConflict().isEmpty())
+        m_store->report(m_store->customerConflict(), PublishStore::StatusKind::error);
 }
 
 void HistoryPlace::sayWhere()

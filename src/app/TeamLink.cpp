@@ -33,8 +33,9 @@ TeamLink::~TeamLink() = default;
 
 void TeamLink::listen()
 {
+    // The history's own server: the settings may already name another one, which a switch follows.
     m_notifications = std::make_unique<TeamNotifications>(
-        TeamDatabase::fromUserDefaults(), Secrets::load().value(TeamDatabase::passwordEntry.toString()));
+        m_history.team(), Secrets::load().value(TeamDatabase::passwordEntry.toString()));
     connect(m_notifications.get(), &TeamNotifications::changed, &m_store, &PublishStore::teamChanged);
 }
 
@@ -54,7 +55,7 @@ QCoro::Task<> TeamLink::look()
     }
     m_looking = true;
     QPointer<TeamLink> self(this);
-    const TeamDatabase team = TeamDatabase::fromUserDefaults();
+    const TeamDatabase team = m_history.team();
     const QString password = Secrets::load().value(TeamDatabase::passwordEntry.toString());
     auto checking = QtConcurrent::run([team, password] { return TeamCheck::check(team, password); });
     const TeamCheck::Result reached = co_await checking;
