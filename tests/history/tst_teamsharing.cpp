@@ -840,6 +840,7 @@ private Q_SLOTS:
     }
     void aSilentServerDoesNotHoldTheStart()
     {
+        QThreadPool::globalInstance()->waitForDone(); // nothing of the cases before still running
         QTcpServer silent; // takes the connection and never says a word
         QVERIFY(silent.listen(QHostAddress::LocalHost));
         const std::optional<TeamDatabase> prepared = teamWith({});
